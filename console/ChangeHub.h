@@ -1,0 +1,58 @@
+#pragma once
+// The hand-over between the UI thread, which alone reads the window tree, and the server's
+// stream threads. The UI thread publishes the whole console state; the hub numbers the
+// changes as deltas (merge patches, see StateDiff.h) and keeps the most recent ones. A stream
+// starts with a full snapshot and then waits, with a bound, for the deltas after the last
+// number it sent. A stream that fell behind the kept deltas starts over with a snapshot.
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+class CChangeHub {
+public:
+    // keep: how many deltas a slow stream may lag behind before it is sent a new snapshot.
+    explicit CChangeHub(size_t keep = 512);
+
+    // UI thread: the new whole state (no nulls). Returns the new change number, or 0 when the
+    // state did not change (nothing is published then).
+    uint64_t Publish(nlohmann::json state);
+
+    struct Event {
+        enum class Kind { Snapshot, Delta, Idle, Stopped };
+        Kind kind = Kind::Idle;
+        uint64_t seq = 0;  // the change number the event brings the stream to
+        std::string data;  // JSON text: {"seq":N,"state":{...}} or {"seq":N,"patch":{...}}
+    };
+
+    // The full state and its number: a stream's first event.
+    Event Snapshot();
+
+    // Waits up to timeoutMs for the delta after change `seq`. Returns that Delta, a Snapshot
+    // when `seq` is no longer kept (or unknown), Idle when nothing changed in time (the
+    // stream sends a heartbeat then), or Stopped once Stop was called.
+    Event Next(uint64_t seq, int timeoutMs);
+
+    // Ends every waiting and future Next with Stopped. Call before the server stops.
+    void Stop();
+    bool IsStopped() const;
+
+    // The current change number.
+    uint64_t Seq() const;
+
+private:
+    Event SnapshotLocked();
+
+    mutable std::mutex m_lock;
+    std::condition_variable m_changed;
+    const size_t m_keep;
+    nlohmann::json m_state = nlohmann::json::object();  // written by Publish under m_lock
+    std::string m_snapshotText;                         // cache of m_state's text, "" if stale
+    uint64_t m_seq = 0;
+    std::deque<std::string> m_deltas;  // texts of deltas m_seq-size()+1 .. m_seq
+    bool m_stopped = false;
+};

@@ -1,0 +1,77 @@
+#include "console/StateDiff.h"
+
+using nlohmann::json;
+
+json StateDiff(const json& before, const json& after) {
+    if (!before.is_object() || !after.is_object()) {
+        return before == after ? json::object() : after;
+    }
+    json patch = json::object();
+    for (auto it = before.begin(); it != before.end(); ++it) {
+        if (!after.contains(it.key())) {
+            patch[it.key()] = nullptr;
+        }
+    }
+    for (auto it = after.begin(); it != after.end(); ++it) {
+        auto old = before.find(it.key());
+        if (old == before.end()) {
+            patch[it.key()] = it.value();
+        } else if (old->is_object() && it->is_object()) {
+            json inner = StateDiff(*old, *it);
+            if (!IsEmptyDiff(inner)) {
+                patch[it.key()] = std::move(inner);
+            }
+        } else if (*old != *it) {
+            patch[it.key()] = it.value();
+        }
+    }
+    return patch;
+}
+
+bool IsEmptyDiff(const json& patch) {
+    return patch.is_object() && patch.empty();
+}
+
+void DropNulls(json& value) {
+    if (value.is_object()) {
+        for (auto it = value.begin(); it != value.end();) {
+            if (it->is_null()) {
+                it = value.erase(it);
+            } else {
+                DropNulls(*it);
+                ++it;
+            }
+        }
+    } else if (value.is_array()) {
+        json kept = json::array();
+        for (json& entry : value) {
+            if (!entry.is_null()) {
+                DropNulls(entry);
+                kept.push_back(std::move(entry));
+            }
+        }
+        value = std::move(kept);
+    }
+}
+
+json KeyedByMember(const json& list, const char* key) {
+    json keyed = json::object();
+    if (!list.is_array()) {
+        return keyed;
+    }
+    int order = 0;
+    for (const json& entry : list) {
+        json copy = entry;
+        std::string name = std::to_string(order);
+        if (entry.is_object()) {
+            auto found = entry.find(key);
+            if (found != entry.end()) {
+                name = found->is_string() ? found->get<std::string>() : found->dump();
+            }
+            copy["order"] = order;
+        }
+        keyed[name] = std::move(copy);
+        ++order;
+    }
+    return keyed;
+}

@@ -1,0 +1,22 @@
+#pragma once
+// The console sends the page its state once in full and then as merge patches (RFC 7386):
+// objects are patched member by member, a null member is removed, anything else is replaced.
+// Lists whose entries have a key (windows, controls) are turned into objects keyed by it
+// first, so that one changed control patches one control and not its whole window.
+
+#include <nlohmann/json.hpp>
+
+// The merge patch that turns `before` into `after`: an empty object when they are equal.
+// Neither may hold null values (a null means "remove" in a patch; see DropNulls).
+nlohmann::json StateDiff(const nlohmann::json& before, const nlohmann::json& after);
+
+// True when a patch from StateDiff changes nothing.
+bool IsEmptyDiff(const nlohmann::json& patch);
+
+// Removes null members and entries, at every depth, so the value can be patched.
+void DropNulls(nlohmann::json& value);
+
+// Turns a list of objects into an object keyed by each entry's `key` member (as text), and
+// stores each entry's position in the list as member "order", so the page keeps the list's
+// order. Entries without the key keep their position as their key.
+nlohmann::json KeyedByMember(const nlohmann::json& list, const char* key);

@@ -1,0 +1,113 @@
+#include "console/ChangeHub.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "console/StateDiff.h"
+
+using nlohmann::json;
+using Kind = CChangeHub::Event::Kind;
+
+TEST(StateDiff, PatchTurnsBeforeIntoAfter) {
+    const json before = json::parse(R"({
+        "windows": {"7": {"caption": "Mark", "controls": {"1001": {"text": "0", "order": 0},
+                                                           "1002": {"text": "a", "order": 1}}},
+                    "9": {"caption": "Pens"}},
+        "questions": {}
+    })");
+    const json after = json::parse(R"({
+        "windows": {"7": {"caption": "Mark", "controls": {"1001": {"text": "1", "order": 0}}},
+                    "11": {"caption": "Status", "items": [1, 2]}},
+        "questions": {}
+    })");
+    const json patch = StateDiff(before, after);
+    EXPECT_EQ(patch, json::parse(R"({"windows": {"7": {"controls": {"1001": {"text": "1"},
+                                                                  "1002": null}},
+                                                 "9": null,
+                                                 "11": {"caption": "Status", "items": [1, 2]}}})"));
+    json patched = before;
+    patched.merge_patch(patch);
+    EXPECT_EQ(patched, after);
+    EXPECT_TRUE(IsEmptyDiff(StateDiff(after, after)));
+}
+
+TEST(StateDiff, KeyedListsKeepOrderAndDropNulls) {
+    json list = json::parse(R"([{"hwnd": 5, "x": null, "kids": [null, 1]}, {"hwnd": "a"}, 3])");
+    DropNulls(list);
+    const json keyed = KeyedByMember(list, "hwnd");
+    EXPECT_EQ(keyed, json::parse(R"({"5": {"hwnd": 5, "kids": [1], "order": 0},
+                                     "a": {"hwnd": "a", "order": 1}, "2": 3})"));
+}
+
+TEST(ChangeHub, StreamsGetSnapshotThenNumberedDeltas) {
+    CChangeHub hub(2);
+    EXPECT_EQ(hub.Publish(json{{"a", 1}}), 1u);
+    EXPECT_EQ(hub.Publish(json{{"a", 1}}), 0u) << "an unchanged state publishes nothing";
+
+    const CChangeHub::Event first = hub.Snapshot();
+    EXPECT_EQ(first.kind, Kind::Snapshot);
+    EXPECT_EQ(json::parse(first.data), json::parse(R"({"seq": 1, "state": {"a": 1}})"));
+
+    hub.Publish(json{{"a", 2}});
+    hub.Publish(json{{"a", 2}, {"b", 3}});
+    CChangeHub::Event next = hub.Next(1, 0);
+    EXPECT_EQ(next.kind, Kind::Delta);
+    EXPECT_EQ(json::parse(next.data), json::parse(R"({"seq": 2, "patch": {"a": 2}})"));
+    next = hub.Next(2, 0);
+    EXPECT_EQ(json::parse(next.data), json::parse(R"({"seq": 3, "patch": {"b": 3}})"));
+    EXPECT_EQ(hub.Next(3, 0).kind, Kind::Idle);
+
+    // Only two deltas are kept: a stream at 0 lags too far and starts over; so does one
+    // that claims a number the hub never gave.
+    EXPECT_EQ(hub.Next(0, 0).kind, Kind::Snapshot);
+    EXPECT_EQ(hub.Next(0, 0).seq, 3u);
+    EXPECT_EQ(hub.Next(99, 0).kind, Kind::Snapshot);
+}
+
+TEST(ChangeHub, StopWakesWaitingStreams) {
+    CChangeHub hub;
+    std::atomic<int> stopped{0};
+    std::vector<std::thread> streams;
+    for (int i = 0; i < 3; ++i) {
+        streams.emplace_back([&] {
+            // Bound far beyond the test's run: only Stop can end this wait in time.
+            if (hub.Next(hub.Seq(), 600000).kind == Kind::Stopped) {
+                ++stopped;
+            }
+        });
+    }
+    hub.Stop();
+    for (std::thread& t : streams) {
+        t.join();
+    }
+    EXPECT_EQ(stopped.load(), 3);
+    EXPECT_EQ(hub.Next(0, 0).kind, Kind::Stopped);
+}
+
+TEST(ChangeHub, WaitingStreamSeesEveryChangeFromPublisher) {
+    CChangeHub hub(4096);
+    constexpr int kChanges = 500;
+    std::thread stream([&] {
+        uint64_t seq = hub.Snapshot().seq;
+        json state = json::parse(hub.Snapshot().data)["state"];
+        while (seq < kChanges) {
+            const CChangeHub::Event event = hub.Next(seq, 600000);
+            ASSERT_NE(event.kind, Kind::Stopped);
+            const json data = json::parse(event.data);
+            if (event.kind == Kind::Snapshot) {
+                state = data["state"];
+            } else {
+                ASSERT_EQ(data["seq"].get<uint64_t>(), seq + 1);
+                state.merge_patch(data["patch"]);
+            }
+            seq = event.seq;
+        }
+        EXPECT_EQ(state, (json{{"count", kChanges}}));
+    });
+    for (int i = 1; i <= kChanges; ++i) {
+        hub.Publish(json{{"count", i}});
+    }
+    stream.join();
+}
