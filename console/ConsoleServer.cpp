@@ -1,0 +1,208 @@
+#include "console/ConsoleServer.h"
+
+#include <httplib.h>
+
+#include "console/ConsoleAssets.h"
+
+using nlohmann::json;
+
+namespace {
+
+constexpr const char* kTokenHeader = "X-Markui-Token";
+
+const std::string& AssetText(const std::string& name) {
+    static const std::string kNone;
+    for (const SConsoleAsset& asset : ConsoleAssets()) {
+        if (asset.name == name) {
+            return asset.content;
+        }
+    }
+    return kNone;
+}
+
+void ReplaceMarker(std::string& page, const std::string& marker, const std::string& content) {
+    const size_t at = page.find(marker);
+    if (at != std::string::npos) {
+        page.replace(at, marker.size(), content);
+    }
+}
+
+// The page keeps nothing of the station in the browser's caches or history, and may not be
+// framed by another page (a framed laser console could be clicked blind).
+void SetPrivacyHeaders(httplib::Response& res) {
+    res.set_header("Cache-Control", "no-store");
+    res.set_header("X-Frame-Options", "DENY");
+    res.set_header("Referrer-Policy", "no-referrer");
+    res.set_header("X-Content-Type-Options", "nosniff");
+}
+
+std::string SseEvent(const char* name, const std::string& data) {
+    return std::string("event: ") + name + "\ndata: " + data + "\n\n";
+}
+
+}  // namespace
+
+CConsoleServer::CConsoleServer(CChangeHub& hub, ActHandler act, SOptions options)
+    : m_hub(hub), m_act(std::move(act)), m_options(std::move(options)) {}
+
+CConsoleServer::~CConsoleServer() { Stop(); }
+
+std::string CConsoleServer::BuildPage() {
+    std::string page = AssetText("index.html");
+    ReplaceMarker(page, "/*CONSOLE_CSS*/", AssetText("console.css"));
+    ReplaceMarker(page, "/*CONSOLE_JS*/", AssetText("console.js"));
+    return page;
+}
+
+std::string CConsoleServer::Address() const { return m_guard ? m_guard->Address() : ""; }
+
+bool CConsoleServer::Start() {
+    if (m_server) {
+        return true;
+    }
+    m_page = BuildPage();
+    // The server's constructor ignores SIGPIPE for the whole process: a browser closing a
+    // stream mid-write must not end the station.
+    m_server = std::make_unique<httplib::Server>();
+    const size_t pool = static_cast<size_t>(std::max(m_options.poolThreads, 4));
+    m_server->new_task_queue = [pool] { return new httplib::ThreadPool(pool); };
+    m_server->set_keep_alive_timeout(2);
+    m_server->set_read_timeout(5);
+    m_server->set_write_timeout(5);
+    if (m_options.port == 0) {
+        m_port = m_server->bind_to_any_port(m_options.listenHost);
+    } else {
+        m_port = m_server->bind_to_port(m_options.listenHost, m_options.port) ? m_options.port
+                                                                                 : -1;
+    }
+    if (m_port <= 0) {
+        m_error = "cannot listen on " + m_options.listenHost + ":" +
+                  std::to_string(m_options.port) + " (in use or not allowed)";
+        m_server.reset();
+        return false;
+    }
+    const std::string token =
+        m_options.token.empty() ? CConsoleGuard::MakeToken() : m_options.token;
+    m_guard = std::make_unique<CConsoleGuard>(m_options.listenHost, m_port, token,
+                                              m_options.extraHosts);
+    Route();
+    m_listener = std::thread([this] {
+        m_server->listen_after_bind();
+        m_listenerDone = true;
+    });
+    // Stopping a server that has not started listening yet would be lost and its listener
+    // would never return, so Start returns only once the server runs. The listener sets the
+    // running flag first thing, so this hand-shake is short.
+    while (!m_server->is_running() && !m_listenerDone) {
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+void CConsoleServer::Route() {
+    m_server->set_pre_routing_handler([this](const httplib::Request& req,
+                                             httplib::Response& res) {
+        std::optional<std::string> origin;
+        if (req.has_header("Origin")) {
+            origin = req.get_header_value("Origin");
+        }
+        std::string token = req.get_header_value(kTokenHeader);
+        if (token.empty()) {
+            token = req.get_param_value("token");
+        }
+        const CConsoleGuard::Verdict verdict =
+            m_guard->Check(req.get_header_value("Host"), origin, token);
+        if (verdict == CConsoleGuard::Verdict::Allowed) {
+            return httplib::Server::HandlerResponse::Unhandled;
+        }
+        SetPrivacyHeaders(res);
+        res.status = 403;
+        res.set_content(CConsoleGuard::Describe(verdict), "text/plain; charset=utf-8");
+        return httplib::Server::HandlerResponse::Handled;
+    });
+
+    m_server->Get("/", [this](const httplib::Request&, httplib::Response& res) {
+        SetPrivacyHeaders(res);
+        res.set_header("Content-Security-Policy",
+                       "default-src 'none'; script-src 'unsafe-inline'; style-src "
+                       "'unsafe-inline'; img-src data:; connect-src 'self'; form-action 'none'; "
+                       "frame-ancestors 'none'");
+        res.set_content(m_page, "text/html; charset=utf-8");
+    });
+
+    m_server->Get("/events", [this](const httplib::Request&, httplib::Response& res) {
+        SetPrivacyHeaders(res);
+        if (m_stopping) {
+            res.status = 503;
+            res.set_content("the station is stopping", "text/plain; charset=utf-8");
+            return;
+        }
+        if (++m_streams > m_options.maxStreams) {
+            --m_streams;
+            res.status = 503;
+            res.set_content("too many console pages are open", "text/plain; charset=utf-8");
+            return;
+        }
+        struct SStream {
+            bool started = false;
+            uint64_t seq = 0;
+        };
+        auto stream = std::make_shared<SStream>();
+        res.set_chunked_content_provider(
+            "text/event-stream",
+            [this, stream](size_t, httplib::DataSink& sink) {
+                const CChangeHub::Event event = stream->started
+                                                    ? m_hub.Next(stream->seq, m_options.heartbeatMs)
+                                                    : m_hub.Snapshot();
+                stream->started = true;
+                std::string text;
+                switch (event.kind) {
+                    case CChangeHub::Event::Kind::Snapshot:
+                        text = SseEvent("snapshot", event.data);
+                        break;
+                    case CChangeHub::Event::Kind::Delta:
+                        text = SseEvent("delta", event.data);
+                        break;
+                    case CChangeHub::Event::Kind::Idle:
+                        text = ": ping\n\n";
+                        break;
+                    case CChangeHub::Event::Kind::Stopped:
+                        sink.done();
+                        return true;
+                }
+                stream->seq = event.seq;
+                return sink.write(text.data(), text.size());
+            },
+            [this](bool) { --m_streams; });
+    });
+
+    m_server->Post("/act", [this](const httplib::Request& req, httplib::Response& res) {
+        SetPrivacyHeaders(res);
+        json action = json::parse(req.body, nullptr, false);
+        json result;
+        if (action.is_discarded() || !action.is_object()) {
+            res.status = 400;
+            result = {{"ok", false}, {"error", "the action is no JSON object"}};
+        } else if (m_stopping) {
+            res.status = 503;
+            result = {{"ok", false}, {"error", "the station is stopping"}};
+        } else {
+            result = m_act(action);
+        }
+        res.set_content(result.dump(), "application/json");
+    });
+}
+
+void CConsoleServer::Stop() {
+    if (!m_server) {
+        return;
+    }
+    m_stopping = true;
+    // Streams wait in the hub: stop it first so every pool thread comes free.
+    m_hub.Stop();
+    m_server->stop();
+    if (m_listener.joinable()) {
+        m_listener.join();
+    }
+    m_server.reset();
+}

@@ -1,0 +1,78 @@
+#pragma once
+// The console's HTTP server: serves the page, streams the console state to it as Server-Sent
+// Events (a full snapshot, then numbered deltas, with a heartbeat when nothing changes), and
+// takes the operator's actions as POST requests. Its handler threads never touch the window
+// tree: state comes from the hub, and actions go to the `act` function, which hands them to
+// the UI thread. Every request passes the guard (token, Host, Origin) first.
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "console/ChangeHub.h"
+#include "console/ConsoleGuard.h"
+
+namespace httplib {
+class Server;
+}
+
+class CConsoleServer {
+public:
+    struct SOptions {
+        std::string listenHost = "127.0.0.1";  // loopback only unless a setting says otherwise
+        int port = 8765;                       // 0: any free port
+        std::vector<std::string> extraHosts;   // further Host names accepted (see CConsoleGuard)
+        std::string token;                     // empty: a fresh random token
+        int heartbeatMs = 5000;                // a stream sends ": ping" after this much quiet
+        int maxStreams = 6;                    // each stream holds a pool thread
+        int poolThreads = 16;                  // streams plus requests
+    };
+
+    // Carries out one action from the page and returns its result ({"ok":true,...} or
+    // {"ok":false,"error":"..."}). Called on server threads.
+    using ActHandler = std::function<nlohmann::json(const nlohmann::json& action)>;
+
+    CConsoleServer(CChangeHub& hub, ActHandler act, SOptions options);
+    ~CConsoleServer();
+
+    CConsoleServer(const CConsoleServer&) = delete;
+    CConsoleServer& operator=(const CConsoleServer&) = delete;
+
+    // Binds the port and serves on a thread of its own. Returns false when the port cannot be
+    // bound (Error() says why); the server is then not running.
+    bool Start();
+
+    // Stops the hub (which ends every stream), then the server, and joins its thread. Safe to
+    // call more than once and when Start failed.
+    void Stop();
+
+    int Port() const { return m_port; }
+    const std::string& Error() const { return m_error; }
+    // The address to open, with the token: valid after Start.
+    std::string Address() const;
+    const CConsoleGuard& Guard() const { return *m_guard; }
+
+    // The page as served: index.html with the style sheet and script put in place.
+    static std::string BuildPage();
+
+private:
+    void Route();
+
+    CChangeHub& m_hub;
+    ActHandler m_act;
+    SOptions m_options;
+    std::unique_ptr<httplib::Server> m_server;
+    std::unique_ptr<CConsoleGuard> m_guard;
+    std::thread m_listener;
+    std::atomic<int> m_streams{0};
+    std::atomic<bool> m_stopping{false};
+    std::atomic<bool> m_listenerDone{false};
+    int m_port = 0;
+    std::string m_error;
+    std::string m_page;
+};
