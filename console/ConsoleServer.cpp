@@ -45,7 +45,9 @@ std::string SseEvent(const char* name, const std::string& data) {
 CConsoleServer::CConsoleServer(CChangeHub& hub, ActHandler act, SOptions options)
     : m_hub(hub), m_act(std::move(act)), m_options(std::move(options)) {}
 
-CConsoleServer::~CConsoleServer() { Stop(); }
+CConsoleServer::~CConsoleServer() {
+    Stop();
+}
 
 std::string CConsoleServer::BuildPage() {
     std::string page = AssetText("index.html");
@@ -54,7 +56,9 @@ std::string CConsoleServer::BuildPage() {
     return page;
 }
 
-std::string CConsoleServer::Address() const { return m_guard ? m_guard->Address() : ""; }
+std::string CConsoleServer::Address() const {
+    return m_guard ? m_guard->Address() : "";
+}
 
 bool CConsoleServer::Start() {
     if (m_server) {
@@ -66,14 +70,20 @@ bool CConsoleServer::Start() {
     m_server = std::make_unique<httplib::Server>();
     const size_t pool = static_cast<size_t>(std::max(m_options.poolThreads, 4));
     m_server->new_task_queue = [pool] { return new httplib::ThreadPool(pool); };
+    // The library's default also sets SO_REUSEPORT, which lets a second station bind the same
+    // port and take half of the first one's requests. Reusing an address in TIME_WAIT (a
+    // quick restart) is all a station needs.
+    m_server->set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    });
     m_server->set_keep_alive_timeout(2);
     m_server->set_read_timeout(5);
     m_server->set_write_timeout(5);
     if (m_options.port == 0) {
         m_port = m_server->bind_to_any_port(m_options.listenHost);
     } else {
-        m_port = m_server->bind_to_port(m_options.listenHost, m_options.port) ? m_options.port
-                                                                                 : -1;
+        m_port = m_server->bind_to_port(m_options.listenHost, m_options.port) ? m_options.port : -1;
     }
     if (m_port <= 0) {
         m_error = "cannot listen on " + m_options.listenHost + ":" +
@@ -83,8 +93,8 @@ bool CConsoleServer::Start() {
     }
     const std::string token =
         m_options.token.empty() ? CConsoleGuard::MakeToken() : m_options.token;
-    m_guard = std::make_unique<CConsoleGuard>(m_options.listenHost, m_port, token,
-                                              m_options.extraHosts);
+    m_guard =
+        std::make_unique<CConsoleGuard>(m_options.listenHost, m_port, token, m_options.extraHosts);
     Route();
     m_listener = std::thread([this] {
         m_server->listen_after_bind();
@@ -100,8 +110,7 @@ bool CConsoleServer::Start() {
 }
 
 void CConsoleServer::Route() {
-    m_server->set_pre_routing_handler([this](const httplib::Request& req,
-                                             httplib::Response& res) {
+    m_server->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
         std::optional<std::string> origin;
         if (req.has_header("Origin")) {
             origin = req.get_header_value("Origin");

@@ -1,0 +1,169 @@
+#include "console/ConsoleServer.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+using nlohmann::json;
+
+namespace {
+
+// Waits for `condition` for at most `ms` milliseconds; true when it came true.
+template <class Condition>
+bool WaitFor(Condition condition, int ms) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// A running server on a free port, whose actions are echoed back.
+class ConsoleServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CConsoleServer::SOptions options;
+        options.port = 0;
+        options.heartbeatMs = 50;
+        m_server = std::make_unique<CConsoleServer>(
+            m_hub,
+            [this](const json& action) {
+                ++m_acted;
+                return json{{"ok", true}, {"echo", action}};
+            },
+            options);
+        ASSERT_TRUE(m_server->Start()) << m_server->Error();
+        m_token = m_server->Guard().Token();
+    }
+
+    httplib::Client Client() {
+        httplib::Client client("127.0.0.1", m_server->Port());
+        client.set_read_timeout(10);
+        return client;
+    }
+
+    std::string Own() const { return "http://127.0.0.1:" + std::to_string(m_server->Port()); }
+
+    CChangeHub m_hub;
+    std::unique_ptr<CConsoleServer> m_server;
+    std::string m_token;
+    std::atomic<int> m_acted{0};
+};
+
+}  // namespace
+
+TEST_F(ConsoleServerTest, RefusesRequestsWithoutTokenOrFromForeignPages) {
+    httplib::Client client = Client();
+    struct Case {
+        std::string path;
+        httplib::Headers headers;
+        int status;
+    };
+    const Case cases[] = {
+        {"/", {}, 403},
+        {"/?token=wrong", {}, 403},
+        {"/?token=" + m_token, {{"Origin", "http://evil.example"}}, 403},
+        {"/?token=" + m_token, {{"Host", "evil.example"}}, 403},
+        {"/events", {}, 403},
+        {"/?token=" + m_token, {}, 200},
+        {"/", {{"X-Markui-Token", m_token}, {"Origin", Own()}}, 200},
+    };
+    for (const Case& c : cases) {
+        auto res = client.Get(c.path.c_str(), c.headers);
+        ASSERT_TRUE(res) << c.path;
+        EXPECT_EQ(res->status, c.status) << c.path;
+    }
+    auto posted =
+        client.Post("/act", {{"Origin", "http://evil.example"}, {"X-Markui-Token", m_token}},
+                    R"({"kind":"input"})", "application/json");
+    ASSERT_TRUE(posted);
+    EXPECT_EQ(posted->status, 403);
+    EXPECT_EQ(m_acted.load(), 0) << "a refused action must never reach the station";
+}
+
+TEST_F(ConsoleServerTest, ServesThePageAndCarriesActions) {
+    httplib::Client client = Client();
+    auto page = client.Get(("/?token=" + m_token).c_str());
+    ASSERT_TRUE(page);
+    EXPECT_NE(page->body.find("EventSource"), std::string::npos) << "the script is inlined";
+    EXPECT_EQ(page->body.find("/*CONSOLE_JS*/"), std::string::npos);
+    EXPECT_EQ(page->get_header_value("X-Frame-Options"), "DENY");
+
+    const httplib::Headers headers = {{"X-Markui-Token", m_token}, {"Origin", Own()}};
+    auto done =
+        client.Post("/act", headers, R"({"kind":"input","control":1001})", "application/json");
+    ASSERT_TRUE(done);
+    EXPECT_EQ(json::parse(done->body)["echo"]["control"], 1001);
+    auto bad = client.Post("/act", headers, "[1,", "application/json");
+    ASSERT_TRUE(bad);
+    EXPECT_EQ(bad->status, 400);
+    EXPECT_EQ(m_acted.load(), 1);
+}
+
+TEST_F(ConsoleServerTest, StreamStartsWithSnapshotThenSendsDeltas) {
+    m_hub.Publish(json{{"count", 1}});
+    std::string received;
+    std::thread publisher;
+    httplib::Client client = Client();
+    auto res =
+        client.Get(("/events?token=" + m_token).c_str(), [&](const char* data, size_t length) {
+            received.append(data, length);
+            if (!publisher.joinable() && received.find("event: snapshot") != std::string::npos) {
+                publisher = std::thread([&] { m_hub.Publish(json{{"count", 2}}); });
+            }
+            return received.find("event: delta") == std::string::npos;
+        });
+    if (publisher.joinable()) {
+        publisher.join();
+    }
+    EXPECT_NE(received.find("event: snapshot\ndata: {\"seq\":1,\"state\":{\"count\":1}}\n\n"),
+              std::string::npos)
+        << received;
+    EXPECT_NE(received.find("event: delta\ndata: {\"patch\":{\"count\":2},\"seq\":2}\n\n"),
+              std::string::npos)
+        << received;
+}
+
+TEST_F(ConsoleServerTest, StopEndsOpenStreams) {
+    std::atomic<bool> streaming{false};
+    std::thread stream([&] {
+        httplib::Client client = Client();
+        client.Get(("/events?token=" + m_token).c_str(), [&](const char*, size_t) {
+            streaming = true;
+            return true;  // keeps reading until the server ends the stream
+        });
+    });
+    ASSERT_TRUE(WaitFor([&] { return streaming.load(); }, 10000)) << "the stream never started";
+    m_server->Stop();  // must not wait for the stream's heartbeat or its client
+    stream.join();
+    EXPECT_TRUE(m_hub.IsStopped());
+}
+
+TEST(ConsoleServer, PortInUseIsReported) {
+    CChangeHub hub;
+    CConsoleServer::SOptions options;
+    options.port = 0;
+    CConsoleServer first(
+        hub,
+        [](const json&) {
+            return json{{"ok", true}};
+        },
+        options);
+    ASSERT_TRUE(first.Start());
+    options.port = first.Port();
+    CChangeHub other;
+    CConsoleServer second(
+        other,
+        [](const json&) {
+            return json{{"ok", true}};
+        },
+        options);
+    EXPECT_FALSE(second.Start());
+    EXPECT_NE(second.Error().find("cannot listen"), std::string::npos);
+}
