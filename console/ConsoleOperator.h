@@ -1,0 +1,75 @@
+#pragma once
+// The operator of a station served to a browser: every message box and file dialog of the
+// process becomes a question in the console page, and the thread that asked keeps pumping
+// its messages (AsyncOperator's nested loop) until the person answers. A file dialog browses
+// the station folder only: the page never sees or names anything outside it.
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/Operator.h"
+
+class CConsoleOperator : public platform::AsyncOperator {
+public:
+    struct SEntry {
+        std::string name;  // UTF-8, no path
+        bool folder = false;
+    };
+    // Lists one folder (a native path, UTF-8); an empty list for a missing folder.
+    using Lister = std::function<std::vector<SEntry>(const std::string& folder)>;
+
+    // root: the station folder (native path, UTF-8) a file dialog may browse.
+    CConsoleOperator(std::string root, Lister lister);
+
+    // The questions waiting for an answer, as the page draws them: {"ID": {...}}. Any thread.
+    nlohmann::json Questions() const;
+    // Counts every change of the questions, so a publisher can tell when to look again.
+    uint64_t Version() const;
+
+    // Answers a question from the page: {"question":ID,"button":"yes"|"no"|"ok"|"cancel",
+    // "path":"relative/name"}. Returns "" when answered, otherwise why not. Any thread.
+    std::string Answer(const nlohmann::json& action);
+    // Shows another folder in a file dialog: {"question":ID,"folder":"relative"}. Returns ""
+    // or why not.
+    std::string Browse(const nlohmann::json& action);
+
+    // Answers every waiting question with cancel (or "No", or OK for an OK-only box), so the
+    // code that asked unwinds: the station is stopping.
+    void CancelAll();
+
+    // Resolves a path relative to the station folder, refusing any that leaves it (".."
+    // past the top, absolute names). Returns nothing when refused.
+    static std::optional<std::string> InsideRoot(const std::string& relative);
+
+protected:
+    void BeginMessageBox(const platform::MessageBoxQuestion& question,
+                         std::function<void(int)> answer) override;
+    void BeginFileDialog(const platform::FileDialogQuestion& question,
+                         std::function<void(std::optional<std::wstring>)> answer) override;
+
+private:
+    struct SQuestion {
+        nlohmann::json shown;  // what the page draws
+        UINT buttons = MB_OK;  // message boxes: MB_OK, MB_OKCANCEL, ...
+        std::function<void(int)> answerBox;
+        std::function<void(std::optional<std::wstring>)> answerFile;
+        std::vector<std::wstring> patterns;  // file dialogs: the patterns listed files match
+        std::wstring defaultExtension;
+    };
+
+    void ListInto(SQuestion& question, const std::string& folder) const;
+    void Changed() { ++m_version; }
+
+    const std::string m_root;
+    const Lister m_lister;
+    mutable std::mutex m_lock;
+    std::map<int, SQuestion> m_questions;
+    int m_nextId = 1;
+    uint64_t m_version = 0;
+};
