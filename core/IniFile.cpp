@@ -1,0 +1,308 @@
+#include "core/IniFile.h"
+
+#include "core/SplitString.h"
+#include "platform/CodePage.h"
+#include "platform/FileSystem.h"
+#include "platform/Paths.h"
+#include "platform/Profile.h"
+#include "platform/Sync.h"
+
+namespace {
+
+constexpr DWORD kLockWaitMs = 5000;
+// The buffer of the direct-mode reads: values longer than 259 characters come back cut.
+constexpr DWORD kDirectBufferChars = 260;
+constexpr std::wstring_view kLineEnd = L"\r\n";
+constexpr std::wstring_view kFileBegin = L"[FileBegin]\r\n";
+constexpr std::wstring_view kFileEnd = L"[FileEnd]\r\n";
+constexpr std::wstring_view kFileEndName = L"fileend";
+constexpr std::wstring_view kBackupFolder = L"AutoSave\\";
+// Files whose stores keep changes only when their users call Save.
+constexpr const wchar_t* kNotSavedOnDestroy[] = {L"config\\DlgPar.cfg", L"config\\CardPar.cfg",
+                                                 L"config\\QorCustom.cfg"};
+
+wchar_t LowerChar(wchar_t ch) {
+    if (ch < 0x80) {
+        return (ch >= L'A' && ch <= L'Z') ? static_cast<wchar_t>(ch - L'A' + L'a') : ch;
+    }
+    return FoldCase(ch);
+}
+
+std::wstring Lower(std::wstring_view name) {
+    std::wstring lower(name.size(), L'\0');
+    for (size_t i = 0; i < name.size(); ++i) {
+        lower[i] = LowerChar(name[i]);
+    }
+    return lower;
+}
+
+bool EqualNoCase(std::wstring_view a, std::wstring_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (LowerChar(a[i]) != LowerChar(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Calls use(lower-cased name) without a heap copy for the short names lookups see.
+template <class Use>
+auto WithLower(std::wstring_view name, Use&& use) {
+    constexpr size_t kShort = 96;
+    if (name.size() > kShort) {
+        const std::wstring lower = Lower(name);
+        return use(std::wstring_view(lower));
+    }
+    wchar_t buffer[kShort];
+    for (size_t i = 0; i < name.size(); ++i) {
+        buffer[i] = LowerChar(name[i]);
+    }
+    return use(std::wstring_view(buffer, name.size()));
+}
+
+// Inserts key unless it is there already. Saved files list keys in ascending order, so the end
+// of the map is tried first.
+template <class Map, class Make>
+typename Map::iterator InsertFirstWins(Map& map, std::wstring&& key, Make&& make) {
+    if (map.empty() || map.rbegin()->first < key) {
+        return map.emplace_hint(map.end(), std::move(key), make());
+    }
+    auto found = map.lower_bound(key);
+    if (found != map.end() && found->first == key) {
+        return found;
+    }
+    return map.emplace_hint(found, std::move(key), make());
+}
+
+CString DirectRead(const CString& section, const CString& key, const CString& def,
+                   const CString& path, bool& found) {
+    wchar_t buffer[kDirectBufferChars];
+    const DWORD length =
+        GetPrivateProfileStringW(section, key, def, buffer, kDirectBufferChars, path);
+    found = length != 0;
+    return found ? CString(buffer, static_cast<int>(length)) : CString();
+}
+
+}  // namespace
+
+CIniFile::CIniFile(const CString& name, bool bAbsolute) {
+    if (bAbsolute) {
+        m_strPath = name;
+        return;
+    }
+    m_strAppFolder = GetModuleFolder();
+    m_strPath = m_strAppFolder + name;
+    if (Load() != 1) {
+        RecoverFromBackup();
+    }
+}
+
+CIniFile::~CIniFile() {
+    bool saveOnDestroy = true;
+    for (const wchar_t* exempt : kNotSavedOnDestroy) {
+        if (m_strPath.Find(exempt) >= 0) {
+            saveOnDestroy = false;
+        }
+    }
+    if (saveOnDestroy) {
+        Save();
+    }
+    if (m_hLock != nullptr) {
+        CloseHandle(m_hLock);
+    }
+}
+
+void CIniFile::RecoverFromBackup() {
+    const CString mainPath = m_strPath;
+    const int lastSeparator = std::max(mainPath.ReverseFind(L'\\'), mainPath.ReverseFind(L'/'));
+    const CString backupPath =
+        mainPath.Left(lastSeparator + 1) + kBackupFolder.data() + mainPath.Mid(lastSeparator + 1);
+    m_strPath = backupPath;
+    if (Load() == 1) {
+        CopyFileTo(backupPath, mainPath);
+    }
+    m_strPath = mainPath;
+}
+
+int CIniFile::Load() {
+    std::wstring text;
+    if (!ReadText(m_strPath, text)) {
+        return -1;
+    }
+    return LoadText(text);
+}
+
+bool CIniFile::ReadText(const CString& path, std::wstring& text) const {
+    std::string bytes;
+    WaitLock();
+    const bool read = ReadFileBytes(path, bytes);
+    ReleaseLock();
+    if (!read || bytes.empty()) {
+        return false;
+    }
+    text = AnsiToWide(bytes);
+    return !text.empty();
+}
+
+int CIniFile::LoadText(std::wstring_view text) {
+    m_mapSections.clear();
+    int result = 0;
+    tagIniSection current;
+    auto commit = [this](tagIniSection&& section) {
+        InsertFirstWins(m_mapSections, Lower(section.strName.View()),
+                        [&section] { return std::move(section); });
+    };
+    ForEachSplitPiece(text, kLineEnd, [&](std::wstring_view line) {
+        const size_t equals = line.find(L'=');
+        if (equals != std::wstring_view::npos) {
+            const std::wstring_view key = TrimView(line.substr(0, equals));
+            if (key.empty()) {
+                return;
+            }
+            const std::wstring_view value = TrimView(line.substr(equals + 1));
+            InsertFirstWins(current.mapEntries, Lower(key), [key, value] {
+                return tagIniEntry{CString(key), CString(value)};
+            });
+            return;
+        }
+        if (line.front() != L'[' || line.find(L']') != line.size() - 1) {
+            return;
+        }
+        const std::wstring_view name = line.substr(1, line.size() - 2);
+        if (!EqualNoCase(name, current.strName.View())) {
+            if (current.strName.IsEmpty()) {
+                // Entries before the first header belong to the first section.
+                current.strName = CString(name);
+            } else {
+                commit(std::move(current));
+                current = tagIniSection{CString(name), {}};
+            }
+        }
+        if (EqualNoCase(name, kFileEndName)) {
+            result = 1;
+        }
+    });
+    if (!current.mapEntries.empty()) {
+        commit(std::move(current));
+    }
+    m_bLoaded = true;
+    return result;
+}
+
+std::wstring CIniFile::BuildText() const {
+    std::wstring text;
+    if (m_mapSections.empty()) {
+        return text;
+    }
+    text.append(kFileBegin);
+    for (const auto& [lowerName, section] : m_mapSections) {
+        if (section.mapEntries.empty()) {
+            continue;
+        }
+        text.append(L"[").append(section.strName.View()).append(L"]").append(kLineEnd);
+        for (const auto& [lowerKey, entry] : section.mapEntries) {
+            text.append(entry.strKey.View()).append(L"=").append(entry.strValue.View());
+            text.append(kLineEnd);
+        }
+    }
+    text.append(kFileEnd);
+    return text;
+}
+
+bool CIniFile::Save() {
+    WaitLock();
+    if (!m_bLoaded) {
+        ReleaseLock();
+        return false;
+    }
+    const std::string bytes = WideToAnsi(BuildText());
+    const bool written = WriteFileAtomic(m_strPath, bytes);
+    // Released on the failure path too: a store whose file cannot be written must not keep the
+    // next reader or writer waiting for the lock.
+    ReleaseLock();
+    return written;
+}
+
+const tagIniEntry* CIniFile::FindEntry(std::wstring_view section, std::wstring_view key) const {
+    const auto foundSection =
+        WithLower(section, [this](std::wstring_view lower) { return m_mapSections.find(lower); });
+    if (foundSection == m_mapSections.end()) {
+        return nullptr;
+    }
+    const auto& entries = foundSection->second.mapEntries;
+    const auto foundEntry =
+        WithLower(key, [&entries](std::wstring_view lower) { return entries.find(lower); });
+    return foundEntry == entries.end() ? nullptr : &foundEntry->second;
+}
+
+CString CIniFile::GetString(const CString& section, const CString& key, const CString& def) const {
+    if (!m_bLoaded) {
+        bool found = false;
+        CString value = DirectRead(section, key, def, m_strPath, found);
+        return found ? value : def;
+    }
+    const tagIniEntry* entry = FindEntry(section.View(), key.View());
+    return entry ? entry->strValue : def;
+}
+
+int CIniFile::GetInt(const CString& section, const CString& key, int def) const {
+    if (!m_bLoaded) {
+        return static_cast<int>(GetPrivateProfileIntW(section, key, def, m_strPath));
+    }
+    const tagIniEntry* entry = FindEntry(section.View(), key.View());
+    return entry ? _wtoi(entry->strValue) : def;
+}
+
+float CIniFile::GetFloat(const CString& section, const CString& key, float def) const {
+    if (!m_bLoaded) {
+        bool found = false;
+        const CString value = DirectRead(section, key, L"", m_strPath, found);
+        return found ? static_cast<float>(_wtof(value)) : def;
+    }
+    const tagIniEntry* entry = FindEntry(section.View(), key.View());
+    return entry ? static_cast<float>(_wtof(entry->strValue)) : def;
+}
+
+void CIniFile::SetString(const CString& section, const CString& key, const CString& value) {
+    if (!m_bLoaded) {
+        WritePrivateProfileStringW(section, key, value, m_strPath);
+        return;
+    }
+    auto& entries = InsertFirstWins(m_mapSections, Lower(section.View()), [&section] {
+                        return tagIniSection{section, {}};
+                    })->second.mapEntries;
+    InsertFirstWins(entries, Lower(key.View()), [&key] {
+        return tagIniEntry{key, CString()};
+    })->second.strValue = value;
+}
+
+void CIniFile::SetInt(const CString& section, const CString& key, int value) {
+    SetString(section, key, CString(WinFormat(L"%d", value)));
+}
+
+void CIniFile::SetFloat(const CString& section, const CString& key, float value) {
+    SetString(section, key, CString(WinFormat(L"%e", static_cast<double>(value))));
+}
+
+void CIniFile::AttachLock(HANDLE hLock) {
+    if (m_hLock != nullptr) {
+        CloseHandle(m_hLock);
+    }
+    m_hLock = hLock;
+}
+
+void CIniFile::WaitLock() const {
+    // A failed or timed-out wait does not stop the read or the write.
+    if (m_hLock != nullptr) {
+        WaitForSingleObject(m_hLock, kLockWaitMs);
+    }
+}
+
+void CIniFile::ReleaseLock() const {
+    if (m_hLock != nullptr) {
+        SetEvent(m_hLock);
+    }
+}

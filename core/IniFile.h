@@ -1,0 +1,105 @@
+#pragma once
+// CIniFile: one settings or document file made of "[section]" headers and "key=value" lines.
+//
+// A store built with a name relative to the module folder parses the file once and then works
+// on memory (cached mode); Save writes the whole file back, sorted and normalised. A store built
+// with an absolute path, or whose relative file could not be read, reads and writes every value
+// straight through the private-profile functions (direct mode). Section and key lookups ignore
+// case; a saved file shows the case in which each name was first seen. A store is used from one
+// thread at a time; IniRegistry hands out the shared store of a file to any thread.
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/CString.h"
+#include "platform/Messages.h"
+
+struct tagIniEntry {
+    CString strKey;  // as first seen or set
+    CString strValue;
+};
+
+struct tagIniSection {
+    CString strName;  // as first seen or set
+    // Lower-cased key -> entry, in code-unit order of the lower-cased keys.
+    std::map<std::wstring, tagIniEntry, std::less<>> mapEntries;
+};
+
+// Lower-cased section name -> section, in code-unit order of the lower-cased names.
+using IniSectionMap = std::map<std::wstring, tagIniSection, std::less<>>;
+
+class CIniFile {
+public:
+    // bAbsolute false: name is relative to the module folder; the file (or, when it is missing,
+    // damaged or cut short, its "AutoSave\" backup) is loaded into memory. bAbsolute true: name
+    // is the file's full path and the store works in direct mode.
+    CIniFile(const CString& name, bool bAbsolute);
+    // Saves a loaded store, except the dialog, card and custom settings files, which keep
+    // changes only when their users call Save.
+    virtual ~CIniFile();
+
+    CIniFile(const CIniFile&) = delete;
+    CIniFile& operator=(const CIniFile&) = delete;
+
+    // The stored value, or def when the section or the key is missing (in direct mode also when
+    // the stored value is empty; at most 259 characters are read there).
+    CString GetString(const CString& section, const CString& key, const CString& def) const;
+    // The stored value read as by _wtoi, or def when missing.
+    int GetInt(const CString& section, const CString& key, int def) const;
+    // The stored value read as by _wtof, or def when missing or (in direct mode) empty.
+    float GetFloat(const CString& section, const CString& key, float def) const;
+
+    // Sets the value, creating the section and the entry when missing. A loaded store changes
+    // only its memory (call Save); a store in direct mode writes the file at once.
+    void SetString(const CString& section, const CString& key, const CString& value);
+    // As SetString with the value as "%d" text.
+    void SetInt(const CString& section, const CString& key, int value);
+    // As SetString with the value widened to double as "%e" text (0.1 gives "1.000000e-01").
+    void SetFloat(const CString& section, const CString& key, float value);
+
+    // Writes a loaded store to its file: the new text goes to a temporary file beside it, is
+    // flushed to disk and then replaces the file, so the file is always whole, old or new.
+    // True when written; false in direct mode or when the file cannot be written (memory is
+    // kept either way).
+    bool Save();
+
+    // Reads the file at the store's path and replaces the sections held with its content.
+    // -1: the file cannot be read or holds no text (the store is left as it was); 1: loaded and
+    // a "[FileEnd]" header was seen; 0: loaded without one.
+    int Load();
+    // Load's parse of text already decoded: replaces the sections held, marks the store loaded
+    // and returns 1 when a "[FileEnd]" header was seen, else 0.
+    int LoadText(std::wstring_view text);
+    // The text Save writes, before encoding: "" for a store without sections, otherwise the
+    // marker lines around every section that holds entries.
+    std::wstring BuildText() const;
+
+    // True in cached mode.
+    bool IsLoaded() const { return m_bLoaded; }
+    // The full (logical) path of the file.
+    const CString& GetPath() const { return m_strPath; }
+    // The folder relative names were resolved against, ending in "\"; empty for absolute paths.
+    const CString& GetAppFolder() const { return m_strAppFolder; }
+    // Gives the store an auto-reset event that brackets its file read and write (waited for at
+    // most 5000 ms); the store closes it when destroyed.
+    void AttachLock(HANDLE hLock);
+
+    // The sections held in cached mode, in saved order; empty in direct mode.
+    const IniSectionMap& GetSections() const { return m_mapSections; }
+
+private:
+    const tagIniEntry* FindEntry(std::wstring_view section, std::wstring_view key) const;
+    bool ReadText(const CString& path, std::wstring& text) const;
+    void RecoverFromBackup();
+    void WaitLock() const;
+    void ReleaseLock() const;
+
+    CString m_strAppFolder;
+    CString m_strPath;
+    HANDLE m_hLock = nullptr;
+    bool m_bLoaded = false;
+    IniSectionMap m_mapSections;
+};

@@ -1,0 +1,61 @@
+#pragma once
+// Shared fixture of the core tests: a fresh module folder per test, and file helpers that go
+// through the platform layer.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/CString.h"
+#include "platform/FileSystem.h"
+#include "platform/Paths.h"
+
+namespace coretest {
+
+// A new, empty folder for the running test (logical form, ending in "\").
+inline CString MakeTestFolder() {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string suffix = std::string(info->test_suite_name()) + "-" + info->name();
+    for (char& ch : suffix) {
+        if (ch == '/') {
+            ch = '_';
+        }
+    }
+    const std::string native = "/tmp/markui-core-" + std::to_string(getpid()) + "-" + suffix;
+    const CString folder = ToLogicalPath(native) + L"\\";
+    RemoveFolderTree(folder);
+    CreateFolders(folder);
+    return folder;
+}
+
+inline std::string ReadBytes(const CString& path) {
+    std::string bytes;
+    ReadFileBytes(path, bytes);
+    return bytes;
+}
+
+inline void WriteBytes(const CString& path, const std::string& bytes) {
+    const int last = path.ReverseFind(L'\\');
+    if (last > 0) {
+        CreateFolders(path.Left(last));
+    }
+    ASSERT_TRUE(WriteFileAtomic(path, bytes)) << "cannot write the fixture file";
+}
+
+// Each test works in a module folder of its own, removed afterwards.
+class ModuleFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_folder = MakeTestFolder();
+        SetModuleFolder(m_folder);
+    }
+    void TearDown() override { RemoveFolderTree(m_folder); }
+
+    // A file of the module folder, by relative logical name.
+    CString PathOf(const wchar_t* name) const { return m_folder + name; }
+
+    CString m_folder;
+};
+
+}  // namespace coretest
