@@ -1,0 +1,28 @@
+// A language table of the simulated host: language keys to operator texts, read from a UTF-8
+// file in the station's "lang" folder. The file format is described in docs/sim-app.md.
+#pragma once
+
+#include <map>
+#include <string>
+
+namespace sim {
+
+using LangTable = std::map<std::wstring, std::wstring>;
+
+// Parses the text of a language file. Returns true and fills `table` when the text is a whole,
+// well-formed language file; otherwise returns false, leaves `table` empty and puts a message
+// naming the line and the fault into `error` (for example "line 7: entry without '='").
+bool ParseLangTable(const std::string& utf8, LangTable& table, std::wstring& error);
+
+// Writes a table in the file format ParseLangTable reads (keys sorted).
+std::string FormatLangTable(const LangTable& table);
+
+// The English table compiled into the program: the fall-back when no language file can be read.
+const LangTable& BuiltinEnglishTable();
+
+// Strict UTF-8 to wide conversion. Returns false on a malformed or overlong sequence or a
+// surrogate code point.
+bool DecodeUtf8(const std::string& bytes, std::wstring& out);
+std::string EncodeUtf8(const std::wstring& text);
+
+}  // namespace sim

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "host/DocParam.h"
+#include "platform/FileSystem.h"
+#include "sim/SimDocFile.h"
+#include "sim/SimEllipse.h"
+#include "sim/SimFilledShape.h"
+#include "sim/SimPolyline.h"
+#include "sim/SimRectangle.h"
+#include "sim/SimShape.h"
+#include "sim/SimTextShape.h"
+
+namespace {
+
+using sim::CSimDocFile;
+
+// Every shape kind, with a pen list whose fields differ from the defaults.
+struct Drawing {
+    Drawing() {
+        tagPenPar pen;
+        pen.m_strName = L"\u8F6E\u5ED3";
+        pen.m_fSpeed = 123.25f;
+        pen.m_dwColor = 0xFF7D7D;
+        pen.m_nOpenDelay = -200;
+        pen.m_bVarCornerDelay = true;
+        pen.m_fStepLen = 0.02f;
+        param = std::make_unique<CDocParam>(1, std::vector<tagPenPar>{tagPenPar{}, pen});
+        shapes.push_back(new sim::CSimPolyline({{0, 0}, {10, 5}, {3, -2}}, true));
+        shapes.push_back(new sim::CSimRectangle(RectF{-40, 30, 80, 60}));
+        shapes.push_back(new sim::CSimEllipse({5, 5}, 3, 2));
+        sim::tagTextElement serial;
+        serial.m_nType = sim::tagTextElement::kSerial;
+        serial.m_nCurrent = 7;
+        serial.m_nStart = 1;
+        serial.m_nEnd = 9;
+        serial.m_nStep = 1;
+        serial.m_nDigits = 4;
+        shapes.push_back(new sim::CSimTextShape({-30, 10}, 8, {{0, L"LOT-"}, serial}));
+        shapes.push_back(new sim::CSimFilledShape(
+            std::make_unique<sim::CSimEllipse>(tagPathPoint{25, -15}, 8, 8), 1.0));
+        dynamic_cast<sim::ISimShape*>(shapes[1])->SetPenIndex(1);
+        dynamic_cast<sim::ISimShape*>(shapes[2])->SetVisible(false);
+    }
+    ~Drawing() { sim::DeleteShapes(shapes); }
+    std::unique_ptr<CDocParam> param;
+    std::vector<CBaseShape*> shapes;
+};
+
+struct Decoded {
+    ~Decoded() { sim::DeleteShapes(shapes); }
+    std::vector<CBaseShape*> shapes;
+};
+
+TEST(DocFile, RoundTripsEveryShapeKindAndPenFieldByteForByte) {
+    Drawing drawing;
+    const std::string bytes = CSimDocFile::Encode(drawing.param.get(), drawing.shapes);
+    Decoded decoded;
+    std::string error;
+    ASSERT_TRUE(CSimDocFile::Decode(bytes, decoded.shapes, error)) << error;
+    ASSERT_EQ(decoded.shapes.size(), 6u);
+
+    auto* param = dynamic_cast<CDocParam*>(decoded.shapes[0]);
+    ASSERT_NE(param, nullptr);
+    EXPECT_EQ(param->GetDefaultPen(), 1);
+    ASSERT_EQ(param->GetPenList().size(), 2u);
+    const tagPenPar& pen = param->GetPenList()[1];
+    EXPECT_EQ(pen.m_strName, CString(L"\u8F6E\u5ED3"));
+    EXPECT_EQ(pen.m_fSpeed, 123.25f);
+    EXPECT_EQ(pen.m_dwColor, 0xFF7D7Du);
+    EXPECT_EQ(pen.m_nOpenDelay, -200);
+    EXPECT_TRUE(pen.m_bVarCornerDelay);
+    EXPECT_EQ(pen.m_fStepLen, 0.02f);
+
+    EXPECT_EQ(decoded.shapes[2]->GetPenIndex(), 1);
+    EXPECT_FALSE(decoded.shapes[3]->IsVisible());
+    EXPECT_EQ(decoded.shapes[4]->GetShapeKind(), CBaseShape::kKindText);
+    EXPECT_EQ(dynamic_cast<sim::CSimTextShape*>(decoded.shapes[4])->GetText(), L"LOT-0007");
+    EXPECT_EQ(decoded.shapes[5]->GetShapeKind(), CBaseShape::kKindFilled);
+    EXPECT_FALSE(dynamic_cast<sim::CSimFilledShape*>(decoded.shapes[5])->GetFillShapes().empty());
+
+    // Saving what was loaded gives the same bytes: nothing is lost or reordered.
+    EXPECT_EQ(CSimDocFile::Encode(nullptr, decoded.shapes), bytes);
+}
+
+TEST(DocFile, ADocumentWithoutParameterRecordLoadsWithoutOne) {
+    Drawing drawing;
+    Decoded decoded;
+    std::string error;
+    ASSERT_TRUE(CSimDocFile::Decode(CSimDocFile::Encode(nullptr, {drawing.shapes[1]}),
+                                    decoded.shapes, error));
+    ASSERT_EQ(decoded.shapes.size(), 1u);
+    EXPECT_EQ(decoded.shapes[0]->GetShapeKind(), sim::kKindRectangle);
+}
+
+// A file with a valid header around any body, so that body faults get past the checksum.
+std::string WithHeader(const std::string& body, int version = 1) {
+    char header[64];
+    std::snprintf(header, sizeof header, "MARKUI-ORZ %d %zu %08x\n", version, body.size(),
+                  sim::Crc32(body));
+    return header + body;
+}
+
+TEST(DocFile, RefusesDamagedFilesAndHandsOutNothing) {
+    Drawing drawing;
+    const std::string good = CSimDocFile::Encode(drawing.param.get(), drawing.shapes);
+    std::string flipped = good;
+    flipped[flipped.size() / 2] ^= 0x01;
+    struct Case {
+        std::string bytes;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"", "is not a document file"},
+        {"PK\x03\x04 zip", "is not a document file"},
+        {"MARKUI-ORZ one two three\n{}", "is damaged: bad header line"},
+        {"MARKUI-ORZ 1 2 0000000", "is damaged: bad header line"},
+        {good.substr(0, good.size() - 10), "is damaged: the body has"},
+        {good + "x", "is damaged: the body has"},
+        {flipped, "is damaged: checksum mismatch"},
+        {WithHeader("{\"shapes\": []}", 2), "was written by a newer version (2) of the program"},
+        {WithHeader("{\"shapes\": [}"), "is damaged: the body is not a JSON object"},
+        {WithHeader("{}"), "is damaged: \"shapes\" is missing or not an array"},
+        {WithHeader("{\"shapes\": [{\"kind\": 99}]}"), "is damaged: shape 0: unknown kind 99"},
+        {WithHeader("{\"shapes\": [{\"kind\": 1, \"points\": [[0, 0]]}]}"),
+         "is damaged: shape 0: \"points\" must be an array of at least 2 points"},
+        {WithHeader("{\"shapes\": [{\"kind\": 2, \"rect\": [0, 0, -1, 1]}]}"),
+         "is damaged: shape 0: \"rect\" has a negative width or height"},
+        {WithHeader("{\"shapes\": [{\"kind\": 2, \"pen\": 256, \"rect\": [0, 0, 1, 1]}]}"),
+         "is damaged: shape 0: \"pen\" is not a pen number 0..255"},
+        {WithHeader("{\"shapes\": [{\"kind\": 13, \"origin\": [0, 0], \"height\": 1, "
+                    "\"elements\": [{\"type\": 1, \"current\": 1, \"digits\": 2, \"start\": 5, "
+                    "\"end\": 1, \"step\": 1}]}]}"),
+         "is damaged: shape 0: a serial number needs start <= end and step >= 1"},
+        {WithHeader("{\"shapes\": [{\"kind\": 15, \"hatch\": 1, \"boundary\": {\"kind\": 1, "
+                    "\"points\": [[0, 0], [1, 1]]}}]}"),
+         "is damaged: shape 0: \"boundary\" must be a closed polyline, a rectangle or an ellipse"},
+        {WithHeader("{\"docParam\": {\"defaultPen\": 0, \"pens\": [{\"RUNSPEED\": \"fast\"}]}, "
+                    "\"shapes\": []}"),
+         "is damaged: pen 0: pen member \"RUNSPEED\" has the wrong type"},
+    };
+    for (const Case& c : cases) {
+        Decoded decoded;
+        std::string error;
+        EXPECT_FALSE(CSimDocFile::Decode(c.bytes, decoded.shapes, error)) << c.error;
+        EXPECT_EQ(error.substr(0, c.error.size()), c.error);
+        EXPECT_TRUE(decoded.shapes.empty());
+    }
+}
+
+TEST(DocFile, SampleDocumentsLoadThroughTheFileUtility) {
+    CSimDocFile files;
+    CFileUtil::SetImpl(&files);
+    for (const char* name : {"plate.orzx", "logo.orz", "serial.orzx"}) {
+        Decoded decoded;
+        const CString path = CString(MARKUI_SOURCE_DIR "/sim/sample/docs/") + CString(name);
+        EXPECT_TRUE(CFileUtil::LoadOrz(path, decoded.shapes)) << name;
+        ASSERT_GE(decoded.shapes.size(), 2u);
+        EXPECT_EQ(decoded.shapes[0]->GetShapeKind(), CBaseShape::kKindDocParam);
+    }
+    Decoded none;
+    EXPECT_FALSE(CFileUtil::LoadOrz(L"/no/such/file.orz", none.shapes));
+    EXPECT_EQ(files.LastError(), L"cannot read /no/such/file.orz");
+    CFileUtil::SetImpl(nullptr);
+}
+
+}  // namespace

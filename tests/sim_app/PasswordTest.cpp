@@ -1,0 +1,31 @@
+#include <gtest/gtest.h>
+
+#include "sim/SimPassword.h"
+
+namespace {
+
+TEST(Password, StoresASaltedHashThatFitsTheRecordAndChecksIt) {
+    const std::wstring entry = sim::HashPassword(L"\u5BC6\u7801-1234");
+    ASSERT_FALSE(entry.empty());
+    EXPECT_LE(entry.size(), 63u);  // "ENTRY" is a 64-character field
+    EXPECT_EQ(entry.find(L"1234"), std::wstring::npos);
+    EXPECT_NE(sim::HashPassword(L"\u5BC6\u7801-1234"), entry);  // salted
+
+    EXPECT_TRUE(sim::VerifyPassword(entry, L"\u5BC6\u7801-1234"));
+    EXPECT_FALSE(sim::VerifyPassword(entry, L"\u5BC6\u7801-1235"));
+    EXPECT_FALSE(sim::VerifyPassword(entry, L""));
+}
+
+TEST(Password, MalformedOrTamperedEntriesMatchNothing) {
+    const std::wstring entry = sim::HashPassword(L"secret");
+    std::wstring tampered = entry;
+    tampered.back() = tampered.back() == L'A' ? L'B' : L'A';
+    for (const std::wstring& bad :
+         {std::wstring(L""), std::wstring(L"secret"), tampered, entry + L"x",
+          std::wstring(L"$A2$99$8192$AAAAAAAAAAAAAAAAAAAAAA$AAAAAAAAAAAAAAAAAAAAAA"),
+          entry.substr(0, entry.size() - 3)}) {
+        EXPECT_FALSE(sim::VerifyPassword(bad, L"secret")) << std::string(bad.begin(), bad.end());
+    }
+}
+
+}  // namespace
