@@ -7,7 +7,9 @@ using nlohmann::json;
 
 namespace {
 
-std::string Utf8(const CString& text) { return WideToUtf8(std::wstring_view(text)); }
+std::string Utf8(const CString& text) {
+    return WideToUtf8(std::wstring_view(text));
+}
 
 const char* StateName(int state) {
     switch (static_cast<MarkState>(state)) {
@@ -67,23 +69,23 @@ json CSimulatorPanel::State() {
         const tagMarkerState state = card->GetState();
         const std::string id = Utf8(card->GetDevID());
         const int inputs = card->GetInputs();
-        cards.push_back({{"id", id},
-                         {"order", i},
-                         {"alias", Utf8(card->GetAlias())},
-                         {"type", card->GetCardType()},
-                         {"connected", card->IsConnected()},
-                         {"offlineCapable",
-                          IsOfflineType(card->GetCardType()) && !card->IsRestricted()},
-                         {"offline", card->IsOfflineMode(0)},
-                         {"inputs", inputs < 0 ? 0 : inputs},
-                         {"outputs", card->GetOutputs()},
-                         {"door", status.m_bDoorClosed},
-                         {"ready", status.m_bReady},
-                         {"message", Utf8(status.m_strMessage)},
-                         {"state", state.m_nState},
-                         {"stateText", StateName(state.m_nState)},
-                         {"count", card->GetMarkCount()},
-                         {"fault", m_faults.count(id) ? m_faults[id] : ""}});
+        cards.push_back(
+            {{"id", id},
+             {"order", i},
+             {"alias", Utf8(card->GetAlias())},
+             {"type", card->GetCardType()},
+             {"connected", card->IsConnected()},
+             {"offlineCapable", IsOfflineType(card->GetCardType()) && !card->IsRestricted()},
+             {"offline", card->IsOfflineMode(0)},
+             {"inputs", inputs < 0 ? 0 : inputs},
+             {"outputs", card->GetOutputs()},
+             {"door", status.m_bDoorClosed},
+             {"ready", status.m_bReady},
+             {"message", Utf8(status.m_strMessage)},
+             {"state", state.m_nState},
+             {"stateText", StateName(state.m_nState)},
+             {"count", card->GetMarkCount()},
+             {"fault", m_faults.count(id) ? m_faults[id] : ""}});
     }
     return {{"timeScale", m_service.GetTimeScale()}, {"cards", std::move(cards)}};
 }
@@ -133,8 +135,7 @@ std::string CSimulatorPanel::SetOffline(const std::string& id, bool offline) {
     return done ? "" : "card \"" + id + "\" refused to switch (busy or an injected fault)";
 }
 
-std::string CSimulatorPanel::FailDownload(const std::string& id, int code, int call,
-                                          bool always) {
+std::string CSimulatorPanel::FailDownload(const std::string& id, int code, int call, bool always) {
     std::string why;
     CSimCard* card = Card(id, why);
     if (card == nullptr) {

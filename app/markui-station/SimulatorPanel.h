@@ -4,6 +4,8 @@
 // the door, ready with its message, offline mode, a download failure to inject, the time
 // scale. The scenario runner drives the same cards through the same operations.
 
+#include <map>
+
 #include "console/ConsolePanel.h"
 
 class CSimMarkMgr;

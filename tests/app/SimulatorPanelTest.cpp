@@ -1,0 +1,80 @@
+#include "app/markui-station/SimulatorPanel.h"
+
+#include <gtest/gtest.h>
+
+#include "sim/SimMarkMgr.h"
+
+using nlohmann::json;
+
+namespace {
+
+class SimulatorPanelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SimCardConfig offline;
+        offline.m_strDevID = L"SIM-1";
+        offline.m_nCardType = 8;
+        offline.m_strAlias = L"Left";
+        SimCardConfig online;
+        online.m_strDevID = L"SIM-2";
+        online.m_nCardType = 3;
+        ASSERT_NE(m_service.AddCard(offline), nullptr);
+        ASSERT_NE(m_service.AddCard(online), nullptr);
+    }
+
+    json Card(int index) { return m_panel.State()["cards"][index]; }
+
+    CSimMarkMgr m_service;
+    CSimulatorPanel m_panel{m_service};
+};
+
+}  // namespace
+
+TEST_F(SimulatorPanelTest, ActionsDriveTheCardsAndShowInTheState) {
+    const json actions[] = {
+        {{"action", "input"}, {"card", "SIM-1"}, {"bit", 3}, {"value", 1}},
+        {{"action", "input"}, {"card", "SIM-1"}, {"bit", 0}, {"value", 1}},
+        {{"action", "door"}, {"card", "SIM-1"}, {"value", 0}},
+        {{"action", "ready"}, {"card", "SIM-1"}, {"value", 0}, {"message", "冷却中"}},
+        {{"action", "offline"}, {"card", "SIM-1"}, {"value", 1}},
+        {{"action", "fail-download"}, {"card", "SIM-1"}, {"code", -2}, {"call", 1}},
+        {{"action", "timescale"}, {"value", 0.5}},
+    };
+    for (const json& action : actions) {
+        EXPECT_EQ(m_panel.Act(action), "") << action.dump();
+    }
+    const json card = Card(0);
+    EXPECT_EQ(card["inputs"], 9);
+    EXPECT_EQ(card["door"], false);
+    EXPECT_EQ(card["ready"], false);
+    EXPECT_EQ(card["message"], "冷却中");
+    EXPECT_EQ(card["offline"], true);
+    EXPECT_EQ(card["offlineCapable"], true);
+    EXPECT_EQ(card["alias"], "Left");
+    EXPECT_EQ(card["fault"], "-2 at download 1");
+    EXPECT_EQ(m_panel.State()["timeScale"], 0.5);
+    EXPECT_EQ(Card(1)["offlineCapable"], false);
+}
+
+TEST_F(SimulatorPanelTest, RefusesWhatTheCardsCannotDo) {
+    struct Case {
+        json action;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{{"action", "door"}, {"card", "SIM-9"}, {"value", 1}}, "no simulated card \"SIM-9\""},
+        {{{"action", "input"}, {"card", "SIM-1"}, {"bit", 16}, {"value", 1}},
+         "input bits are 0 to 15"},
+        {{{"action", "offline"}, {"card", "SIM-2"}, {"value", 1}},
+         "card \"SIM-2\" cannot work offline"},
+        {{{"action", "fail-download"}, {"card", "SIM-1"}, {"code", 3}},
+         "download failure codes are -1 to -4"},
+        {{{"action", "timescale"}, {"value", 0}},
+         "the time scale is a factor above 0 and at most 100"},
+        {{{"action", "explode"}}, "unknown simulator action \"explode\""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(m_panel.Act(c.action), c.error) << c.action.dump();
+    }
+    EXPECT_EQ(Card(1)["offline"], false);
+}
