@@ -1,0 +1,184 @@
+// markui-config: reads and changes the library's settings files from the command line, through
+// the same store the library uses, so every answer is the one the library would see.
+//
+//   markui-config [--home DIR] [--direct] get FILE SECTION KEY [DEFAULT]
+//   markui-config [--home DIR] [--direct] set FILE SECTION KEY VALUE
+//   markui-config [--home DIR] [--direct] getint FILE SECTION KEY DEFAULT
+//   markui-config [--home DIR] [--direct] list FILE [SECTION]
+//
+// Without --direct, FILE is relative to the module folder (--home, default the working folder)
+// and the store is cached; set saves it. With --direct, FILE is an absolute path and every call
+// goes to the file. Exit status: 0 done, 1 the file cannot be read or written, 2 bad usage.
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "core/IniFile.h"
+#include "platform/CodePage.h"
+#include "platform/FileSystem.h"
+#include "platform/Paths.h"
+#include "platform/Profile.h"
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFile = 1;
+constexpr int kExitUsage = 2;
+constexpr const char* kUsage =
+    "usage: markui-config [--home DIR] [--direct] get FILE SECTION KEY [DEFAULT] | set FILE "
+    "SECTION KEY VALUE | getint FILE SECTION KEY DEFAULT | list FILE [SECTION]";
+
+struct Options {
+    CString home = L".";
+    bool direct = false;
+    std::string command;
+    std::vector<CString> args;  // FILE first
+};
+
+CString Arg(const char* text) {
+    return CString(Utf8ToWide(text));
+}
+
+void PrintLine(const CString& text) {
+    std::cout << WideToUtf8(text.View()) << '\n';
+}
+
+int Fail(int code, const std::string& message) {
+    std::cerr << "markui-config: " << message << '\n';
+    return code;
+}
+
+// False when the command line is not of the documented form.
+bool ParseOptions(int argc, char** argv, Options& options) {
+    int i = 1;
+    for (; i < argc && std::string(argv[i]).rfind("--", 0) == 0; ++i) {
+        const std::string option = argv[i];
+        if (option == "--direct") {
+            options.direct = true;
+        } else if (option == "--home" && i + 1 < argc) {
+            options.home = Arg(argv[++i]);
+        } else {
+            return false;
+        }
+    }
+    if (i >= argc) {
+        return false;
+    }
+    options.command = argv[i++];
+    for (; i < argc; ++i) {
+        options.args.push_back(Arg(argv[i]));
+    }
+    return true;
+}
+
+// The argument counts (FILE included) each command takes.
+bool ArgumentCountFits(const Options& options) {
+    const size_t count = options.args.size();
+    if (options.command == "get")
+        return count == 3 || count == 4;
+    if (options.command == "set" || options.command == "getint")
+        return count == 4;
+    if (options.command == "list")
+        return count == 1 || count == 2;
+    return false;
+}
+
+// True when the file the store stands for can be read: a cached store that loaded (perhaps from
+// its backup), or a direct file that exists.
+bool Readable(const CIniFile& ini) {
+    std::string bytes;
+    return ini.IsLoaded() || (ini.GetAppFolder().IsEmpty() && ReadFileBytes(ini.GetPath(), bytes));
+}
+
+void ListCached(const CIniFile& ini, const CString* onlySection) {
+    for (const auto& [lowerName, section] : ini.GetSections()) {
+        // Sections without entries are not stored, as the saved file shows.
+        if (section.mapEntries.empty() ||
+            (onlySection && section.strName.CompareNoCase(*onlySection) != 0)) {
+            continue;
+        }
+        if (!onlySection) {
+            PrintLine(L"[" + section.strName + L"]");
+        }
+        for (const auto& [lowerKey, entry] : section.mapEntries) {
+            PrintLine(entry.strKey + L"=" + entry.strValue);
+        }
+    }
+}
+
+void ListDirect(const CIniFile& ini, const CString* onlySection) {
+    for (const CString& name : GetProfileSectionNames(ini.GetPath())) {
+        if (onlySection && name.CompareNoCase(*onlySection) != 0) {
+            continue;
+        }
+        if (!onlySection) {
+            PrintLine(L"[" + name + L"]");
+        }
+        for (const CString& key : GetProfileKeyNames(ini.GetPath(), name)) {
+            PrintLine(key + L"=" + ini.GetString(name, key, L""));
+        }
+    }
+}
+
+int Set(CIniFile& ini, const CString& section, const CString& key, const CString& value) {
+    ini.SetString(section, key, value);
+    if (ini.IsLoaded()) {
+        return ini.Save() ? kExitOk
+                          : Fail(kExitFile, "cannot write " + ToNativePath(ini.GetPath().View()));
+    }
+    // Direct mode wrote at once; the file answers whether it took the value.
+    const CString sentinel = L"\x01markui-config\x01";
+    const CString stored = ini.GetString(section, key, sentinel);
+    const bool written = FileExists(ini.GetPath()) &&
+                         (value.IsEmpty() ? stored == sentinel : stored == value.Left(259));
+    return written ? kExitOk
+                   : Fail(kExitFile, "cannot write " + ToNativePath(ini.GetPath().View()));
+}
+
+int Run(const Options& options) {
+    const CString& file = options.args[0];
+    if (options.direct != IsAbsolutePath(file)) {
+        return Fail(kExitUsage, options.direct ? "FILE must be an absolute path with --direct"
+                                               : "FILE must be relative to the home folder "
+                                                 "(use --direct for an absolute path)");
+    }
+    SetModuleFolder(options.home);
+    // Logical names use backslashes, whichever separator was typed.
+    CIniFile ini(ToLogicalPath(WideToUtf8(file.View())), options.direct);
+    if (options.command == "set") {
+        return Set(ini, options.args[1], options.args[2], options.args[3]);
+    }
+    if (!Readable(ini)) {
+        return Fail(kExitFile, "cannot read " + ToNativePath(ini.GetPath().View()));
+    }
+    if (options.command == "get") {
+        PrintLine(ini.GetString(options.args[1], options.args[2],
+                                options.args.size() > 3 ? options.args[3] : CString()));
+    } else if (options.command == "getint") {
+        PrintLine(CString(WinFormat(
+            L"%d", ini.GetInt(options.args[1], options.args[2], _wtoi(options.args[3])))));
+    } else {
+        const CString* section = options.args.size() > 1 ? &options.args[1] : nullptr;
+        if (ini.IsLoaded()) {
+            ListCached(ini, section);
+        } else {
+            ListDirect(ini, section);
+        }
+    }
+    return kExitOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!ParseOptions(argc, argv, options)) {
+        return Fail(kExitUsage, kUsage);
+    }
+    if (!ArgumentCountFits(options)) {
+        return Fail(kExitUsage,
+                    "unknown command or wrong arguments: " + options.command + "; " + kUsage);
+    }
+    return Run(options);
+}

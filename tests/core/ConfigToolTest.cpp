@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+#include "CoreTestSupport.h"
+#include "platform/CodePage.h"
+
+namespace {
+
+using coretest::ReadBytes;
+using coretest::WriteBytes;
+
+struct ToolResult {
+    int status = -1;
+    std::string output;  // standard output and standard error
+};
+
+class ConfigToolTest : public coretest::ModuleFolderTest {
+protected:
+    // Runs markui-config with arguments typed as on a shell command line.
+    ToolResult Run(const std::string& arguments) const {
+        const std::string command = std::string(MARKUI_CONFIG_EXE) + " " + arguments + " 2>&1";
+        ToolResult result;
+        FILE* pipe = popen(command.c_str(), "r");
+        if (pipe == nullptr) {
+            return result;
+        }
+        char buffer[4096];
+        size_t count = 0;
+        while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+            result.output.append(buffer, count);
+        }
+        const int status = pclose(pipe);
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return result;
+    }
+
+    std::string Home() const { return "--home " + ToNativePath(m_folder.View()); }
+};
+
+TEST_F(ConfigToolTest, CachedCommandsAnswerAsTheStoreDoes) {
+    WriteBytes(PathOf(L"config\\QorCAD.cfg"),
+               WideToAnsi(L"[SYSPAR]\r\nilogLevel = 3\r\n[笔]\r\n名称=激光\r\n[FileEnd]\r\n"));
+    const struct {
+        const char* arguments;
+        int status;
+        const char* output;
+    } cases[] = {
+        {"get config/QorCAD.cfg SYSPAR ILOGLEVEL", 0, "3\n"},
+        {"get config\\\\QorCAD.cfg syspar iloglevel", 0, "3\n"},
+        {"get config/QorCAD.cfg SYSPAR MISSING", 0, "\n"},
+        {"get config/QorCAD.cfg SYSPAR MISSING fallback", 0, "fallback\n"},
+        {"getint config/QorCAD.cfg SYSPAR ILOGLEVEL 2", 0, "3\n"},
+        {"getint config/QorCAD.cfg SYSPAR MISSING -4", 0, "-4\n"},
+        {"get config/QorCAD.cfg 笔 名称", 0, "激光\n"},
+        {"set config/QorCAD.cfg MARKMCD TOTALCOUNT 15", 0, ""},
+        {"get config/QorCAD.cfg MARKMCD TOTALCOUNT", 0, "15\n"},
+        {"list config/QorCAD.cfg SYSPAR", 0, "ilogLevel=3\n"},
+        {"list config/QorCAD.cfg", 0,
+         "[MARKMCD]\nTOTALCOUNT=15\n[SYSPAR]\nilogLevel=3\n[笔]\n名称=激光\n"},
+    };
+    for (const auto& c : cases) {
+        const ToolResult result = Run(Home() + " " + c.arguments);
+        EXPECT_EQ(result.status, c.status) << c.arguments << "\n" << result.output;
+        EXPECT_EQ(result.output, c.output) << c.arguments;
+    }
+    EXPECT_EQ(ReadBytes(PathOf(L"config\\QorCAD.cfg")).substr(0, 13), "[FileBegin]\r\n");
+}
+
+TEST_F(ConfigToolTest, DirectCommandsGoStraightToTheFile) {
+    const std::string plan = ToNativePath(PathOf(L"plan.fcd").View());
+    WriteBytes(PathOf(L"plan.fcd"), "[ITEM0]\r\nFILE=a.orz\r\nEMPTY=\r\n");
+    ToolResult result = Run("--direct set " + plan + " ITEM1 FILE b.orz");
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_EQ(ReadBytes(PathOf(L"plan.fcd")),
+              "[ITEM0]\r\nFILE=a.orz\r\nEMPTY=\r\n[ITEM1]\r\nFILE=b.orz\r\n");
+    result = Run("--direct get " + plan + " item0 EMPTY dflt");
+    EXPECT_EQ(result.output, "dflt\n");
+    result = Run("--direct list " + plan);
+    EXPECT_EQ(result.output, "[ITEM0]\nFILE=a.orz\nEMPTY=\n[ITEM1]\nFILE=b.orz\n");
+}
+
+TEST_F(ConfigToolTest, BadUsageAndUnreadableFilesFailWithOneLine) {
+    const struct {
+        std::string arguments;
+        int status;
+    } cases[] = {
+        {"frobnicate config/QorCAD.cfg", 2},
+        {"get config/QorCAD.cfg SYSPAR", 2},
+        {"--bogus get config/QorCAD.cfg S K", 2},
+        {"", 2},
+        {"get /abs/path.cfg S K", 2},
+        {"--direct get relative.cfg S K", 2},
+        {Home() + " get config/Missing.cfg S K", 1},
+        {"--direct get /nonexistent/markui/plan.fcd S K", 1},
+        {"--direct set /nonexistent/markui/plan.fcd S K V", 1},
+    };
+    for (const auto& c : cases) {
+        const ToolResult result = Run(c.arguments);
+        EXPECT_EQ(result.status, c.status) << c.arguments << "\n" << result.output;
+        EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1)
+            << c.arguments << "\n"
+            << result.output;
+        EXPECT_EQ(result.output.rfind("markui-config: ", 0), 0u) << c.arguments;
+    }
+}
+
+}  // namespace
