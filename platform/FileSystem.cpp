@@ -70,11 +70,12 @@ void SyncFolder(const std::string& folder) {
     }
 }
 
-// Creates a fresh temporary file beside native; returns its descriptor and name.
-int CreateTemporary(const std::string& native, std::string& temporaryName) {
+// Creates a fresh temporary file in folder; returns its descriptor and name. The name is
+// short so that a file whose own name is near the length limit can still be replaced.
+int CreateTemporary(const std::string& folder, std::string& temporaryName) {
     for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
-        temporaryName = native + ".tmp" + std::to_string(::getpid()) + "." +
-                        std::to_string(g_temporaryCounter.fetch_add(1));
+        temporaryName = folder + "/.markui-" + std::to_string(::getpid()) + "-" +
+                        std::to_string(g_temporaryCounter.fetch_add(1)) + ".tmp";
         const int fd = ::open(temporaryName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) {
             return fd;
@@ -136,8 +137,9 @@ bool ReadFileBytes(const CString& path, std::string& bytes) {
 
 bool WriteFileAtomic(const CString& path, std::string_view bytes) {
     const std::string native = ToNativePath(path.View());
+    const std::string folder = NativeFolderOf(native);
     std::string temporaryName;
-    FileDescriptor fd(CreateTemporary(native, temporaryName));
+    FileDescriptor fd(CreateTemporary(folder, temporaryName));
     if (!fd.valid()) {
         return false;
     }
@@ -151,7 +153,7 @@ bool WriteFileAtomic(const CString& path, std::string_view bytes) {
         ::unlink(temporaryName.c_str());
         return false;
     }
-    SyncFolder(NativeFolderOf(native));
+    SyncFolder(folder);
     return true;
 }
 

@@ -1,0 +1,144 @@
+#include "platform/FileSystem.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <thread>
+#include <vector>
+
+#include "TempFolder.h"
+
+namespace {
+
+// Limits the size of files this process writes, and ignores the signal that exceeding it
+// raises, so that the write reports EFBIG instead.
+class ScopedFileSizeLimit {
+public:
+    explicit ScopedFileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~ScopedFileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old{};
+    sighandler_t m_oldHandler;
+};
+
+TEST(FileSystem, AtomicWriteReplacesTheWholeFile) {
+    TempFolder temp;
+    const CString path = temp.Path(L"a.cfg");
+    ASSERT_TRUE(WriteFileAtomic(path, "first, longer content"));
+    ASSERT_TRUE(WriteFileAtomic(path, "second"));
+    EXPECT_EQ(temp.Read(L"a.cfg"), "second");
+    ASSERT_TRUE(WriteFileAtomic(path, ""));
+    EXPECT_EQ(temp.Read(L"a.cfg"), "");
+    FileStatus status;
+    ASSERT_TRUE(GetFileStatus(path, status));
+    EXPECT_EQ(status.size, 0u);
+    EXPECT_FALSE(status.isFolder);
+}
+
+TEST(FileSystem, FailedAtomicWriteLeavesTheOldFile) {
+    TempFolder temp;
+    // A name near the length limit can still be replaced.
+    const CString name(L'n', 250);
+    ASSERT_TRUE(WriteFileAtomic(temp.Path(name), "old"));
+    {
+        // The write itself fails: the file-size limit stops it after four bytes.
+        ScopedFileSizeLimit limit(4);
+        EXPECT_FALSE(WriteFileAtomic(temp.Path(name), "much newer content"));
+    }
+    EXPECT_EQ(temp.Read(name), "old");
+    // A folder in the way: the rename fails and the temporary file is cleaned up.
+    ASSERT_TRUE(CreateFolder(temp.Path(L"dir")));
+    ASSERT_TRUE(WriteFileAtomic(temp.Path(L"dir\\inside"), "x"));
+    EXPECT_FALSE(WriteFileAtomic(temp.Path(L"dir"), "new"));
+    EXPECT_FALSE(WriteFileAtomic(temp.Path(L"missing\\a.cfg"), "new"));
+    const std::vector<FolderEntry> entries = ListFolder(temp.Folder());
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].name, L"dir");
+    EXPECT_TRUE(entries[0].isFolder);
+    EXPECT_EQ(entries[1].name, name);
+}
+
+TEST(FileSystem, AppendedLinesFromSeveralThreadsStayWhole) {
+    TempFolder temp;
+    const CString path = temp.Path(L"run.log");
+    constexpr int kThreads = 4;
+    constexpr int kLines = 50;
+    const std::string line(100, 'x');
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < kLines; ++i)
+                AppendLine(path, line);
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    const std::string bytes = temp.Read(L"run.log");
+    std::string expected;
+    for (int i = 0; i < kThreads * kLines; ++i)
+        expected += line + "\r\n";
+    EXPECT_EQ(bytes, expected);
+}
+
+TEST(FileSystem, FoldersAreCreatedListedAndRemoved) {
+    TempFolder temp;
+    ASSERT_TRUE(CreateFolders(temp.Path(L"Log\\20240315\\deep\\")));
+    EXPECT_TRUE(FolderExists(temp.Path(L"Log\\20240315\\deep")));
+    EXPECT_TRUE(CreateFolder(temp.Path(L"Log\\20240314")));  // also true when it exists
+    EXPECT_TRUE(CreateFolder(temp.Path(L"Log\\20240314")));
+    ASSERT_TRUE(WriteFileAtomic(temp.Path(L"Log\\20240314\\run.log"), "x"));
+    ASSERT_TRUE(WriteFileAtomic(temp.Path(L"Log\\20240315\\deep\\f"), "y"));
+
+    const std::vector<FolderEntry> days = ListFolder(temp.Path(L"Log"));
+    ASSERT_EQ(days.size(), 2u);
+    EXPECT_EQ(days[0].name, L"20240314");
+    EXPECT_EQ(days[1].name, L"20240315");
+    EXPECT_TRUE(ListFolder(temp.Path(L"nothing")).empty());
+
+    EXPECT_FALSE(RemoveFolder(temp.Path(L"Log\\20240314")));  // not empty
+    EXPECT_TRUE(RemoveFile(temp.Path(L"Log\\20240314\\run.log")));
+    EXPECT_FALSE(RemoveFile(temp.Path(L"Log\\20240314\\run.log")));
+    EXPECT_TRUE(RemoveFolder(temp.Path(L"Log\\20240314")));
+
+    // A link inside the tree is removed, not followed.
+    ASSERT_TRUE(WriteFileAtomic(temp.Path(L"keep.txt"), "keep"));
+    ASSERT_EQ(symlink(ToNativePath(temp.Folder().View()).c_str(),
+                      ToNativePath(temp.Path(L"Log\\20240315\\link").View()).c_str()),
+              0);
+    EXPECT_TRUE(RemoveFolderTree(temp.Path(L"Log\\")));
+    EXPECT_FALSE(PathExists(temp.Path(L"Log")));
+    EXPECT_EQ(temp.Read(L"keep.txt"), "keep");
+    EXPECT_TRUE(RemoveFolderTree(temp.Path(L"Log")));  // nothing there: done
+}
+
+TEST(FileSystem, CopyAndRename) {
+    TempFolder temp;
+    ASSERT_TRUE(WriteFileAtomic(temp.Path(L"a"), "aaa"));
+    ASSERT_TRUE(WriteFileAtomic(temp.Path(L"b"), "bbb"));
+    EXPECT_FALSE(CopyFileTo(temp.Path(L"a"), temp.Path(L"b"), true));
+    EXPECT_EQ(temp.Read(L"b"), "bbb");
+    EXPECT_TRUE(CopyFileTo(temp.Path(L"a"), temp.Path(L"b")));
+    EXPECT_EQ(temp.Read(L"b"), "aaa");
+    EXPECT_FALSE(CopyFileTo(temp.Path(L"none"), temp.Path(L"c")));
+    EXPECT_FALSE(PathExists(temp.Path(L"c")));
+    EXPECT_TRUE(RenamePath(temp.Path(L"a"), temp.Path(L"c")));
+    EXPECT_FALSE(FileExists(temp.Path(L"a")));
+    EXPECT_TRUE(FileExists(temp.Path(L"c")));
+    std::string bytes = "stale";
+    EXPECT_FALSE(ReadFileBytes(temp.Path(L"a"), bytes));
+    EXPECT_TRUE(bytes.empty());
+}
+
+}  // namespace
