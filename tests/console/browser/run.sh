@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs playwright-core (pinned in package-lock.json) into WORK and runs the console's browser
+# test against the station binary.   run.sh STATION_BINARY WORK
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+station="$1"
+work="$2"
+mkdir -p "$work"
+cp "$here/package.json" "$here/package-lock.json" "$work/"
+if [ ! -d "$work/node_modules/playwright-core" ] ||
+   ! cmp -s "$here/package-lock.json" "$work/node_modules/.package-lock.json.copy"; then
+  (cd "$work" && npm ci --no-audit --no-fund --loglevel=error)
+  cp "$here/package-lock.json" "$work/node_modules/.package-lock.json.copy"
+fi
+NODE_PATH="$work/node_modules" exec node "$here/console_test.cjs" "$station" "$work/out"
