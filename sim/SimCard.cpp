@@ -502,6 +502,12 @@ void CSimCard::UpdateRunDocsLocked(uint32_t dwNow) {
         qwPasses = static_cast<uint64_t>(m_nFailAtPass - 1);
         m_nMarkCount += static_cast<int>(qwPasses) - m_nPassesDone;
         m_nPassesDone = static_cast<int>(qwPasses);
+        // The error strikes as the failing pass ends, on its last document.
+        for (RunDoc& doc : m_runDocs) {
+            doc.m_state.m_nMarkCount = m_nPassesDone;
+            doc.m_state.m_nState = static_cast<int>(MarkState::Waiting);
+        }
+        m_runDocs.back().m_state.m_nState = static_cast<int>(MarkState::Marking);
         FinishRunLocked(static_cast<int>(MarkState::Error), dwNow);
         return;
     }
@@ -546,16 +552,17 @@ void CSimCard::FinishRunLocked(int nState, uint32_t dwNow) {
     m_bRunActive = false;
     m_bRunPaused = false;
     m_nState = nState;
+    const int kFinished = static_cast<int>(MarkState::Finished);
     for (RunDoc& doc : m_runDocs) {
         tagDocMarkState& state = doc.m_state;
-        const bool bDone = state.m_nMarkCount >= m_nMarksTarget && !m_bContinuous;
-        if (nState == static_cast<int>(MarkState::Finished) || bDone) {
-            state.m_nState = static_cast<int>(MarkState::Finished);
-        } else if (nState == static_cast<int>(MarkState::Error) &&
-                   state.m_nState != static_cast<int>(MarkState::Waiting)) {
-            state.m_nState = nState;
+        const bool bDone = !m_bContinuous && state.m_nMarkCount >= m_nMarksTarget;
+        const bool bCurrent = state.m_nState == static_cast<int>(MarkState::Marking) ||
+                              state.m_nState == static_cast<int>(MarkState::Paused);
+        if (nState == kFinished || bDone) {
+            state.m_nState = kFinished;
         } else if (nState == static_cast<int>(MarkState::Error)) {
-            state.m_nState = static_cast<int>(MarkState::Cancelled);
+            // The document being marked failed; the ones still to mark were cancelled.
+            state.m_nState = bCurrent ? nState : static_cast<int>(MarkState::Cancelled);
         } else {
             state.m_nState = nState;
         }
@@ -614,8 +621,8 @@ bool CSimCard::IsOfflineMode(int) {
 bool CSimCard::EnterOfflineMode() {
     std::lock_guard<std::mutex> lock(m_mutex);
     AdvanceLocked(Now());
-    if (!m_bConnected || !tagDevPar::IsOfflineCardType(m_nCardType) || m_bRunActive ||
-        FaultLocked(SimCardOp::EnterOffline)) {
+    if (!m_bConnected || !tagDevPar::IsOfflineCardType(m_nCardType) || m_bRestricted ||
+        m_bRunActive || FaultLocked(SimCardOp::EnterOffline)) {
         return false;
     }
     m_bOffline = true;
