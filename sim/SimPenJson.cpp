@@ -1,9 +1,11 @@
 #include "sim/SimPenJson.h"
 
 #include <cstdint>
+#include <cwchar>
 #include <variant>
 #include <vector>
 
+#include "core/IniFile.h"
 #include "sim/SimLangTable.h"
 
 namespace sim {
@@ -73,6 +75,26 @@ const std::vector<Field>& Fields() {
     return kFields;
 }
 
+// Fields stored under a "PENPAR" key: all but the last five of the table.
+constexpr size_t kStoredFields = 44;
+
+struct IniReader {
+    const CIniFile& ini;
+    tagPenPar& pen;
+    const CString key;
+    static constexpr const wchar_t* kSection = L"PENPAR";
+    void operator()(int tagPenPar::*m) const { pen.*m = ini.GetInt(kSection, key, pen.*m); }
+    void operator()(float tagPenPar::*m) const { pen.*m = ini.GetFloat(kSection, key, pen.*m); }
+    void operator()(bool tagPenPar::*) const {}
+    void operator()(uint32_t tagPenPar::*m) const {
+        const CString text = ini.GetString(kSection, key, L"");
+        if (!text.IsEmpty())
+            pen.*m = static_cast<uint32_t>(std::wcstoull(text, nullptr, 10));
+    }
+    void operator()(CString tagPenPar::*m) const { pen.*m = ini.GetString(kSection, key, pen.*m); }
+    void operator()(std::wstring tagPenPar::*) const {}
+};
+
 struct Writer {
     const tagPenPar& pen;
     nlohmann::ordered_json& json;
@@ -138,6 +160,13 @@ nlohmann::ordered_json PenToJson(const tagPenPar& pen) {
     for (const Field& field : Fields())
         std::visit(Writer{pen, json, field.key}, field.member);
     return json;
+}
+
+void PenFromIni(const CIniFile& ini, const wchar_t* suffix, tagPenPar& pen) {
+    for (size_t i = 0; i < kStoredFields; ++i) {
+        const Field& field = Fields()[i];
+        std::visit(IniReader{ini, pen, CString(field.key) + suffix}, field.member);
+    }
 }
 
 bool PenFromJson(const nlohmann::ordered_json& json, tagPenPar& pen, std::string& error) {

@@ -7,6 +7,8 @@
 
 #include "host/PenPar.h"
 
+class CIniFile;
+
 namespace sim {
 
 nlohmann::ordered_json PenToJson(const tagPenPar& pen);
@@ -14,5 +16,10 @@ nlohmann::ordered_json PenToJson(const tagPenPar& pen);
 // Fills `pen` from `json`; members that are missing keep the record's values. Returns false
 // with a message in `error` when `json` is not an object or a member has the wrong type.
 bool PenFromJson(const nlohmann::ordered_json& json, tagPenPar& pen, std::string& error);
+
+// Fills `pen` from section "PENPAR" of a configuration store, keys followed by `suffix`
+// ("_000"); missing keys keep the record's values. Fields without a configuration key are left
+// alone.
+void PenFromIni(const CIniFile& ini, const wchar_t* suffix, tagPenPar& pen);
 
 }  // namespace sim
