@@ -9,7 +9,10 @@ namespace {
 class Config : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_path = CString(::testing::TempDir().c_str()) + L"sim_config_test.cfg";
+        // ctest runs the tests of this file at once: each needs a file of its own.
+        m_path = CString(::testing::TempDir().c_str()) + L"sim_config_" +
+                 CString(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                 L".cfg";
         RemoveFile(m_path);
     }
     void TearDown() override { RemoveFile(m_path); }

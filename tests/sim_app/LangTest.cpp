@@ -78,7 +78,9 @@ TEST(LangTable, SampleFilesAreCompleteAndEnglishMatchesTheBuiltInTexts) {
 class LangService : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_folder = CString(::testing::TempDir().c_str()) + L"lang_test/";
+        m_folder = CString(::testing::TempDir().c_str()) + L"sim_lang_" +
+                   CString(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                   L"/";
         RemoveFolderTree(m_folder);
         ASSERT_TRUE(CreateFolders(m_folder));
     }
