@@ -1,291 +1,405 @@
-// Placeholder bodies; replaced by the runtime kernel.
-#include "platform/Clock.h"
-#include "platform/MessageQueue.h"
-#include "platform/Operator.h"
-#include "platform/ScriptedOperator.h"
+#include "platform/Kernel.h"
+
+#include <algorithm>
+#include <chrono>
+
 #include "platform/Sync.h"
-#include "platform/Thread.h"
-#include "platform/UiThread.h"
 
-namespace platform {
-HWND RegisterTarget(CMessageTarget*) {
-    return nullptr;
-}
-BOOL UnregisterTarget(HWND) {
-    return FALSE;
-}
-CMessageTarget* TargetFromHandle(HWND) {
-    return nullptr;
-}
-void SetParentResolver(std::function<HWND(HWND)>) {}
-BOOL PostMessageOwning(HWND, UINT, WPARAM, LPARAM, std::shared_ptr<void>) {
-    return FALSE;
-}
-BOOL PostThreadTask(DWORD, std::function<void()>) {
-    return FALSE;
-}
-BOOL SendThreadTask(DWORD, std::function<void()>) {
-    return FALSE;
-}
-int PumpSentMessages() {
-    return 0;
-}
-DWORD WaitPumpingSent(HANDLE, DWORD) {
-    return WAIT_FAILED;
-}
-BOOL WalkPreTranslateTree(HWND, MSG*) {
-    return FALSE;
-}
-ModalLoopEnd RunModalLoop(HWND, const std::function<bool()>&) {
-    return ModalLoopEnd::Refused;
-}
-int RunMessageLoop() {
-    return 0;
-}
-int GetModalDepth() {
-    return 0;
-}
-HWND GetInnermostModalWindow() {
-    return nullptr;
-}
-StallHandler SetStallHandler(StallHandler) {
-    return {};
-}
-ScopedStallHandler::ScopedStallHandler(StallHandler h)
-    : m_previous(SetStallHandler(std::move(h))) {}
-ScopedStallHandler::~ScopedStallHandler() {
-    SetStallHandler(std::move(m_previous));
-}
-int AddIdleHook(std::function<bool()>) {
-    return 0;
-}
-void RemoveIdleHook(int) {}
-void ManualClock::Install(ULONGLONG) {}
-void ManualClock::Uninstall() {}
-bool ManualClock::IsInstalled() {
-    return false;
-}
-void ManualClock::Advance(DWORD) {}
-void ManualClock::SetLocalTime(const SYSTEMTIME&) {}
-void ManualClock::SetAutoAdvance(bool) {}
-HANDLE StartThread(std::function<DWORD()>, DWORD*) {
-    return nullptr;
-}
-std::vector<FileFilter> ParseFileFilter(const std::wstring&) {
-    return {};
-}
-IOperator* SetOperator(IOperator*) {
-    return nullptr;
-}
-IOperator* GetOperator() {
-    return nullptr;
-}
-int AsyncOperator::AskMessageBox(const MessageBoxQuestion&) {
-    return IDCANCEL;
-}
-std::optional<std::wstring> AsyncOperator::AskFileDialog(const FileDialogQuestion&) {
-    return {};
-}
-void SetAppName(std::wstring) {}
-void SetWndHandleResolver(std::function<HWND(CWnd*)>) {}
-ScriptedOperator::ScriptedOperator(FailureSink sink)
-    : m_sink(std::move(sink)), m_previous(nullptr) {}
-ScriptedOperator::~ScriptedOperator() {}
-void ScriptedOperator::SetKeyLookup(std::function<std::wstring(const std::wstring&)>) {}
-void ScriptedOperator::ExpectMessageBox(std::wstring, int) {}
-void ScriptedOperator::ExpectFileDialog(std::wstring, std::optional<std::wstring>) {}
-std::vector<ScriptedOperator::Entry> ScriptedOperator::Transcript() const {
-    return {};
-}
-std::wstring ScriptedOperator::TranscriptText() const {
-    return {};
-}
-size_t ScriptedOperator::PendingAnswers() const {
-    return 0;
-}
-int ScriptedOperator::AskMessageBox(const MessageBoxQuestion&) {
-    return IDCANCEL;
-}
-std::optional<std::wstring> ScriptedOperator::AskFileDialog(const FileDialogQuestion&) {
-    return {};
-}
-std::wstring AnswerName(int) {
-    return {};
-}
-std::string Utf8(const std::wstring&) {
-    return {};
-}
-}  // namespace platform
+namespace platform::detail {
 
-BOOL IsWindow(HWND) {
-    return FALSE;
+namespace {
+
+std::atomic<DWORD> g_nextTid{1};
+
+std::int64_t RealNow() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
-DWORD GetWindowThreadProcessId(HWND, LPDWORD) {
-    return 0;
+
+// Owns the calling thread's state; its destructor ends the thread's part in the layer for
+// threads that were not started by Thread.cpp (the main thread, foreign threads).
+struct StateHolder {
+    std::shared_ptr<ThreadState> state;
+    ~StateHolder() {
+        if (state) {
+            auto s = std::move(state);
+            ThreadExit(s);
+        }
+    }
+};
+thread_local StateHolder t_holder;
+
+std::shared_ptr<ThreadState> NewState() {
+    auto ts = std::make_shared<ThreadState>();
+    ts->tid = g_nextTid.fetch_add(1);
+    K().threads[ts->tid] = ts;
+    return ts;
 }
-BOOL PostMessage(HWND, UINT, WPARAM, LPARAM) {
-    return FALSE;
+
+bool IsQuiescent() {
+    Kernel& k = K();
+    return k.blocked > 0 && k.blocked >= k.participants;
 }
-LRESULT SendMessage(HWND, UINT, WPARAM, LPARAM) {
-    return 0;
+
+}  // namespace
+
+// Never destroyed: threads may still use it while the process exits.
+Kernel& K() {
+    static Kernel* kernel = new Kernel;
+    return *kernel;
 }
-BOOL PostThreadMessage(DWORD, UINT, WPARAM, LPARAM) {
-    return FALSE;
+
+ThreadState& Self() {
+    return *SelfShared();
 }
-void PostQuitMessage(int) {}
-BOOL GetMessage(MSG*, HWND, UINT, UINT) {
-    return FALSE;
+
+std::shared_ptr<ThreadState> SelfShared() {
+    if (!t_holder.state) {
+        Lock lk(K().mutex);
+        t_holder.state = NewState();
+    }
+    return t_holder.state;
 }
-BOOL PeekMessage(MSG*, HWND, UINT, UINT, UINT) {
-    return FALSE;
+
+void MakePersistent(ThreadState& me) {
+    if (!me.persistent) {
+        me.persistent = true;
+        K().participants++;
+    }
 }
-LRESULT DispatchMessage(const MSG*) {
-    return 0;
+
+void EnsureQueue(ThreadState& me) {
+    me.hasQueue = true;
+    MakePersistent(me);
 }
-BOOL TranslateMessage(const MSG*) {
-    return FALSE;
+
+std::shared_ptr<ThreadState> CreateThreadState() {
+    auto ts = NewState();
+    MakePersistent(*ts);
+    return ts;
 }
-UINT_PTR SetTimer(HWND, UINT_PTR, UINT, void*) {
-    return 0;
+
+void AdoptThreadState(std::shared_ptr<ThreadState> state) {
+    t_holder.state = std::move(state);
 }
-BOOL KillTimer(HWND, UINT_PTR) {
-    return FALSE;
+
+std::shared_ptr<ThreadState> FindThread(DWORD tid) {
+    auto it = K().threads.find(tid);
+    return it == K().threads.end() ? nullptr : it->second;
 }
-DWORD GetTickCount() {
-    return 0;
+
+void ThreadExit(const std::shared_ptr<ThreadState>& state,
+                const std::function<void()>& beforeLeaving) {
+    Kernel& k = K();
+    DroppedMessages dropped;
+    std::vector<std::shared_ptr<SentMessage>> unanswered;
+    {
+        Lock lk(k.mutex);
+        ThreadState& ts = *state;
+        // What was sent to this thread will never be handled: let the senders go with 0.
+        for (auto& rec : ts.sent) {
+            rec->done = true;
+            rec->result = 0;
+            if (rec->sender) {
+                Wake(*rec->sender);
+            }
+            unanswered.push_back(std::move(rec));
+        }
+        ts.sent.clear();
+        for (auto& m : ts.posted) {
+            dropped.push_back(std::move(m));
+        }
+        ts.posted.clear();
+        for (auto it = k.targets.begin(); it != k.targets.end();) {
+            it = it->second.owner == ts.tid ? k.targets.erase(it) : std::next(it);
+        }
+        std::erase_if(k.timers, [&](const Timer& t) { return t.ownerTid == ts.tid; });
+        for (auto& weak : ts.ownedMutexes) {
+            if (auto mutex = weak.lock(); mutex && mutex->owner == ts.tid) {
+                mutex->owner = 0;
+                mutex->count = 0;
+                mutex->abandoned = true;
+            }
+        }
+        ts.ownedMutexes.clear();
+        if (beforeLeaving) {
+            beforeLeaving();
+        }
+        WakeObjectWaiters();
+        if (ts.persistent) {
+            ts.persistent = false;
+            k.participants--;
+        }
+        k.threads.erase(ts.tid);
+        ResolveQuiescence();
+    }
+    // `dropped` and `unanswered` go here, without the lock: payload destructors may post.
 }
-ULONGLONG GetTickCount64() {
-    return 0;
+
+std::int64_t Now() {
+    Kernel& k = K();
+    return k.manual.load(std::memory_order_acquire) ? k.manualNow.load(std::memory_order_acquire)
+                                                    : RealNow();
 }
-void Sleep(DWORD) {}
-void GetLocalTime(SYSTEMTIME* t) {
-    *t = SYSTEMTIME{};
+
+std::int64_t Deadline(DWORD milliseconds) {
+    return milliseconds == INFINITE ? kNoDeadline : Now() + milliseconds;
 }
-CTime::CTime(int, int, int, int, int, int) {}
-CTime::CTime(const SYSTEMTIME&) {}
-CTime CTime::GetCurrentTime() {
-    return {};
+
+void Block(Lock& lk, ThreadState& me, std::int64_t deadline, WaitKind kind,
+           std::int64_t realLimitMs) {
+    Kernel& k = K();
+    me.blocked = true;
+    me.deadline = deadline;
+    me.kind = kind;
+    k.blocked++;
+    ResolveQuiescence();
+    const auto realLimit =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(realLimitMs);
+    while (me.blocked) {
+        const bool timed = !k.manual.load() && me.deadline != kNoDeadline;
+        if (timed) {
+            const std::int64_t remaining = std::max<std::int64_t>(0, me.deadline - RealNow());
+            auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(remaining);
+            if (realLimitMs > 0) {
+                until = std::min(until, realLimit);
+            }
+            if (me.cv.wait_until(lk, until) == std::cv_status::timeout) {
+                break;
+            }
+        } else if (realLimitMs > 0) {
+            if (me.cv.wait_until(lk, realLimit) == std::cv_status::timeout) {
+                break;
+            }
+        } else {
+            me.cv.wait(lk);
+        }
+    }
+    if (me.blocked) {
+        me.blocked = false;
+        k.blocked--;
+    }
+    me.kind = WaitKind::None;
+    me.deadline = kNoDeadline;
 }
-int CTime::GetYear() const {
-    return 1970;
+
+void Wake(ThreadState& ts) {
+    if (ts.blocked) {
+        ts.blocked = false;
+        K().blocked--;
+        ts.cv.notify_one();
+    }
 }
-int CTime::GetMonth() const {
-    return 1;
+
+void WakeObjectWaiters() {
+    for (auto& [tid, ts] : K().threads) {
+        if (ts->blocked && ts->kind == WaitKind::Objects) {
+            Wake(*ts);
+        }
+    }
 }
-int CTime::GetDay() const {
-    return 1;
+
+void ResolveQuiescence() {
+    Kernel& k = K();
+    if (!IsQuiescent()) {
+        return;
+    }
+    // An Advance waiting for the others to settle goes first: time must not move under it.
+    for (auto& [tid, ts] : k.threads) {
+        if (ts->blocked && ts->kind == WaitKind::Settle) {
+            Wake(*ts);
+            return;
+        }
+    }
+    std::int64_t next = kNoDeadline;
+    for (auto& [tid, ts] : k.threads) {
+        if (ts->blocked) {
+            next = std::min(next, ts->deadline);
+        }
+    }
+    if (k.manual.load()) {
+        // Step through the timers on the way to a time-out, so they fire in order; with auto
+        // advance, timers alone move time on too.
+        if (k.autoAdvance || next != kNoDeadline) {
+            next = std::min(next, EarliestTimerDue(0));
+        }
+        if (next != kNoDeadline) {
+            SetManualTime(std::max(next, k.manualNow.load()));
+            return;
+        }
+    } else if (next != kNoDeadline || !k.timers.empty()) {
+        return;  // real time will wake someone
+    }
+    // Nothing can ever wake anyone: let stallable loops end.
+    for (auto& [tid, ts] : k.threads) {
+        if (ts->blocked && ts->kind == WaitKind::Messages && ts->stallable) {
+            ts->stalled = true;
+            Wake(*ts);
+        }
+    }
 }
-int CTime::GetHour() const {
-    return 0;
+
+WaitScope::WaitScope(ThreadState& me) : m_me(me), m_counted(!me.persistent) {
+    if (m_counted) {
+        K().participants++;
+    }
 }
-int CTime::GetMinute() const {
-    return 0;
+
+WaitScope::~WaitScope() {
+    if (m_counted) {
+        K().participants--;
+        ResolveQuiescence();
+    }
 }
-int CTime::GetSecond() const {
-    return 0;
+
+void SetManualTime(std::int64_t t) {
+    Kernel& k = K();
+    k.manualNow.store(t, std::memory_order_release);
+    FireDueTimers(t);
+    for (auto& [tid, ts] : k.threads) {
+        if (ts->blocked && ts->deadline <= t) {
+            Wake(*ts);
+        }
+    }
 }
-int CTime::GetDayOfWeek() const {
-    return 5;
+
+void FireDueTimers(std::int64_t now) {
+    Kernel& k = K();
+    // In due order; timers due at the same moment in creation order.
+    for (;;) {
+        Timer* first = nullptr;
+        for (auto& t : k.timers) {
+            if (!t.pending && t.due <= now && (!first || t.due < first->due)) {
+                first = &t;
+            }
+        }
+        if (!first) {
+            return;
+        }
+        auto owner = FindThread(first->ownerTid);
+        first->due = now + first->period;
+        if (!owner) {
+            continue;
+        }
+        first->pending = true;
+        MSG msg;
+        msg.hwnd = first->hwnd;
+        msg.message = WM_TIMER;
+        msg.wParam = first->id;
+        msg.time = static_cast<DWORD>(now);
+        owner->posted.push_back(std::move(msg));
+        Wake(*owner);
+    }
 }
-CTime CTime::operator+(const CTimeSpan&) const {
-    return *this;
+
+std::int64_t EarliestTimerDue(DWORD ownerTid) {
+    std::int64_t due = kNoDeadline;
+    for (const auto& t : K().timers) {
+        if (!t.pending && (ownerTid == 0 || t.ownerTid == ownerTid)) {
+            due = std::min(due, t.due);
+        }
+    }
+    return due;
 }
-DWORD GetLastError() {
-    return 0;
+
+void RebaseClock(std::int64_t oldNow, std::int64_t newNow) {
+    Kernel& k = K();
+    auto rebase = [&](std::int64_t& when) {
+        if (when != kNoDeadline) {
+            when = newNow + std::max<std::int64_t>(0, when - oldNow);
+        }
+    };
+    for (auto& t : k.timers) {
+        rebase(t.due);
+    }
+    for (auto& [tid, ts] : k.threads) {
+        rebase(ts->deadline);
+        if (ts->blocked) {
+            ts->cv.notify_one();  // re-arm its wait on the other clock
+        }
+    }
 }
-void SetLastError(DWORD) {}
-HANDLE CreateEvent(LPSECURITY_ATTRIBUTES, BOOL, BOOL, LPCWSTR) {
-    return nullptr;
+
+namespace {
+
+LRESULT RunSent(SentMessage& rec) {
+    if (rec.task) {
+        rec.task();
+        return 0;
+    }
+    CMessageTarget* target = TargetFromHandle(rec.hwnd);
+    return target ? target->WindowProc(rec.message, rec.wParam, rec.lParam) : 0;
 }
-BOOL SetEvent(HANDLE) {
-    return FALSE;
+
+}  // namespace
+
+void HandleOneSent(Lock& lk, ThreadState& me) {
+    std::shared_ptr<SentMessage> rec = std::move(me.sent.front());
+    me.sent.pop_front();
+    lk.unlock();
+    LRESULT result = 0;
+    // The sender must be released even if the handler throws.
+    struct Finish {
+        Lock& lk;
+        SentMessage& rec;
+        LRESULT& result;
+        ~Finish() {
+            lk.lock();
+            rec.result = result;
+            rec.done = true;
+            if (rec.sender) {
+                Wake(*rec.sender);
+            }
+        }
+    } finish{lk, *rec, result};
+    result = RunSent(*rec);
 }
-BOOL ResetEvent(HANDLE) {
-    return FALSE;
+
+bool HasMessage(const ThreadState& me) {
+    return !me.sent.empty() || !me.posted.empty() || me.quit;
 }
-HANDLE CreateMutex(LPSECURITY_ATTRIBUTES, BOOL, LPCWSTR) {
-    return nullptr;
+
+bool WaitForMessage(Lock& lk, ThreadState& me, bool stallable) {
+    Kernel& k = K();
+    me.stalled = false;
+    me.stallable = stallable;
+    while (!HasMessage(me)) {
+        FireDueTimers(Now());
+        if (HasMessage(me)) {
+            break;
+        }
+        const std::int64_t deadline = k.manual.load() ? kNoDeadline : EarliestTimerDue(me.tid);
+        Block(lk, me, deadline, WaitKind::Messages);
+        if (me.stalled) {
+            break;
+        }
+    }
+    me.stallable = false;
+    const bool stalled = me.stalled && !HasMessage(me);
+    me.stalled = false;
+    return stalled;
 }
-HANDLE OpenMutex(DWORD, BOOL, LPCWSTR) {
-    return nullptr;
+
+HANDLE AddHandle(std::shared_ptr<KernelObject> object) {
+    Kernel& k = K();
+    k.nextHandle += 4;
+    k.handles[k.nextHandle] = std::move(object);
+    return reinterpret_cast<HANDLE>(k.nextHandle);
 }
-BOOL ReleaseMutex(HANDLE) {
-    return FALSE;
+
+std::shared_ptr<KernelObject> FindHandle(HANDLE handle) {
+    auto it = K().handles.find(reinterpret_cast<UINT_PTR>(handle));
+    return it == K().handles.end() ? nullptr : it->second;
 }
-BOOL CloseHandle(HANDLE) {
-    return FALSE;
+
+ThreadObject::~ThreadObject() {
+    if (thread.joinable()) {
+        if (thread.get_id() == std::this_thread::get_id()) {
+            thread.detach();
+        } else {
+            thread.join();
+        }
+    }
 }
-DWORD WaitForSingleObject(HANDLE, DWORD) {
-    return WAIT_FAILED;
-}
-DWORD WaitForMultipleObjects(DWORD, const HANDLE*, BOOL, DWORD) {
-    return WAIT_FAILED;
-}
-CSyncObject::~CSyncObject() {}
-BOOL CSyncObject::Lock(DWORD) {
-    return FALSE;
-}
-CEvent::CEvent(BOOL, BOOL, LPCWSTR, LPSECURITY_ATTRIBUTES) {}
-BOOL CEvent::SetEvent() {
-    return FALSE;
-}
-BOOL CEvent::ResetEvent() {
-    return FALSE;
-}
-CMutex::CMutex(BOOL, LPCWSTR, LPSECURITY_ATTRIBUTES) {}
-BOOL CMutex::Unlock() {
-    return FALSE;
-}
-CSingleLock::CSingleLock(CSyncObject* o, BOOL) : m_object(o) {}
-CSingleLock::~CSingleLock() {}
-BOOL CSingleLock::Lock(DWORD) {
-    return FALSE;
-}
-BOOL CSingleLock::Unlock() {
-    return FALSE;
-}
-DWORD GetCurrentThreadId() {
-    return 1;
-}
-HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE, LPVOID, DWORD, LPDWORD) {
-    return nullptr;
-}
-DWORD ResumeThread(HANDLE) {
-    return 0xFFFFFFFF;
-}
-BOOL GetExitCodeThread(HANDLE, LPDWORD) {
-    return FALSE;
-}
-CWinThread::~CWinThread() {}
-DWORD CWinThread::ResumeThread() {
-    return 0xFFFFFFFF;
-}
-CWinThread* AfxBeginThread(AFX_THREADPROC, LPVOID, int, UINT, DWORD, LPSECURITY_ATTRIBUTES) {
-    return nullptr;
-}
-LPCWSTR AfxGetAppName() {
-    return L"";
-}
-int MessageBox(HWND, LPCWSTR, LPCWSTR, UINT) {
-    return IDCANCEL;
-}
-int AfxMessageBox(LPCWSTR, UINT, UINT) {
-    return IDCANCEL;
-}
-CFileDialog::CFileDialog(BOOL o, LPCWSTR, LPCWSTR, DWORD, LPCWSTR, CWnd* p)
-    : m_open(o), m_parent(p) {}
-INT_PTR CFileDialog::DoModal() {
-    return IDCANCEL;
-}
-std::wstring CFileDialog::GetFileName() const {
-    return {};
-}
-std::wstring CFileDialog::GetFileExt() const {
-    return {};
-}
-std::wstring CFileDialog::GetFileTitle() const {
-    return {};
-}
-std::wstring CFileDialog::GetFolderPath() const {
-    return {};
-}
+
+}  // namespace platform::detail

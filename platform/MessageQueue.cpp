@@ -1,0 +1,413 @@
+#include "platform/MessageQueue.h"
+
+#include <algorithm>
+
+#include "platform/Kernel.h"
+#include "platform/Sync.h"
+
+using namespace platform::detail;
+
+namespace {
+
+const TargetEntry* FindTarget(HWND hWnd) {
+    auto it = K().targets.find(HwndId(hWnd));
+    return it == K().targets.end() ? nullptr : &it->second;
+}
+
+// The queue a message for `hWnd` goes to, or nullptr (lock held).
+ThreadState* OwnerQueue(HWND hWnd) {
+    const TargetEntry* entry = FindTarget(hWnd);
+    if (!entry) {
+        return nullptr;
+    }
+    auto owner = FindThread(entry->owner);
+    return owner && owner->hasQueue ? owner.get() : nullptr;
+}
+
+bool Matches(const MSG& m, HWND hWnd, UINT min, UINT max) {
+    if (hWnd && m.hwnd != hWnd) {
+        return false;
+    }
+    if (min == 0 && max == 0) {
+        return true;
+    }
+    return m.message >= min && m.message <= max;
+}
+
+void ClearTimerPending(const MSG& m) {
+    if (m.message != WM_TIMER) {
+        return;
+    }
+    for (auto& t : K().timers) {
+        if (t.hwnd == m.hwnd && t.id == m.wParam) {
+            t.pending = false;
+        }
+    }
+}
+
+// Takes (or copies) the first matching posted message, or WM_QUIT once the queue is empty.
+bool TakeMessage(ThreadState& me, MSG* out, HWND hWnd, UINT min, UINT max, bool remove) {
+    FireDueTimers(Now());
+    auto it = std::find_if(me.posted.begin(), me.posted.end(),
+                           [&](const MSG& m) { return Matches(m, hWnd, min, max); });
+    if (it != me.posted.end()) {
+        if (remove) {
+            *out = std::move(*it);
+            me.posted.erase(it);
+            ClearTimerPending(*out);
+        } else {
+            *out = *it;
+        }
+        return true;
+    }
+    if (me.quit && me.posted.empty()) {
+        *out = MSG{};
+        out->message = WM_QUIT;
+        out->wParam = static_cast<WPARAM>(me.quitCode);
+        if (remove) {
+            me.quit = false;
+        }
+        return true;
+    }
+    return false;
+}
+
+void DrainSent(Lock& lk, ThreadState& me) {
+    while (!me.sent.empty()) {
+        HandleOneSent(lk, me);
+    }
+}
+
+// Removes the posted messages that satisfy `drop` from every queue (lock held).
+template <class Pred>
+void DropPosted(DroppedMessages& dropped, Pred drop) {
+    for (auto& [tid, ts] : K().threads) {
+        for (auto it = ts->posted.begin(); it != ts->posted.end();) {
+            if (drop(*it)) {
+                dropped.push_back(std::move(*it));
+                it = ts->posted.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+}
+
+BOOL PostToThread(DWORD threadId, MSG msg) {
+    Lock lk(K().mutex);
+    auto ts = FindThread(threadId);
+    if (!ts || !ts->hasQueue) {
+        lk.unlock();  // the payload dies without the lock
+        return FALSE;
+    }
+    msg.time = static_cast<DWORD>(Now());
+    ts->posted.push_back(std::move(msg));
+    Wake(*ts);
+    return TRUE;
+}
+
+// Queues `rec` for thread `owner` and waits for it, handling what is sent to the caller.
+LRESULT SendAndWait(Lock& lk, ThreadState& me, ThreadState& owner,
+                    std::shared_ptr<SentMessage> rec) {
+    owner.sent.push_back(rec);
+    Wake(owner);
+    WaitScope scope(me);
+    while (!rec->done) {
+        if (!me.sent.empty()) {
+            HandleOneSent(lk, me);
+            continue;
+        }
+        Block(lk, me, kNoDeadline, WaitKind::Send);
+    }
+    return rec->result;
+}
+
+}  // namespace
+
+namespace platform {
+
+HWND RegisterTarget(CMessageTarget* target) {
+    ThreadState& me = Self();
+    Lock lk(K().mutex);
+    EnsureQueue(me);
+    Kernel& k = K();
+    if (k.nextHwnd == 0) {
+        k.nextHwnd = 1;
+    }
+    const std::uint32_t id = k.nextHwnd++;
+    k.targets[id] = TargetEntry{target, me.tid};
+    return HwndFromId(id);
+}
+
+BOOL UnregisterTarget(HWND hWnd) {
+    DroppedMessages dropped;
+    Lock lk(K().mutex);
+    Kernel& k = K();
+    if (k.targets.erase(HwndId(hWnd)) == 0) {
+        return FALSE;
+    }
+    std::erase_if(k.timers, [&](const Timer& t) { return t.hwnd == hWnd; });
+    DropPosted(dropped, [&](const MSG& m) { return m.hwnd == hWnd; });
+    lk.unlock();
+    return TRUE;
+}
+
+CMessageTarget* TargetFromHandle(HWND hWnd) {
+    Lock lk(K().mutex);
+    const TargetEntry* entry = FindTarget(hWnd);
+    return entry ? entry->target : nullptr;
+}
+
+void SetParentResolver(std::function<HWND(HWND)> resolver) {
+    Lock lk(K().mutex);
+    K().parentResolver = std::move(resolver);
+}
+
+BOOL PostMessageOwning(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam,
+                       std::shared_ptr<void> payload) {
+    MSG msg;
+    msg.hwnd = hWnd;
+    msg.message = message;
+    msg.wParam = wParam;
+    msg.lParam = lParam;
+    msg.payload = std::move(payload);
+    Lock lk(K().mutex);
+    ThreadState* owner = OwnerQueue(hWnd);
+    if (!owner) {
+        lk.unlock();
+        return FALSE;
+    }
+    msg.time = static_cast<DWORD>(Now());
+    owner->posted.push_back(std::move(msg));
+    Wake(*owner);
+    return TRUE;
+}
+
+BOOL PostThreadTask(DWORD threadId, std::function<void()> task) {
+    auto owned = std::make_shared<std::function<void()>>(std::move(task));
+    MSG msg;
+    msg.message = kTaskMessage;
+    msg.lParam = reinterpret_cast<LPARAM>(owned.get());
+    msg.payload = std::move(owned);
+    return PostToThread(threadId, std::move(msg));
+}
+
+BOOL SendThreadTask(DWORD threadId, std::function<void()> task) {
+    ThreadState& me = Self();
+    if (threadId == me.tid) {
+        task();
+        return TRUE;
+    }
+    Lock lk(K().mutex);
+    auto owner = FindThread(threadId);
+    if (!owner || !owner->hasQueue) {
+        return FALSE;
+    }
+    auto rec = std::make_shared<SentMessage>();
+    rec->task = std::move(task);
+    rec->sender = SelfShared();
+    SendAndWait(lk, me, *owner, rec);
+    return TRUE;
+}
+
+int PumpSentMessages() {
+    ThreadState& me = Self();
+    Lock lk(K().mutex);
+    int handled = 0;
+    while (!me.sent.empty()) {
+        HandleOneSent(lk, me);
+        handled++;
+    }
+    return handled;
+}
+
+DWORD WaitPumpingSent(HANDLE handle, DWORD milliseconds) {
+    return WaitObjects(&handle, 1, FALSE, milliseconds, true);
+}
+
+BOOL WalkPreTranslateTree(HWND stop, MSG* pMsg) {
+    std::function<HWND(HWND)> parentOf;
+    {
+        Lock lk(K().mutex);
+        parentOf = K().parentResolver;
+    }
+    const DWORD self = Self().tid;
+    for (HWND h = pMsg->hwnd; h; h = parentOf ? parentOf(h) : nullptr) {
+        CMessageTarget* target = nullptr;
+        {
+            Lock lk(K().mutex);
+            const TargetEntry* entry = FindTarget(h);
+            if (entry && entry->owner == self) {
+                target = entry->target;
+            }
+        }
+        if (target && target->PreTranslateMessage(pMsg)) {
+            return TRUE;
+        }
+        if (h == stop) {
+            break;
+        }
+    }
+    return FALSE;
+}
+
+}  // namespace platform
+
+using namespace platform;
+
+BOOL IsWindow(HWND hWnd) {
+    if (!hWnd) {
+        return FALSE;
+    }
+    Lock lk(K().mutex);
+    return FindTarget(hWnd) ? TRUE : FALSE;
+}
+
+DWORD GetWindowThreadProcessId(HWND hWnd, LPDWORD processId) {
+    if (processId) {
+        *processId = 1;
+    }
+    Lock lk(K().mutex);
+    const TargetEntry* entry = FindTarget(hWnd);
+    return entry ? entry->owner : 0;
+}
+
+BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    return PostMessageOwning(hWnd, message, wParam, lParam, nullptr);
+}
+
+LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    ThreadState& me = Self();
+    Lock lk(K().mutex);
+    const TargetEntry* entry = FindTarget(hWnd);
+    if (!entry) {
+        return 0;
+    }
+    if (entry->owner == me.tid) {
+        CMessageTarget* target = entry->target;
+        lk.unlock();
+        return target->WindowProc(message, wParam, lParam);
+    }
+    ThreadState* owner = OwnerQueue(hWnd);
+    if (!owner) {
+        return 0;
+    }
+    auto rec = std::make_shared<SentMessage>();
+    rec->hwnd = hWnd;
+    rec->message = message;
+    rec->wParam = wParam;
+    rec->lParam = lParam;
+    rec->sender = SelfShared();
+    return SendAndWait(lk, me, *owner, rec);
+}
+
+BOOL PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam) {
+    MSG msg;
+    msg.message = message;
+    msg.wParam = wParam;
+    msg.lParam = lParam;
+    return PostToThread(threadId, std::move(msg));
+}
+
+void PostQuitMessage(int exitCode) {
+    ThreadState& me = Self();
+    Lock lk(K().mutex);
+    EnsureQueue(me);
+    me.quit = true;
+    me.quitCode = exitCode;
+}
+
+BOOL GetMessage(MSG* pMsg, HWND hWnd, UINT msgFilterMin, UINT msgFilterMax) {
+    ThreadState& me = Self();
+    Lock lk(K().mutex);
+    EnsureQueue(me);
+    for (;;) {
+        DrainSent(lk, me);
+        if (TakeMessage(me, pMsg, hWnd, msgFilterMin, msgFilterMax, true)) {
+            break;
+        }
+        // A filtered GetMessage may wait while unrelated messages are queued.
+        const std::int64_t deadline = K().manual.load() ? kNoDeadline : EarliestTimerDue(me.tid);
+        Block(lk, me, deadline, WaitKind::Messages);
+    }
+    return pMsg->message == WM_QUIT ? FALSE : TRUE;
+}
+
+BOOL PeekMessage(MSG* pMsg, HWND hWnd, UINT msgFilterMin, UINT msgFilterMax, UINT removeMsg) {
+    ThreadState& me = Self();
+    Lock lk(K().mutex);
+    EnsureQueue(me);
+    DrainSent(lk, me);
+    return TakeMessage(me, pMsg, hWnd, msgFilterMin, msgFilterMax, (removeMsg & PM_REMOVE) != 0)
+               ? TRUE
+               : FALSE;
+}
+
+LRESULT DispatchMessage(const MSG* pMsg) {
+    if (pMsg->message == kTaskMessage && !pMsg->hwnd) {
+        // Only a task posted by PostThreadTask carries its function as the payload.
+        if (pMsg->payload && pMsg->payload.get() == reinterpret_cast<void*>(pMsg->lParam)) {
+            (*static_cast<std::function<void()>*>(pMsg->payload.get()))();
+        }
+        return 0;
+    }
+    CMessageTarget* target = nullptr;
+    {
+        const DWORD self = Self().tid;
+        Lock lk(K().mutex);
+        const TargetEntry* entry = FindTarget(pMsg->hwnd);
+        if (entry && entry->owner == self) {
+            target = entry->target;
+        }
+    }
+    return target ? target->WindowProc(pMsg->message, pMsg->wParam, pMsg->lParam) : 0;
+}
+
+BOOL TranslateMessage(const MSG*) {
+    return FALSE;
+}
+
+UINT_PTR SetTimer(HWND hWnd, UINT_PTR idEvent, UINT elapse, void*) {
+    if (idEvent == 0) {
+        return 0;
+    }
+    Lock lk(K().mutex);
+    const TargetEntry* entry = FindTarget(hWnd);
+    if (!entry) {
+        return 0;
+    }
+    Kernel& k = K();
+    // A zero period would fire for ever within one instant of the manual clock.
+    const std::int64_t period = std::max<UINT>(elapse, 1);
+    const std::int64_t due = Now() + period;
+    auto it = std::find_if(k.timers.begin(), k.timers.end(),
+                           [&](const Timer& t) { return t.hwnd == hWnd && t.id == idEvent; });
+    if (it != k.timers.end()) {
+        it->period = period;
+        it->due = due;
+    } else {
+        k.timers.push_back(Timer{hWnd, idEvent, entry->owner, period, due, false});
+    }
+    // The owner may be waiting with a later deadline, or none: let it look again.
+    if (auto owner = FindThread(entry->owner)) {
+        if (owner->blocked && owner->kind == WaitKind::Messages) {
+            Wake(*owner);
+        }
+    }
+    return idEvent;
+}
+
+BOOL KillTimer(HWND hWnd, UINT_PTR idEvent) {
+    DroppedMessages dropped;
+    Lock lk(K().mutex);
+    const auto removed = std::erase_if(
+        K().timers, [&](const Timer& t) { return t.hwnd == hWnd && t.id == idEvent; });
+    if (removed == 0) {
+        return FALSE;
+    }
+    DropPosted(dropped, [&](const MSG& m) {
+        return m.message == WM_TIMER && m.hwnd == hWnd && m.wParam == idEvent;
+    });
+    lk.unlock();
+    return TRUE;
+}
