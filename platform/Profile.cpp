@@ -48,6 +48,9 @@ struct Section {
 struct Document {
     TextEncoding encoding = TextEncoding::Ansi;
     std::vector<Line> lines;
+    // The odd last byte of a damaged UTF-16LE file: kept at the very end, so that lines added
+    // before it stay aligned on code units.
+    std::string tail;
     std::vector<Section> sections;                          // every block, in file order
     std::unordered_map<std::wstring, size_t> firstSection;  // folded name -> first block
 };
@@ -190,6 +193,10 @@ std::shared_ptr<Document> Parse(std::string_view bytes) {
     auto document = std::make_shared<Document>();
     document->encoding = DetectTextEncoding(bytes);
     bytes.remove_prefix(ByteOrderMark(document->encoding).size());
+    if (document->encoding == TextEncoding::Utf16Le && bytes.size() % 2 != 0) {
+        document->tail = bytes.substr(bytes.size() - 1);
+        bytes.remove_suffix(1);
+    }
     document->lines = SplitLines(bytes, document->encoding);
     for (Line& line : document->lines) {
         Classify(line, document->encoding);
@@ -204,7 +211,7 @@ std::string Serialize(const Document& document) {
         bytes += line.raw;
         bytes += line.end;
     }
-    return bytes;
+    return bytes + document.tail;
 }
 
 const Section* FindSection(const Document& document, const wchar_t* section) {

@@ -241,6 +241,13 @@ TEST_F(ProfileTest, Utf16FileIsReadAndWrittenAsUtf16) {
     EXPECT_EQ(m_temp.Read(L"u.ini"),
               std::string(kUtf16LeBom) +
                   WideToUtf16Le(L"[s]\r\nk=中文\r\nn=值\r\n[t]\r\nx=1\r\n[new]\r\na=b\r\n"));
+
+    // A damaged file with an odd last byte: new lines stay aligned, the stray byte stays last.
+    m_temp.Write(L"odd.ini", std::string(kUtf16LeBom) + WideToUtf16Le(L"[s]\r\nk=1") + "X");
+    ASSERT_TRUE(WritePrivateProfileStringW(L"s", L"n", L"2", m_temp.Path(L"odd.ini")));
+    EXPECT_EQ(m_temp.Read(L"odd.ini"),
+              std::string(kUtf16LeBom) + WideToUtf16Le(L"[s]\r\nk=1\r\nn=2\r\n") + "X");
+    EXPECT_EQ(static_cast<int>(GetPrivateProfileIntW(L"s", L"n", 0, m_temp.Path(L"odd.ini"))), 2);
 }
 
 TEST_F(ProfileTest, ReadsSeeEveryChangeOfTheFile) {

@@ -1,0 +1,73 @@
+// Reads arbitrary bytes as an INI file through the profile functions, and checks that a
+// value written into it reads back.
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/Paths.h"
+#include "platform/Profile.h"
+
+namespace {
+
+void Check(bool condition) {
+    if (!condition)
+        abort();
+}
+
+// The fuzzer's scratch file, removed when the process ends.
+struct ScratchFile {
+    std::string path = "/tmp/markui_fuzz_profile_" + std::to_string(getpid()) + ".ini";
+    ~ScratchFile() { unlink(path.c_str()); }
+};
+
+const std::string& FuzzFile() {
+    static const ScratchFile file;
+    return file.path;
+}
+
+void WriteRaw(const uint8_t* data, size_t size) {
+    FILE* file = fopen(FuzzFile().c_str(), "wb");
+    Check(file != nullptr);
+    if (size > 0)
+        fwrite(data, 1, size, file);
+    fclose(file);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    WriteRaw(data, size);
+    // Every version of the file is read afresh: the fuzzer rewrites it faster than its
+    // times can tell.
+    FlushProfileCache();
+    const CString path = ToLogicalPath(FuzzFile());
+
+    wchar_t buffer[64];
+    std::vector<CString> sections = GetProfileSectionNames(path);
+    sections.push_back(L"");
+    sections.push_back(L"s");
+    for (const CString& section : sections) {
+        for (const CString& key : GetProfileKeyNames(path, section)) {
+            const uint32_t length = GetPrivateProfileStringW(section, key, L"d", buffer, 64, path);
+            Check(length < 64 && buffer[length] == 0);
+            GetPrivateProfileIntW(section, key, 7, path);
+        }
+    }
+    GetPrivateProfileStringW(nullptr, nullptr, L"", buffer, 64, path);
+    GetPrivateProfileStringW(L"s", nullptr, L"", buffer, 3, path);
+
+    // A written value reads back (one input in eight, since writes flush to disk).
+    if (size > 0 && data[0] % 8 == 0) {
+        const CString section = sections.empty() ? CString(L"s") : sections.front();
+        if (WritePrivateProfileStringW(section, L"fuzzkey", L"fuzz value", path)) {
+            const uint32_t length =
+                GetPrivateProfileStringW(section, L"FUZZKEY", L"", buffer, 64, path);
+            Check(std::wstring(buffer, length) == L"fuzz value");
+        }
+    }
+    return 0;
+}
