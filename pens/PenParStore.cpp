@@ -1,0 +1,254 @@
+#include "pens/PenParStore.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <variant>
+
+namespace {
+
+const CString kSection = L"PENPAR";
+constexpr int kPenCount = 256;
+
+// One stored field: how it is converted and where it lives in the record.
+using IntField = int tagPenPar::*;
+using FloatField = float tagPenPar::*;
+using NameField = CString tagPenPar::*;
+using ColorField = unsigned int tagPenPar::*;
+using FieldRef = std::variant<IntField, FloatField, NameField, ColorField>;
+
+struct StoredKey {
+    const wchar_t* writeKey;
+    const wchar_t* readKey;  // the same entry; the store ignores the case of keys
+    FieldRef field;
+};
+
+// The 44 keys in the order both loaders and the writer walk them.
+const std::array<StoredKey, 44> kKeys = {{
+    {L"SWITCHON", L"SWITCHON", &tagPenPar::m_nSwitch},
+    {L"PARNAME", L"PARNAME", &tagPenPar::m_strName},
+    {L"MACHINECOUNT", L"MACHINECOUNT", &tagPenPar::m_nMachineCount},
+    {L"RUNSPEED", L"RUNSPEED", &tagPenPar::m_fSpeed},
+    {L"LSRPWR", L"LSRPWR", &tagPenPar::m_nPower},
+    {L"LSRFREQ", L"LSRFREQ", &tagPenPar::m_fFrequency},
+    {L"LSRZKB", L"LSRZKB", &tagPenPar::m_fQPulseWidth},
+    {L"OPENDEPLAY", L"OPENDEPLAY", &tagPenPar::m_nOpenDelay},
+    {L"SHUTDEPLAY", L"SHUTDEPLAY", &tagPenPar::m_nShutDelay},
+    {L"ENDDEPLAY", L"ENDDEPLAY", &tagPenPar::m_nEndDelay},
+    {L"CORNERDEPLAY", L"CORNERDEPLAY", &tagPenPar::m_nCornerDelay},
+    {L"STEPDEPLAY", L"STEPDEPLAY", &tagPenPar::m_nStepDelay},
+    {L"STEPLEN", L"STEPLEN", &tagPenPar::m_fStepLen},
+    {L"CURRENT", L"CURRENT", &tagPenPar::m_fCurrent},
+    {L"QPULSE", L"QPULSE", &tagPenPar::m_nPulseWidth},
+    {L"DAADVANCE", L"DAADVANCE", &tagPenPar::m_nDaAdvance},
+    {L"OVERLAPLEN", L"OVERLAPLEN", &tagPenPar::m_fOverlapLen},
+    {L"ACCLEN", L"ACCLEN", &tagPenPar::m_fAccLen},
+    {L"DECLEN", L"DECLEN", &tagPenPar::m_fDecLen},
+    {L"DAPOWERST", L"DAPOWERST", &tagPenPar::m_fDaPowerStart},
+    {L"DAPOWEREND", L"DAPOWEREND", &tagPenPar::m_fDaPowerEnd},
+    {L"PWMZKBST", L"PWMZKBST", &tagPenPar::m_fPwmDutyStart},
+    {L"PWMZKBEND", L"PWMZkbEnd", &tagPenPar::m_fPwmDutyEnd},
+    {L"PENCOLOR", L"PENCOLOR", &tagPenPar::m_dwColor},
+    {L"ADV_JUMPSPEED", L"ADV_JUMPSPEED", &tagPenPar::m_nJumpSpeed},
+    {L"ADV_JUMPPOSITONDELAY", L"ADV_JUMPPOSITONDELAY", &tagPenPar::m_nJumpPositionDelay},
+    {L"ADV_JUMPDISTANCEDELAY", L"ADV_JUMPDISTANCEDELAY", &tagPenPar::m_nJumpDistanceDelay},
+    {L"ADV_ENDCOMP", L"ADV_ENDCOMP", &tagPenPar::m_nEndComp},
+    {L"ADV_ACCDISTANCE", L"ADV_ACCDISTANCE", &tagPenPar::m_nAccDistance},
+    {L"ADV_POINTTIME", L"ADV_POINTTIME", &tagPenPar::m_fPointTime},
+    {L"ADV_PULSEPOINTMODE", L"ADV_PULSEPOINTMODE", &tagPenPar::m_nPulsePointMode},
+    {L"ADV_PULSEPERPOINT", L"ADV_PULSEPERPOINT", &tagPenPar::m_nPulsePerPoint},
+    {L"ADV_WOBBLE", L"ADV_WOBBLE", &tagPenPar::m_nWobble},
+    {L"ADV_WOBBLEDIAMETER", L"ADV_WOBBLEDIAMETER", &tagPenPar::m_fWobbleDiameter},
+    {L"ADV_WOBBLEDISTANCE", L"ADV_WOBBLEDISTANCE", &tagPenPar::m_fWobbleDistance},
+    {L"ADV_ENDADDPOINT", L"ADV_ENDADDPOINT", &tagPenPar::m_nEndAddPoint},
+    {L"ADV_ADDCOUNT", L"ADV_ADDCOUNT", &tagPenPar::m_nAddCount},
+    {L"ADV_ADDPOINTDISTANCE", L"ADV_ADDPOINTDISTANCE", &tagPenPar::m_fAddPointDistance},
+    {L"ADV_ADDPOINTTIME", L"ADV_ADDPOINTTIME", &tagPenPar::m_fAddPointTime},
+    {L"ADV_ADDPOINTCYCLES", L"ADV_ADDPOINTCYCLES", &tagPenPar::m_nAddPointCycles},
+    {L"ADV_OPENLIGHTOFFSET", L"ADV_OPENLIGHTOFFSET", &tagPenPar::m_nOpenLightOffset},
+    {L"ADV_JUMPMINDELAY", L"ADV_JUMPMINDELAY", &tagPenPar::m_nJumpMinDelay},
+    {L"ADV_JUMPMAXDELAY", L"ADV_JUMPMAXDELAY", &tagPenPar::m_nJumpMaxDelay},
+    {L"ADV_JUMPMAXDISTANCE", L"ADV_JUMPMAXDISTANCE", &tagPenPar::m_nJumpMaxDistance},
+}};
+
+// Colours of list entries 0 to 15 (red in the low byte); the rest default to 0.
+constexpr std::array<unsigned int, 16> kDefaultColors = {
+    0x000000, 0xFF0000, 0x0000FF, 0x00FF00, 0xFF00FF, 0x00FFFF, 0x7D7DFF, 0x0000AA,
+    0x9B009B, 0x7D7D00, 0x007DCD, 0xC37D00, 0x7D00FF, 0xFF7DFF, 0x009191, 0xFF7D7D,
+};
+
+// Missing-key defaults of the list loader where they differ from the record's own.
+tagPenPar ListDefaults(int index) {
+    tagPenPar pen;
+    pen.m_nPower = 75;
+    pen.m_fQPulseWidth = 1.0f;
+    pen.m_nPulseWidth = 10;
+    pen.m_nOpenDelay = 0;
+    pen.m_nEndDelay = 50;
+    pen.m_nCornerDelay = 80;
+    pen.m_dwColor = index < static_cast<int>(kDefaultColors.size()) ? kDefaultColors[index] : 0;
+    pen.m_nPulsePerPoint = 1;
+    pen.m_nJumpMinDelay = 20;
+    pen.m_nJumpMaxDelay = 500;
+    pen.m_nJumpMaxDistance = 20;
+    return pen;
+}
+
+// Missing-key defaults of the default parameter set where they differ from the record's own.
+tagPenPar DefaultSetDefaults() {
+    tagPenPar pen;
+    pen.m_nPower = 60;
+    pen.m_fQPulseWidth = 25.0f;
+    pen.m_nPulseWidth = 5;
+    pen.m_nOpenDelay = 100;
+    pen.m_nEndDelay = 300;
+    pen.m_nCornerDelay = 100;
+    pen.m_dwColor = 0xFF0000;
+    pen.m_nPulsePerPoint = 1;
+    pen.m_nJumpMinDelay = 200;
+    pen.m_nJumpMaxDelay = 500;
+    pen.m_nJumpMaxDistance = 50;
+    return pen;
+}
+
+// The entry names of one pen, "KEY_007": the key and the pen index as three digits. The loaders
+// ask for 11,264 entries in one go, so the names are built once and only their digits change
+// from pen to pen; a formatted name per lookup would cost more than the lookup itself.
+class EntryNames {
+public:
+    explicit EntryNames(bool forWriting) {
+        for (size_t i = 0; i < kKeys.size(); ++i) {
+            m_names[i] = CString(forWriting ? kKeys[i].writeKey : kKeys[i].readKey) + L"_000";
+        }
+    }
+    void SetIndex(int index) {
+        for (CString& name : m_names) {
+            const int end = name.GetLength();
+            name.SetAt(end - 3, static_cast<wchar_t>(L'0' + index / 100 % 10));
+            name.SetAt(end - 2, static_cast<wchar_t>(L'0' + index / 10 % 10));
+            name.SetAt(end - 1, static_cast<wchar_t>(L'0' + index % 10));
+        }
+    }
+    const CString& operator[](size_t key) const { return m_names[key]; }
+
+private:
+    std::array<CString, kKeys.size()> m_names;
+};
+
+CString ColorText(unsigned int color) {
+    CString text;
+    text.Format(L"%u", color);
+    return text;
+}
+
+// The colour is stored as decimal text; it is read as a 64-bit number and kept in its low 32
+// bits, so an oversized value wraps instead of saturating at the 32-bit limit.
+unsigned int ColorFromText(const CString& text) {
+    return static_cast<unsigned int>(static_cast<uint64_t>(_wtoi64(text)) & 0xFFFFFFFFu);
+}
+
+void ReadPen(CIniFile& store, const EntryNames& names, const tagPenPar& defaults, tagPenPar& pen) {
+    for (size_t i = 0; i < kKeys.size(); ++i) {
+        const CString& entry = names[i];
+        std::visit(
+            [&](auto field) {
+                using Field = decltype(field);
+                if constexpr (std::is_same_v<Field, IntField>) {
+                    pen.*field = store.GetInt(kSection, entry, defaults.*field);
+                } else if constexpr (std::is_same_v<Field, FloatField>) {
+                    pen.*field = store.GetFloat(kSection, entry, defaults.*field);
+                } else if constexpr (std::is_same_v<Field, NameField>) {
+                    pen.*field = store.GetString(kSection, entry, defaults.*field);
+                } else {
+                    pen.*field =
+                        ColorFromText(store.GetString(kSection, entry, ColorText(defaults.*field)));
+                }
+            },
+            kKeys[i].field);
+    }
+}
+
+}  // namespace
+
+bool LoadPenParList(CIniFile& store, std::vector<tagPenPar>& penList) {
+    penList.clear();
+    penList.reserve(kPenCount);
+    EntryNames names(false);
+    for (int index = 0; index < kPenCount; ++index) {
+        names.SetIndex(index);
+        tagPenPar pen;
+        ReadPen(store, names, ListDefaults(index), pen);
+        penList.push_back(pen);
+    }
+    return true;
+}
+
+void LoadPenParDefault(CIniFile& store, tagPenPar& pen) {
+    ReadPen(store, EntryNames(false), DefaultSetDefaults(), pen);
+}
+
+void SavePenParDefault(CIniFile& store, tagPenPar pen) {
+    const EntryNames names(true);
+    for (size_t i = 0; i < kKeys.size(); ++i) {
+        const CString& entry = names[i];
+        std::visit(
+            [&](auto field) {
+                using Field = decltype(field);
+                if constexpr (std::is_same_v<Field, IntField>) {
+                    store.SetInt(kSection, entry, pen.*field);
+                } else if constexpr (std::is_same_v<Field, FloatField>) {
+                    store.SetFloat(kSection, entry, pen.*field);
+                } else if constexpr (std::is_same_v<Field, NameField>) {
+                    store.SetString(kSection, entry, pen.*field);
+                } else {
+                    store.SetString(kSection, entry, ColorText(pen.*field));
+                }
+            },
+            kKeys[i].field);
+    }
+}
+
+bool CheckPenPar(tagCardPar card, tagPenPar pen, int& errorMask) {
+    errorMask = 0;
+    const auto set = [&errorMask](bool fault, int bit) {
+        if (fault) {
+            errorMask |= bit;
+        }
+    };
+    const bool stepMode = card.m_nStepMode != 0;
+    set(stepMode && !(pen.m_fStepLen > 0.0f), 0x0001);
+    set(!stepMode && pen.m_fSpeed < 0.0f, 0x0002);
+    set(pen.m_fFrequency < 0.0f, 0x0004);
+    set(pen.m_fQPulseWidth < 0.0f, 0x0008);
+    set(pen.m_nShutDelay < 0, 0x0010);
+    set(pen.m_nEndDelay < 0, 0x0020);
+    set(pen.m_nCornerDelay < 0, 0x0040);
+    set(pen.m_nStepDelay < 0, 0x0080);
+    set(pen.m_fOverlapLen < 0.0f, 0x0100);
+    set(pen.m_fAccLen < 0.0f, 0x0200);
+    set(pen.m_fDecLen < 0.0f, 0x0400);
+    set(pen.m_fDaPowerStart < 0.0f, 0x0800);
+    set(pen.m_fDaPowerEnd < 0.0f, 0x1000);
+    set(pen.m_fPwmDutyStart < 0.0f, 0x2000);
+    set(pen.m_fPwmDutyEnd < 0.0f, 0x4000);
+    set(pen.m_nDaAdvance < 0, 0x8000);
+    const bool powerOutOfRange = pen.m_nPower < 0 || pen.m_nPower > 100;
+    set(card.m_wLaserType == 0 && powerOutOfRange, 0x0100);
+    set(card.m_wLaserType == 1 && !(pen.m_fCurrent > 0.0f), 0x0200);
+    set(card.m_wLaserType == 2 && powerOutOfRange, 0x0400);
+    set(card.m_wLaserType == 3 && powerOutOfRange, 0x0800);
+    set(card.m_wLaserType == 4 && !(pen.m_fCurrent > 0.0f), 0x1000);
+    return errorMask == 0;
+}
+
+void StorePenAsDefaultParam(CIniFile& store, const tagPenPar& current, tagPenPar& defaultPen,
+                            std::vector<tagPenPar>& managerPenList) {
+    tagPenPar pen = current;
+    pen.m_strName = L"Default";
+    pen.m_strName2 = L"Default";
+    SavePenParDefault(store, pen);
+    tagPenPar reloaded;
+    LoadPenParDefault(store, reloaded);
+    defaultPen = reloaded;
+    LoadPenParList(store, managerPenList);
+}
