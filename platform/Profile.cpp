@@ -249,6 +249,12 @@ public:
         }
         Entry& entry = m_entries[path];
         entry.lastUse = ++m_useCounter;
+        // ANSI files decode differently after a change of the code page.
+        const unsigned codePage = GetAnsiCodePage();
+        if (entry.codePage != codePage) {
+            entry.document.reset();
+            entry.codePage = codePage;
+        }
         if (entry.document && entry.status == status && !IsRacy(entry)) {
             return entry.document;
         }
@@ -280,6 +286,7 @@ private:
         std::shared_ptr<const Document> document;
         int64_t readAtNs = 0;
         uint64_t lastUse = 0;
+        unsigned codePage = 0;
     };
 
     static bool IsRacy(const Entry& entry) {

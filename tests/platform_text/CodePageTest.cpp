@@ -4,19 +4,9 @@
 
 #include <string>
 
+#include "ScopedCodePage.h"
+
 namespace {
-
-// Sets the process code page for one test and puts the old one back.
-class ScopedCodePage {
-public:
-    explicit ScopedCodePage(unsigned codePage) : m_old(GetAnsiCodePage()) {
-        SetAnsiCodePage(codePage);
-    }
-    ~ScopedCodePage() { SetAnsiCodePage(m_old); }
-
-private:
-    unsigned m_old;
-};
 
 const std::wstring kFFFD(1, kReplacementChar);
 

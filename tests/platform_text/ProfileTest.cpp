@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "ScopedCodePage.h"
 #include "TempFolder.h"
 #include "platform/CodePage.h"
 
@@ -269,6 +270,16 @@ TEST_F(ProfileTest, ReadsSeeEveryChangeOfTheFile) {
     EXPECT_EQ(value(), 4);
     ASSERT_TRUE(RemoveFile(path));
     EXPECT_EQ(value(), -1);
+}
+
+TEST_F(ProfileTest, CachedFileIsDecodedAgainAfterACodePageChange) {
+    m_temp.Write(L"cp.ini", "[s]\r\nk=\xD6\xD0\r\n");
+    wchar_t buffer[16];
+    GetPrivateProfileStringW(L"s", L"k", L"", buffer, 16, m_temp.Path(L"cp.ini"));
+    EXPECT_EQ(std::wstring(buffer), L"中");
+    ScopedCodePage western(1252);
+    GetPrivateProfileStringW(L"s", L"k", L"", buffer, 16, m_temp.Path(L"cp.ini"));
+    EXPECT_EQ(std::wstring(buffer), L"ÖÐ");
 }
 
 TEST_F(ProfileTest, ConcurrentWritersLoseNoKey) {
