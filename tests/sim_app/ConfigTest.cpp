@@ -11,8 +11,7 @@ protected:
     void SetUp() override {
         // ctest runs the tests of this file at once: each needs a file of its own.
         m_path = CString(::testing::TempDir().c_str()) + L"sim_config_" +
-                 CString(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                 L".cfg";
+                 CString(::testing::UnitTest::GetInstance()->current_test_info()->name()) + L".cfg";
         RemoveFile(m_path);
     }
     void TearDown() override { RemoveFile(m_path); }

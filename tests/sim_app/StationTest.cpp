@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include "core/IniFile.h"
+#include "host/BaseMarkMgr.h"
+#include "host/Lang.h"
+#include "platform/FileSystem.h"
+#include "platform/Paths.h"
+#include "sim/SimMarkMgr.h"
+#include "sim/SimPassword.h"
+#include "sim/SimTestStation.h"
+#include "sim/SimTextShape.h"
+
+namespace {
+
+TEST(Station, StartsWithTheSampleDocumentsCardsAndChineseTexts) {
+    sim::CSimTestStation station;
+    ASSERT_TRUE(station.Started());
+    EXPECT_TRUE(station->GetStartWarnings().empty());
+    sim::CSimFrame& frame = station->GetFrame();
+    std::vector<CBaseDoc*> docs;
+    frame.GetAllBaseDocs(docs);
+    ASSERT_EQ(docs.size(), 3u);
+    EXPECT_EQ(frame.GetActiveBaseDoc(), docs[0]);
+    EXPECT_EQ(docs[0]->GetTitle(), CString(L"plate.orzx"));
+    EXPECT_EQ(docs[0]->GetPenList().size(), 4u);
+    EXPECT_EQ(frame.GetCurDevID(), CString(L"SIM-CARD-1"));
+    EXPECT_EQ(CLang::Instance()->GetString(L"IDS_MARK_FINISH"),
+              CString(L"\u6807\u523B\u5B8C\u6210"));
+    // "AUTOASS" is on in the sample: every document went to the first card.
+    for (CBaseDoc* doc : docs) {
+        EXPECT_EQ(station->GetMarkMgr().GetDevNoByDocId(doc->GetPathName()),
+                  CString(L"SIM-CARD-1"));
+    }
+    // The plan and scheme name the station's own documents.
+    CIniFile plan(PathAppend(station.Folder(), L"plans\\sample.fcd"), true);
+    EXPECT_EQ(plan.GetString(L"ITEM_1_0", L"FILENAME", L""),
+              PathAppend(station.Folder(), L"docs\\plate.orzx"));
+    EXPECT_TRUE(FileExists(plan.GetString(L"ITEM_1_0", L"FILENAME", L"")));
+}
+
+TEST(Station, AMarkAdvancesTheSerialNumberWhichSurvivesASave) {
+    sim::CSimTestStation station;
+    ASSERT_TRUE(station.Started());
+    CBaseDoc* doc = station->GetFrame().GetActiveBaseDoc();
+    auto* text = dynamic_cast<sim::CSimTextShape*>(doc->GetShapeList()[1]);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->GetText(), L"LOT-0001");
+    tagMarkCtlData ctl;
+    text->PrepareBeforeMark(ctl, 0);
+    text->CleanupAfterMark(0, 2, ctl);
+    doc->SetModifiedFlag(true);
+    ASSERT_TRUE(doc->DoFileSave());
+    EXPECT_FALSE(doc->IsModified());
+
+    sim::CSimFrame& frame = station->GetFrame();
+    const CString path = doc->GetPathName();
+    frame.CloseEveryBaseDoc(1);
+    EXPECT_EQ(frame.GetActiveBaseDoc(), nullptr);
+    ASSERT_TRUE(frame.OpenBaseDoc(path, 1));
+    auto* reread = dynamic_cast<sim::CSimTextShape*>(frame.GetActiveBaseDoc()->GetShapeList()[1]);
+    ASSERT_NE(reread, nullptr);
+    EXPECT_EQ(reread->GetText(), L"LOT-0003");
+}
+
+TEST(Station, ADamagedDocumentIsRefusedWithAClearError) {
+    sim::CSimTestStation station;
+    ASSERT_TRUE(station.Started());
+    const CString path = PathAppend(station.Folder(), L"docs\\plate.orzx");
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(path, bytes));
+    ASSERT_TRUE(WriteFileAtomic(path, bytes.substr(0, bytes.size() / 2)));
+    sim::CSimFrame& frame = station->GetFrame();
+    frame.CloseEveryBaseDoc(1);
+    EXPECT_FALSE(frame.OpenBaseDoc(path, 1));
+    EXPECT_EQ(frame.LastError(), L"cannot open " + path.StdString());
+    EXPECT_NE(station->GetDocFiles().LastError().find(L"is damaged: the body has"),
+              std::wstring::npos);
+    EXPECT_EQ(frame.GetActiveBaseDoc(), nullptr);
+}
+
+TEST(Station, ThePasswordIsStoredOnlyAsAHash) {
+    sim::CSimTestStation station;
+    ASSERT_TRUE(station.Started());
+    ASSERT_TRUE(station->SetConfigPassword(L"4711"));
+    const std::wstring entry = station->GetFrame().GetSysPar().szEntry;
+    EXPECT_TRUE(sim::VerifyPassword(entry, L"4711"));
+    std::string file;
+    ASSERT_TRUE(ReadFileBytes(PathAppend(station.Folder(), L"config\\QorCAD.cfg"), file));
+    EXPECT_EQ(file.find("4711"), std::string::npos);
+    EXPECT_NE(file.find("ENTRY=$A2$"), std::string::npos);
+    ASSERT_TRUE(station->SetConfigPassword(L""));
+    EXPECT_EQ(station->GetFrame().GetSysPar().szEntry[0], L'\0');
+}
+
+TEST(Station, AFolderWithoutConfigurationDoesNotStart) {
+    sim::SimStationConfig config;
+    config.m_strFolder = ToLogicalPath(::testing::TempDir() + "markui_no_station");
+    sim::CSimStation station(config);
+    std::wstring error;
+    EXPECT_FALSE(station.Start(error));
+    EXPECT_NE(error.find(L"has no config\\QorCAD.cfg"), std::wstring::npos);
+}
+
+}  // namespace
