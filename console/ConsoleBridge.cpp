@@ -1,0 +1,157 @@
+#include "console/ConsoleBridge.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+#include "console/ConsoleWindows.h"
+#include "platform/Thread.h"
+
+using nlohmann::json;
+
+// What the server threads waiting for the UI thread share: one lock and wake-up for all, and
+// the flag that releases them when the station stops.
+struct CConsoleBridge::SCall {
+    std::mutex lock;
+    std::condition_variable done;
+    bool stopped = false;
+};
+
+namespace {
+
+struct SResult {
+    bool done = false;
+    json value;
+};
+
+json Outcome(const std::string& error) {
+    return error.empty() ? json{{"ok", true}} : json{{"ok", false}, {"error", error}};
+}
+
+}  // namespace
+
+CConsoleBridge::CConsoleBridge(CChangeHub& hub, CConsoleOperator& op)
+    : m_hub(hub), m_operator(op), m_calls(std::make_shared<SCall>()) {
+    m_uiThread = GetCurrentThreadId();
+    m_hwnd = platform::RegisterTarget(this);
+    SetTimer(m_hwnd, kPublishTimer, kPublishMs);
+}
+
+CConsoleBridge::~CConsoleBridge() {
+    Stop();
+    *m_alive = false;
+    KillTimer(m_hwnd, kPublishTimer);
+    platform::UnregisterTarget(m_hwnd);
+}
+
+void CConsoleBridge::AddPanel(IConsolePanel& panel) { m_panels.push_back(&panel); }
+
+void CConsoleBridge::SetStation(json station) { m_station = std::move(station); }
+
+LRESULT CConsoleBridge::WindowProc(UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_TIMER && wParam == kPublishTimer) {
+        PublishNow();
+    }
+    return 0;
+}
+
+json CConsoleBridge::CollectState() {
+    // The snapshot of the windows is the costly part: take it only when the tree changed.
+    const uint64_t windowsVersion = ConsoleWindowsVersion();
+    if (windowsVersion != m_windowsVersion) {
+        m_windows = ConsoleSnapshotWindows();
+        m_windowsVersion = windowsVersion;
+    }
+    json panels = json::object();
+    for (IConsolePanel* panel : m_panels) {
+        panels[panel->Name()] = panel->State();
+    }
+    m_panelStates = panels;
+    m_questionsVersion = m_operator.Version();
+    return json{{"station", m_station},
+                {"windows", m_windows},
+                {"questions", m_operator.Questions()},
+                {"panels", std::move(panels)}};
+}
+
+uint64_t CConsoleBridge::PublishNow() {
+    json state = CollectState();
+    return m_hub.Publish(std::move(state));
+}
+
+json CConsoleBridge::ActOnUiThread(const json& action) {
+    try {
+        const std::string kind = action.value("kind", "");
+        if (kind == "input") {
+            return Outcome(ConsoleInjectInput(action));
+        }
+        if (kind == "panel") {
+            const std::string name = action.value("panel", "");
+            for (IConsolePanel* panel : m_panels) {
+                if (panel->Name() == name) {
+                    return Outcome(panel->Act(action));
+                }
+            }
+            return Outcome("no panel \"" + name + "\"");
+        }
+        return Outcome("unknown action \"" + kind + "\"");
+    } catch (const json::exception& e) {
+        // A field of the wrong type: the page (or someone posing as it) sent nonsense.
+        return Outcome(std::string("bad action: ") + e.what());
+    }
+}
+
+json CConsoleBridge::Act(const json& action) {
+    std::string kind;
+    try {
+        kind = action.value("kind", "");
+        if (kind == "answer") {
+            return Outcome(m_operator.Answer(action));
+        }
+        if (kind == "browse") {
+            return Outcome(m_operator.Browse(action));
+        }
+    } catch (const json::exception& e) {
+        return Outcome(std::string("bad action: ") + e.what());
+    }
+    std::shared_ptr<SCall> calls = m_calls;
+    {
+        std::lock_guard<std::mutex> hold(calls->lock);
+        if (calls->stopped) {
+            return Outcome("the station is stopping");
+        }
+    }
+    auto result = std::make_shared<SResult>();
+    const bool posted = platform::PostThreadTask(
+        m_uiThread, [this, alive = m_alive, calls, result, action] {
+            if (!*alive) {
+                return;
+            }
+            json value = ActOnUiThread(action);
+            {
+                std::lock_guard<std::mutex> hold(calls->lock);
+                result->value = std::move(value);
+                result->done = true;
+            }
+            calls->done.notify_all();
+        });
+    if (!posted) {
+        return Outcome("the station's window thread is gone");
+    }
+    std::unique_lock<std::mutex> hold(calls->lock);
+    calls->done.wait_for(hold, std::chrono::milliseconds(kActTimeoutMs),
+                         [&] { return result->done || calls->stopped; });
+    if (result->done) {
+        return result->value;
+    }
+    return Outcome(calls->stopped ? "the station is stopping"
+                                  : "the station did not take the action in time (busy?)");
+}
+
+void CConsoleBridge::Stop() {
+    {
+        std::lock_guard<std::mutex> hold(m_calls->lock);
+        m_calls->stopped = true;
+    }
+    m_calls->done.notify_all();
+}

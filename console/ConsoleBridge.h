@@ -1,0 +1,80 @@
+#pragma once
+// The console's side of the UI thread. It lives on the UI thread and is the only part of the
+// console that reads the window tree: a timer there collects the console state (the windows'
+// snapshot, the questions waiting for an answer, the panels) and publishes it to the hub
+// whenever it changed. The server's threads hand it the page's actions: answers go straight
+// to the operator; input and panel actions are posted to the UI thread's queue, and the
+// server thread waits for their result, with a bound.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "console/ChangeHub.h"
+#include "console/ConsoleOperator.h"
+#include "console/ConsolePanel.h"
+#include "platform/MessageQueue.h"
+
+class CConsoleBridge : public CMessageTarget {
+public:
+    static constexpr UINT_PTR kPublishTimer = 1;
+    // How often the UI thread looks for changes. A card's counter reaches the page within
+    // this plus the status window's own poll.
+    static constexpr UINT kPublishMs = 15;
+    // How long a server thread waits for the UI thread to take an action.
+    static constexpr int kActTimeoutMs = 3000;
+
+    // Call on the UI thread. The hub, the operator and the panels must outlive the bridge.
+    CConsoleBridge(CChangeHub& hub, CConsoleOperator& op);
+    ~CConsoleBridge() override;
+
+    CConsoleBridge(const CConsoleBridge&) = delete;
+    CConsoleBridge& operator=(const CConsoleBridge&) = delete;
+
+    // UI thread, before the server starts.
+    void AddPanel(IConsolePanel& panel);
+    // Facts about the station the page shows (its title, language, folder).
+    void SetStation(nlohmann::json station);
+
+    // UI thread: collects the state now and publishes it if it changed. Returns the hub's new
+    // change number, or 0 when nothing changed.
+    uint64_t PublishNow();
+
+    // Any thread but the UI thread: carries out one page action and returns {"ok":true} or
+    // {"ok":false,"error":"..."}. Kinds: "answer", "browse" (questions), "input" (the window
+    // layer's input door), "panel" (a panel's action).
+    nlohmann::json Act(const nlohmann::json& action);
+
+    // Any thread: refuses every further action and releases the server threads waiting for
+    // one. Call before the server stops.
+    void Stop();
+
+    // The UI thread the bridge posts to.
+    DWORD UiThread() const { return m_uiThread; }
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    struct SCall;
+    nlohmann::json ActOnUiThread(const nlohmann::json& action);
+    nlohmann::json CollectState();
+
+    CChangeHub& m_hub;
+    CConsoleOperator& m_operator;
+    std::vector<IConsolePanel*> m_panels;
+    nlohmann::json m_station = nlohmann::json::object();
+    HWND m_hwnd = nullptr;
+    DWORD m_uiThread = 0;
+    // Posted tasks still queued when the bridge is gone must not reach it.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    std::shared_ptr<SCall> m_calls;  // the shared list of waiting server calls (Stop wakes them)
+
+    // UI thread only: what was last collected, to skip work when nothing moved.
+    uint64_t m_windowsVersion = ~0ull;
+    uint64_t m_questionsVersion = ~0ull;
+    nlohmann::json m_windows = nlohmann::json::object();
+    nlohmann::json m_panelStates = nlohmann::json::object();
+};
