@@ -44,9 +44,13 @@ CConsoleBridge::~CConsoleBridge() {
     platform::UnregisterTarget(m_hwnd);
 }
 
-void CConsoleBridge::AddPanel(IConsolePanel& panel) { m_panels.push_back(&panel); }
+void CConsoleBridge::AddPanel(IConsolePanel& panel) {
+    m_panels.push_back(&panel);
+}
 
-void CConsoleBridge::SetStation(json station) { m_station = std::move(station); }
+void CConsoleBridge::SetStation(json station) {
+    m_station = std::move(station);
+}
 
 LRESULT CConsoleBridge::WindowProc(UINT message, WPARAM wParam, LPARAM) {
     if (message == WM_TIMER && wParam == kPublishTimer) {
@@ -122,8 +126,8 @@ json CConsoleBridge::Act(const json& action) {
         }
     }
     auto result = std::make_shared<SResult>();
-    const bool posted = platform::PostThreadTask(
-        m_uiThread, [this, alive = m_alive, calls, result, action] {
+    const bool posted =
+        platform::PostThreadTask(m_uiThread, [this, alive = m_alive, calls, result, action] {
             if (!*alive) {
                 return;
             }

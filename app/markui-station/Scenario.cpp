@@ -57,7 +57,7 @@ constexpr SCommandForm kExpectations[] = {
     {"file", "SS", "expect file PATH BYTES"},
     {"lines", "S*", "expect lines PATH LINE..."},
     {"log", "S", "expect log TEXT"},
-    {"card", "SS?S", "expect card CARD state|count|offline N | expect card CARD output PORT N"},
+    {"card", "SS?SS", "expect card CARD state|count|offline N | expect card CARD output PORT N"},
 };
 
 const SCommandForm* FindForm(const SCommandForm* begin, const SCommandForm* end,
@@ -160,7 +160,10 @@ bool CScenario::SplitWords(std::string_view line, std::vector<std::string>& word
             ++i;
             continue;
         }
-        if (c == '#') {
+        // A '#' that begins a word starts a comment, except "#N" (a combo entry's index).
+        const bool digitFollows =
+            i + 1 < line.size() && std::isdigit(static_cast<unsigned char>(line[i + 1])) != 0;
+        if (c == '#' && !digitFollows) {
             if (contentEnd != nullptr) {
                 *contentEnd = i;
             }

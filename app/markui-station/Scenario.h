@@ -28,8 +28,9 @@ public:
     const std::string& Error() const { return m_error; }
 
     // Splits one line into words: blanks separate words, double quotes hold blanks, and
-    // inside quotes \" \\ \n \r \t and \xHH escapes are resolved; "#" outside quotes starts a
-    // comment (its offset goes to *contentEnd, the line's length when there is none).
+    // inside quotes \" \\ \n \r \t and \xHH escapes are resolved; a "#" beginning a word
+    // (but not "#N", an entry index) starts a comment (its offset goes to *contentEnd, the
+    // line's length when there is none).
     // Returns false with `error` set on an unterminated quote or a bad escape.
     static bool SplitWords(std::string_view line, std::vector<std::string>& words,
                            std::string& error, size_t* contentEnd = nullptr);

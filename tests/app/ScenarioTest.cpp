@@ -14,6 +14,7 @@ TEST(Scenario, SplitsWordsWithQuotesEscapesAndComments) {
          {"expect", "file", "a.txt", "A\r\nB\x41\"\\"}},
         {"answer \"# not a comment\" yes", {"answer", "# not a comment", "yes"}},
         {"type W 1 \"\"", {"type", "W", "1", ""}},
+        {"choose W 1 #2 #next", {"choose", "W", "1", "#2"}},
         {"\t# only a comment", {}},
     };
     for (const Case& c : cases) {
