@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <cwctype>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -386,9 +385,16 @@ unsigned ParseProfileInt(const std::wstring& text) {
     }
     uint32_t value = 0;
     if (text.compare(at, 2, L"0x") == 0) {
-        for (at += 2; at < text.size() && std::iswxdigit(static_cast<wint_t>(text[at])); ++at) {
-            const wchar_t ch = text[at];
-            const uint32_t digit = ch <= L'9' ? ch - L'0' : (FoldCase(ch) - L'a' + 10);
+        for (at += 2; at < text.size(); ++at) {
+            const wchar_t ch = FoldCase(text[at]);
+            uint32_t digit = 0;
+            if (ch >= L'0' && ch <= L'9') {
+                digit = static_cast<uint32_t>(ch - L'0');
+            } else if (ch >= L'a' && ch <= L'f') {
+                digit = static_cast<uint32_t>(ch - L'a' + 10);
+            } else {
+                break;
+            }
             value = value * 16 + digit;
         }
     } else {

@@ -499,6 +499,9 @@ std::wstring FormatWith(const wchar_t* format, ArgSource& args) {
             case L'n':
                 args.NextPointer();  // never written through: a classic format attack
                 break;
+            case L'%':
+                out.push_back(L'%');  // "%5%" and the like
+                break;
             default:
                 out.append(start, p);
                 break;

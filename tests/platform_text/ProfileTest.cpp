@@ -46,6 +46,9 @@ const char kSample[] =
     "big=99999999999\r\n"
     "negbig=-99999999999\r\n"
     "quotedNumber=\"12\"\r\n"
+    "hexMixed=0xfF\r\n"
+    "hexStop=0x1g\r\n"
+    "negHex=-0x10\r\n"
     "empty=\r\n";
 
 class ProfileTest : public ::testing::Test {
@@ -143,6 +146,9 @@ TEST_F(ProfileTest, IntegersParseLikeWindows) {
         {L"nums", L"quotedNumber", 12},
         {L"nums", L"empty", 42},
         {L"nums", L"missing", 42},
+        {L"nums", L"hexMixed", 255},
+        {L"nums", L"hexStop", 1},
+        {L"nums", L"negHex", -16},
         {L"s", L"blank", 42},
     };
     for (const Case& c : cases) {

@@ -58,6 +58,7 @@ TEST(WinFormat, TypedArgumentsFollowWindowsConversions) {
         {WinFormat(L"%d|%s|%f"), L"0||0.000000"},      // missing arguments
         {WinFormat(L"a%nb", nullptr), L"ab"},          // %n writes nothing
         {WinFormat(L"%y %"), L"%y %"},                 // unknown conversions copied
+        {WinFormat(L"%5%"), L"%"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.got, c.expected);
