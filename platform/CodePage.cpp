@@ -401,6 +401,10 @@ std::wstring DecodeText(std::string_view bytes, TextEncoding encoding) {
     if (bytes.starts_with(mark)) {
         bytes.remove_prefix(mark.size());
     }
+    return DecodeBytes(bytes, encoding);
+}
+
+std::wstring DecodeBytes(std::string_view bytes, TextEncoding encoding) {
     switch (encoding) {
         case TextEncoding::Utf16Le:
             return Utf16LeToWide(bytes);

@@ -47,7 +47,8 @@ constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 TextEncoding DetectTextEncoding(std::string_view bytes);
 // A whole file's text, its byte-order mark removed.
 std::wstring DecodeText(std::string_view bytes, TextEncoding encoding);
-// Text in an encoding, without a byte-order mark.
+// Bytes in an encoding to text, and back; neither reads nor writes a byte-order mark.
+std::wstring DecodeBytes(std::string_view bytes, TextEncoding encoding);
 std::string EncodeText(std::wstring_view text, TextEncoding encoding);
 // The byte-order mark that starts a file in this encoding ("" for ANSI).
 std::string_view ByteOrderMark(TextEncoding encoding);

@@ -87,23 +87,12 @@ std::wstring LookupName(const wchar_t* name) {
     return Fold(Trim(name ? name : L""));
 }
 
-std::wstring DecodeLine(std::string_view raw, TextEncoding encoding) {
-    switch (encoding) {
-        case TextEncoding::Utf16Le:
-            return Utf16LeToWide(raw);
-        case TextEncoding::Utf8Bom:
-            return Utf8ToWide(raw);
-        default:
-            return AnsiToWide(raw);
-    }
-}
-
 std::string LineEnd(TextEncoding encoding) {
     return EncodeText(L"\r\n", encoding);
 }
 
 void Classify(Line& line, TextEncoding encoding) {
-    const std::wstring text = Trim(DecodeLine(line.raw, encoding));
+    const std::wstring text = Trim(DecodeBytes(line.raw, encoding));
     line.name.clear();
     line.value.clear();
     if (text.empty()) {
@@ -240,6 +229,9 @@ public:
     // cannot be read.
     std::shared_ptr<const Document> Get(const CString& path, bool& readable) {
         readable = true;
+        // Taken before the file's status, so that a change racing with this read counts as
+        // recent.
+        const int64_t readAt = RealTimeNs();
         FileStatus status;
         if (!GetFileStatus(path, status) || status.isFolder) {
             m_entries.erase(path);
@@ -263,7 +255,6 @@ public:
             readable = false;
             return nullptr;
         }
-        const int64_t readAt = RealTimeNs();
         // A file re-read because its times were too recent is parsed again only if it changed.
         if (!entry.document || entry.bytes != bytes || !(entry.status == status)) {
             entry.document = Parse(bytes);
