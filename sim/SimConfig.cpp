@@ -135,7 +135,7 @@ void SanitiseCardPar(tagCardPar& par, int& nReplaced) {
 void LoadPen(const CIniFile& ini, int nIndex, tagPenPar& pen) {
     wchar_t suffix[8];
     swprintf(suffix, 8, L"_%03d", nIndex);
-    PenFromIni(ini, suffix, pen);
+    PenFromIni(ini, L"PENPAR", suffix, pen);
 }
 
 tagCardPar LoadCardPar(const CIniFile& ini, const CString& strName, int& nReplaced) {

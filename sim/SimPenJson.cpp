@@ -82,7 +82,7 @@ struct IniReader {
     const CIniFile& ini;
     tagPenPar& pen;
     const CString key;
-    static constexpr const wchar_t* kSection = L"PENPAR";
+    const wchar_t* kSection;
     void operator()(int tagPenPar::*m) const { pen.*m = ini.GetInt(kSection, key, pen.*m); }
     void operator()(float tagPenPar::*m) const { pen.*m = ini.GetFloat(kSection, key, pen.*m); }
     void operator()(bool tagPenPar::*) const {}
@@ -162,10 +162,11 @@ nlohmann::ordered_json PenToJson(const tagPenPar& pen) {
     return json;
 }
 
-void PenFromIni(const CIniFile& ini, const wchar_t* suffix, tagPenPar& pen) {
+void PenFromIni(const CIniFile& ini, const wchar_t* section, const wchar_t* suffix,
+                tagPenPar& pen) {
     for (size_t i = 0; i < kStoredFields; ++i) {
         const Field& field = Fields()[i];
-        std::visit(IniReader{ini, pen, CString(field.key) + suffix}, field.member);
+        std::visit(IniReader{ini, pen, CString(field.key) + suffix, section}, field.member);
     }
 }
 

@@ -17,9 +17,9 @@ nlohmann::ordered_json PenToJson(const tagPenPar& pen);
 // with a message in `error` when `json` is not an object or a member has the wrong type.
 bool PenFromJson(const nlohmann::ordered_json& json, tagPenPar& pen, std::string& error);
 
-// Fills `pen` from section "PENPAR" of a configuration store, keys followed by `suffix`
-// ("_000"); missing keys keep the record's values. Fields without a configuration key are left
-// alone.
-void PenFromIni(const CIniFile& ini, const wchar_t* suffix, tagPenPar& pen);
+// Fills `pen` from a section of a configuration store ("PENPAR" with the suffix "_000", or a
+// parameter library entry without a suffix); missing keys keep the record's values. Fields
+// without a configuration key are left alone.
+void PenFromIni(const CIniFile& ini, const wchar_t* section, const wchar_t* suffix, tagPenPar& pen);
 
 }  // namespace sim
