@@ -25,6 +25,18 @@ bool IsFinite(DrawPoint point) {
     return std::isfinite(point.x) && std::isfinite(point.y);
 }
 
+// cairo keeps premultiplied colours; callers see straight ones.
+uint32_t Unpremultiply(uint32_t value) {
+    const uint32_t alpha = value >> 24;
+    if (alpha == 0) {
+        return 0;
+    }
+    auto channel = [&](int shift) {
+        return std::min<uint32_t>(255, (((value >> shift) & 0xFF) * 255 + alpha / 2) / alpha);
+    };
+    return MakeArgb(channel(16), channel(8), channel(0), alpha);
+}
+
 }  // namespace
 
 DrawTransform DrawTransform::Fit(const DrawRect& world, int width, int height, double margin,
@@ -149,7 +161,8 @@ void CDrawSurface::StrokePath(const std::vector<DrawPoint>& points, bool closed)
     }
     if (closed)
         cairo_close_path(m_context);
-    const double width = std::max(1, m_pen.width);
+    // NaN and infinite widths draw as hairlines too.
+    const double width = std::isfinite(m_pen.width) ? std::clamp(m_pen.width, 1.0, 4096.0) : 1.0;
     cairo_set_line_width(m_context, width);
     if (m_pen.style == PenStyle::Dot) {
         // Zero-length dashes with square caps: dots of the pen's width, one width apart.
@@ -163,20 +176,31 @@ void CDrawSurface::StrokePath(const std::vector<DrawPoint>& points, bool closed)
 }
 
 uint32_t CDrawSurface::GetPixel(int x, int y) const {
-    if (!IsValid() || x < 0 || y < 0 || x >= m_width || y >= m_height)
+    if (!IsValid() || x < 0 || y < 0 || x >= m_width || y >= m_height) {
         return 0;
+    }
     cairo_surface_flush(m_surface);
     const unsigned char* data = cairo_image_surface_get_data(m_surface);
     const int stride = cairo_image_surface_get_stride(m_surface);
-    const uint32_t value = *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4);
-    const uint32_t alpha = value >> 24;
-    if (alpha == 0)
-        return 0;
-    // cairo keeps premultiplied colours.
-    auto channel = [&](int shift) {
-        return std::min<uint32_t>(255, (((value >> shift) & 0xFF) * 255 + alpha / 2) / alpha);
-    };
-    return MakeArgb(channel(16), channel(8), channel(0), alpha);
+    return Unpremultiply(*reinterpret_cast<const uint32_t*>(data + y * stride + x * 4));
+}
+
+std::vector<uint32_t> CDrawSurface::GetPixels() const {
+    std::vector<uint32_t> pixels;
+    if (!IsValid()) {
+        return pixels;
+    }
+    cairo_surface_flush(m_surface);
+    const unsigned char* data = cairo_image_surface_get_data(m_surface);
+    const int stride = cairo_image_surface_get_stride(m_surface);
+    pixels.reserve(static_cast<size_t>(m_width) * static_cast<size_t>(m_height));
+    for (int y = 0; y < m_height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + y * stride);
+        for (int x = 0; x < m_width; ++x) {
+            pixels.push_back(Unpremultiply(row[x]));
+        }
+    }
+    return pixels;
 }
 
 bool CDrawSurface::EncodePng(std::string& bytes) const {

@@ -41,9 +41,12 @@ constexpr uint32_t ArgbFromColorRef(uint32_t colorRef) {
 
 enum class PenStyle { Solid, Dot };
 
+// A pen's width is in pixels; anything under one pixel (a hairline, such as a width of 0.01
+// world units at a small scale) draws one pixel wide. A width given in world units becomes
+// pixels by multiplying it with the transform's scale.
 struct DrawPen {
     uint32_t color = MakeArgb(0, 0, 0);
-    int width = 1;  // pixels; 0 or less draws one pixel wide, as a cosmetic pen does
+    double width = 1;
     PenStyle style = PenStyle::Solid;
 };
 
@@ -91,6 +94,8 @@ public:
 
     // The colour of one pixel (0 outside the surface).
     uint32_t GetPixel(int x, int y) const;
+    // Every pixel's colour, row by row from the top (empty for an invalid surface).
+    std::vector<uint32_t> GetPixels() const;
     // The image as PNG: to bytes, or to a file (written atomically). False on failure.
     bool EncodePng(std::string& bytes) const;
     bool SavePng(const CString& path) const;

@@ -37,6 +37,28 @@ TEST(Draw, PolylineLightsTheExactPixels) {
               "........\n");
 }
 
+TEST(Draw, PenWidthsArePixelsWithHairlinesAtLeastOne) {
+    struct Case {
+        double width;
+        const char* picture;
+    };
+    const Case cases[] = {
+        {0.01, ".....\n.....\n.###.\n.....\n.....\n"},
+        {3, ".....\n#####\n#####\n#####\n.....\n"},  // square caps: half a width longer
+    };
+    for (const Case& c : cases) {
+        CDrawSurface surface(5, 5);
+        surface.Clear(kWhite);
+        surface.SetPen({kRed, c.width, PenStyle::Solid});
+        surface.Polyline({{1, 2}, {3, 2}});
+        EXPECT_EQ(Picture(surface, kRed), c.picture) << "width " << c.width;
+        const std::vector<uint32_t> pixels = surface.GetPixels();
+        ASSERT_EQ(pixels.size(), 25u);
+        EXPECT_EQ(pixels[2 * 5 + 1], kRed);
+        EXPECT_EQ(pixels[0], kWhite);
+    }
+}
+
 TEST(Draw, WorldTransformFlipsAndScales) {
     // World units of 2 pixels, y up, origin at the bottom-left pixel.
     CDrawSurface surface(6, 6);
