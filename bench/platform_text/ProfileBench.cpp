@@ -73,6 +73,18 @@ void BM_ProfileReadParsingEveryTime(benchmark::State& state) {
 }
 BENCHMARK(BM_ProfileReadParsingEveryTime);
 
+// One direct-mode write: parse, change one line, write a temporary file, flush, rename.
+void BM_ProfileWrite(benchmark::State& state) {
+    SampleFile file;
+    int value = 0;
+    for (auto _ : state) {
+        const std::wstring text = std::to_wstring(++value);
+        benchmark::DoNotOptimize(
+            WritePrivateProfileStringW(L"SECTION17", L"KEY13", text.c_str(), file.Path()));
+    }
+}
+BENCHMARK(BM_ProfileWrite);
+
 void BM_FormatExponent(benchmark::State& state) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(WinFormat(L"%e", 0.1));
