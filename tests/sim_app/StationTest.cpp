@@ -3,8 +3,10 @@
 #include "core/IniFile.h"
 #include "host/BaseMarkMgr.h"
 #include "host/Lang.h"
+#include "platform/Draw.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
+#include "sim/SimDocRender.h"
 #include "sim/SimMarkMgr.h"
 #include "sim/SimPassword.h"
 #include "sim/SimTestStation.h"
@@ -99,6 +101,31 @@ TEST(Station, AFolderWithoutConfigurationDoesNotStart) {
     std::wstring error;
     EXPECT_FALSE(station.Start(error));
     EXPECT_NE(error.find(L"has no config\\QorCAD.cfg"), std::wstring::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StationView, TheDrawingShowsShapesInTheirPenColoursAndTheSelection) {
+    sim::CSimTestStation station;
+    ASSERT_TRUE(station.Started());
+    auto* doc = station->GetFrame().GetActiveSimDoc();
+    ASSERT_NE(doc, nullptr);
+    doc->SelectShape(0, true);  // the frame, pen 1 "Border", red
+    CDrawSurface surface(200, 200);
+    sim::RenderDocument(*doc, 100, surface);
+    int red = 0, blue = 0;
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 200; ++x) {
+            red += surface.GetPixel(x, y) == MakeArgb(255, 0, 0);
+            blue += surface.GetPixel(x, y) == MakeArgb(0, 0, 255);
+        }
+    }
+    EXPECT_GT(red, 100);
+    EXPECT_GT(blue, 50);  // the dotted selection frame
+    EXPECT_EQ(sim::RenderDocumentPng(*doc, 100, 0, 0), "");
+    EXPECT_EQ(sim::RenderDocumentPng(*doc, 100, 64, 48).substr(1, 3), "PNG");
 }
 
 }  // namespace
