@@ -72,10 +72,7 @@ void PumpUntilEmpty() {
             PostQuitMessage(static_cast<int>(msg.wParam));
             return;
         }
-        if (msg.message == platform::kTaskMessage ||
-            !platform::WalkPreTranslateTree(platform::GetInnermostModalWindow(), &msg)) {
-            DispatchMessage(&msg);
-        }
+        TranslateAndDispatch(platform::GetInnermostModalWindow(), msg);
     }
 }
 

@@ -50,14 +50,15 @@ Kernel& K() {
 }
 
 ThreadState& Self() {
-    return *SelfShared();
-}
-
-std::shared_ptr<ThreadState> SelfShared() {
     if (!t_holder.state) {
         Lock lk(K().mutex);
         t_holder.state = NewState();
     }
+    return *t_holder.state;
+}
+
+std::shared_ptr<ThreadState> SelfShared() {
+    Self();
     return t_holder.state;
 }
 
@@ -83,9 +84,9 @@ void AdoptThreadState(std::shared_ptr<ThreadState> state) {
     t_holder.state = std::move(state);
 }
 
-std::shared_ptr<ThreadState> FindThread(DWORD tid) {
+ThreadState* FindThread(DWORD tid) {
     auto it = K().threads.find(tid);
-    return it == K().threads.end() ? nullptr : it->second;
+    return it == K().threads.end() ? nullptr : it->second.get();
 }
 
 void ThreadExit(const std::shared_ptr<ThreadState>& state,
@@ -110,6 +111,7 @@ void ThreadExit(const std::shared_ptr<ThreadState>& state,
             dropped.push_back(std::move(m));
         }
         ts.posted.clear();
+        k.targetsRemoved++;
         for (auto it = k.targets.begin(); it != k.targets.end();) {
             it = it->second.owner == ts.tid ? k.targets.erase(it) : std::next(it);
         }
@@ -189,6 +191,16 @@ void Wake(ThreadState& ts) {
         K().blocked--;
         ts.cv.notify_one();
     }
+}
+
+std::shared_ptr<ThreadState> WakeAfterUnlock(DWORD tid) {
+    auto it = K().threads.find(tid);
+    if (it == K().threads.end() || !it->second->blocked) {
+        return nullptr;
+    }
+    it->second->blocked = false;
+    K().blocked--;
+    return it->second;
 }
 
 void WakeObjectWaiters() {

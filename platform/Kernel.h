@@ -127,8 +127,10 @@ struct Kernel {
 
     // Targets.
     std::unordered_map<std::uint32_t, TargetEntry> targets;
+    // Counts unregistrations, so a dispatcher can tell that a target it looked up still exists.
+    std::atomic<std::uint64_t> targetsRemoved{0};
     std::uint32_t nextHwnd = 1;
-    std::function<HWND(HWND)> parentResolver;
+    std::shared_ptr<const std::function<HWND(HWND)>> parentResolver;
 
     // Timers, in creation order.
     std::vector<Timer> timers;
@@ -162,7 +164,8 @@ void AdoptThreadState(std::shared_ptr<ThreadState> state);
 // abandons its mutexes, runs `beforeLeaving` (lock held) and stops counting it.
 void ThreadExit(const std::shared_ptr<ThreadState>& state,
                 const std::function<void()>& beforeLeaving = {});
-std::shared_ptr<ThreadState> FindThread(DWORD tid);
+// The state of a live thread, valid while the lock is held.
+ThreadState* FindThread(DWORD tid);
 
 // The clock in milliseconds (64-bit, never wraps).
 std::int64_t Now();
@@ -174,6 +177,9 @@ void Block(Lock& lk, ThreadState& me, std::int64_t deadline, WaitKind kind,
            std::int64_t realLimitMs = 0);
 // Wakes one blocked thread (lock held).
 void Wake(ThreadState& ts);
+// Marks a blocked thread woken (lock held) and returns it to be notified once the lock is
+// released, so that it does not wake only to wait for the lock; nullptr when it was not blocked.
+std::shared_ptr<ThreadState> WakeAfterUnlock(DWORD tid);
 // Wakes every thread blocked on kernel objects.
 void WakeObjectWaiters();
 // See the file comment (lock held).
@@ -211,6 +217,10 @@ std::shared_ptr<KernelObject> FindHandle(HANDLE handle);
 // Wait on kernel objects, optionally handling sent messages meanwhile.
 DWORD WaitObjects(const HANDLE* handles, DWORD count, BOOL waitAll, DWORD milliseconds,
                   bool pumpSent);
+
+// What a loop does with a message it took: posted tasks run, other messages walk
+// PreTranslateMessage up to `stop` and, unless swallowed, go to their target's WindowProc.
+void TranslateAndDispatch(HWND stop, MSG& msg);
 
 // Moves messages out of a queue so that their payloads are destroyed after the lock is gone.
 using DroppedMessages = std::vector<MSG>;

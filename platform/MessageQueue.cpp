@@ -20,8 +20,8 @@ ThreadState* OwnerQueue(HWND hWnd) {
     if (!entry) {
         return nullptr;
     }
-    auto owner = FindThread(entry->owner);
-    return owner && owner->hasQueue ? owner.get() : nullptr;
+    ThreadState* owner = FindThread(entry->owner);
+    return owner && owner->hasQueue ? owner : nullptr;
 }
 
 bool Matches(const MSG& m, HWND hWnd, UINT min, UINT max) {
@@ -47,13 +47,19 @@ void ClearTimerPending(const MSG& m) {
 
 // Takes (or copies) the first matching posted message, or WM_QUIT once the queue is empty.
 bool TakeMessage(ThreadState& me, MSG* out, HWND hWnd, UINT min, UINT max, bool remove) {
-    FireDueTimers(Now());
+    if (!K().timers.empty()) {
+        FireDueTimers(Now());
+    }
     auto it = std::find_if(me.posted.begin(), me.posted.end(),
                            [&](const MSG& m) { return Matches(m, hWnd, min, max); });
     if (it != me.posted.end()) {
         if (remove) {
             *out = std::move(*it);
-            me.posted.erase(it);
+            if (it == me.posted.begin()) {
+                me.posted.pop_front();
+            } else {
+                me.posted.erase(it);
+            }
             ClearTimerPending(*out);
         } else {
             *out = *it;
@@ -91,6 +97,43 @@ void DropPosted(DroppedMessages& dropped, Pred drop) {
             }
         }
     }
+}
+
+// A target of the calling thread and what is needed to walk up from it.
+struct OwnLookup {
+    CMessageTarget* target = nullptr;
+    std::shared_ptr<const std::function<HWND(HWND)>> parentOf;
+    std::uint64_t removedBefore = 0;
+};
+
+OwnLookup LookUpOwn(HWND hWnd) {
+    const DWORD self = Self().tid;
+    OwnLookup found;
+    Lock lk(K().mutex);
+    const TargetEntry* entry = FindTarget(hWnd);
+    if (entry && entry->owner == self) {
+        found.target = entry->target;
+    }
+    found.parentOf = K().parentResolver;
+    found.removedBefore = K().targetsRemoved.load();
+    return found;
+}
+
+// Walks PreTranslateMessage from the message's own target (already looked up) upwards.
+bool WalkFrom(HWND stop, MSG* pMsg, const OwnLookup& first) {
+    HWND h = pMsg->hwnd;
+    OwnLookup level = first;
+    while (h) {
+        if (level.target && level.target->PreTranslateMessage(pMsg)) {
+            return true;
+        }
+        if (h == stop || !level.parentOf) {
+            break;
+        }
+        h = (*level.parentOf)(h);
+        level = LookUpOwn(h);
+    }
+    return false;
 }
 
 BOOL PostToThread(DWORD threadId, MSG msg) {
@@ -143,6 +186,7 @@ BOOL UnregisterTarget(HWND hWnd) {
     DroppedMessages dropped;
     Lock lk(K().mutex);
     Kernel& k = K();
+    k.targetsRemoved++;
     if (k.targets.erase(HwndId(hWnd)) == 0) {
         return FALSE;
     }
@@ -159,8 +203,11 @@ CMessageTarget* TargetFromHandle(HWND hWnd) {
 }
 
 void SetParentResolver(std::function<HWND(HWND)> resolver) {
+    auto shared =
+        resolver ? std::make_shared<const std::function<HWND(HWND)>>(std::move(resolver)) : nullptr;
     Lock lk(K().mutex);
-    K().parentResolver = std::move(resolver);
+    std::swap(K().parentResolver, shared);
+    lk.unlock();  // the old resolver dies without the lock
 }
 
 BOOL PostMessageOwning(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam,
@@ -171,15 +218,19 @@ BOOL PostMessageOwning(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam,
     msg.wParam = wParam;
     msg.lParam = lParam;
     msg.payload = std::move(payload);
+    msg.time = static_cast<DWORD>(Now());
     Lock lk(K().mutex);
     ThreadState* owner = OwnerQueue(hWnd);
     if (!owner) {
         lk.unlock();
         return FALSE;
     }
-    msg.time = static_cast<DWORD>(Now());
     owner->posted.push_back(std::move(msg));
-    Wake(*owner);
+    auto sleeper = WakeAfterUnlock(owner->tid);
+    lk.unlock();
+    if (sleeper) {
+        sleeper->cv.notify_one();
+    }
     return TRUE;
 }
 
@@ -226,29 +277,7 @@ DWORD WaitPumpingSent(HANDLE handle, DWORD milliseconds) {
 }
 
 BOOL WalkPreTranslateTree(HWND stop, MSG* pMsg) {
-    std::function<HWND(HWND)> parentOf;
-    {
-        Lock lk(K().mutex);
-        parentOf = K().parentResolver;
-    }
-    const DWORD self = Self().tid;
-    for (HWND h = pMsg->hwnd; h; h = parentOf ? parentOf(h) : nullptr) {
-        CMessageTarget* target = nullptr;
-        {
-            Lock lk(K().mutex);
-            const TargetEntry* entry = FindTarget(h);
-            if (entry && entry->owner == self) {
-                target = entry->target;
-            }
-        }
-        if (target && target->PreTranslateMessage(pMsg)) {
-            return TRUE;
-        }
-        if (h == stop) {
-            break;
-        }
-    }
-    return FALSE;
+    return WalkFrom(stop, pMsg, LookUpOwn(pMsg->hwnd)) ? TRUE : FALSE;
 }
 
 }  // namespace platform
@@ -365,6 +394,23 @@ LRESULT DispatchMessage(const MSG* pMsg) {
 
 BOOL TranslateMessage(const MSG*) {
     return FALSE;
+}
+
+void platform::detail::TranslateAndDispatch(HWND stop, MSG& msg) {
+    if (msg.message == kTaskMessage && !msg.hwnd) {
+        DispatchMessage(&msg);
+        return;
+    }
+    const OwnLookup own = LookUpOwn(msg.hwnd);
+    if (WalkFrom(stop, &msg, own)) {
+        return;
+    }
+    // Skip the second lookup when no target has gone away since the first.
+    if (own.target && K().targetsRemoved.load() == own.removedBefore) {
+        own.target->WindowProc(msg.message, msg.wParam, msg.lParam);
+    } else {
+        DispatchMessage(&msg);
+    }
 }
 
 UINT_PTR SetTimer(HWND hWnd, UINT_PTR idEvent, UINT elapse, void*) {

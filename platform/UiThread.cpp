@@ -56,17 +56,6 @@ bool WaitIdle(ThreadState& me) {
     return WaitForMessage(lk, me, stallable);
 }
 
-void DispatchOne(HWND stop, MSG& msg) {
-    if (msg.message == kTaskMessage && !msg.hwnd) {
-        DispatchMessage(&msg);
-        return;
-    }
-    if (!WalkPreTranslateTree(stop, &msg)) {
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-    }
-}
-
 }  // namespace
 
 ModalLoopEnd RunModalLoop(HWND hWnd, const std::function<bool()>& ended) {
@@ -92,7 +81,7 @@ ModalLoopEnd RunModalLoop(HWND hWnd, const std::function<bool()>& ended) {
                 PostQuitMessage(static_cast<int>(msg.wParam));
                 return ModalLoopEnd::Quit;
             }
-            DispatchOne(hWnd, msg);
+            TranslateAndDispatch(hWnd, msg);
             continue;
         }
         if (RunIdleHooks()) {
@@ -115,7 +104,7 @@ ModalLoopEnd RunModalLoop(HWND hWnd, const std::function<bool()>& ended) {
 int RunMessageLoop() {
     MSG msg;
     while (GetMessage(&msg, nullptr, 0, 0)) {
-        DispatchOne(nullptr, msg);
+        TranslateAndDispatch(nullptr, msg);
     }
     return static_cast<int>(msg.wParam);
 }

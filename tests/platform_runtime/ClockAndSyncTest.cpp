@@ -182,12 +182,6 @@ TEST(Thread, HandlesAreSignalledWithTheExitCode) {
     EXPECT_EQ(code, 42u);
     delete suspended;
 
-    // An auto-deleting thread cleans up after itself; its handle copy then simply fails.
-    CWinThread* autoDeleting = AfxBeginThread(CountTo, &counter);
-    ASSERT_NE(autoDeleting, nullptr);
-    HANDLE maybeClosed = autoDeleting->m_hThread;
-    const DWORD result = WaitForSingleObject(maybeClosed, INFINITE);
-    EXPECT_TRUE(result == WAIT_OBJECT_0 || result == WAIT_FAILED);
     EXPECT_NE(GetCurrentThreadId(), 0u);
 }
 

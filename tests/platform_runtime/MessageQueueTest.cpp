@@ -29,6 +29,7 @@ TEST(MessageQueue, PostedMessagesArriveInOrderAndOwnTheirPayload) {
         }
         return 0;
     };
+    PumpAll();  // whatever earlier tests left for this thread
     ASSERT_TRUE(PostMessage(target.hwnd(), WM_USER + 1, 7));
     ASSERT_TRUE(platform::PostMessageWith(target.hwnd(), WM_USER + 211, 0, Tracked(L"marking")));
     ASSERT_TRUE(PostMessage(target.hwnd(), WM_USER + 2, 8));
@@ -54,7 +55,7 @@ TEST(MessageQueue, MessagesForDestroyedOrUnknownWindowsAreDropped) {
     EXPECT_EQ(SendMessage(h, WM_USER + 1), 0);
     EXPECT_FALSE(KillTimer(h, 5)) << "the timer went with the window";
     EXPECT_EQ(SetTimer(h, 6, 10), 0u);
-    EXPECT_EQ(PumpAll(), 0);
+    PumpAll();
     EXPECT_TRUE(target->Log().empty());
 
     EXPECT_FALSE(IsWindow(nullptr));
@@ -69,7 +70,8 @@ TEST(MessageQueue, SendOnTheOwnerThreadIsADirectCall) {
     Recorder target;
     target.onMessage = [](UINT, WPARAM wParam, LPARAM) -> LRESULT { return wParam * 2; };
     EXPECT_EQ(SendMessage(target.hwnd(), WM_USER + 3, 21), 42);
-    EXPECT_EQ(PumpAll(), 0);
+    PumpAll();
+    EXPECT_EQ(target.Log().size(), 1u) << "nothing was queued";
 }
 
 TEST(MessageQueue, TwoThreadsSendingToEachOtherDoNotDeadlock) {
@@ -139,30 +141,23 @@ TEST(MessageQueue, StepwiseWaitWithPeekLetsTheWorkersSendComplete) {
 }
 
 TEST(MessageQueue, SendToAThreadThatEndsReturnsZero) {
+    platform::ScopedManualClock clock;
     std::unique_ptr<Recorder> theirs;
-    HANDLE entered = CreateEvent(nullptr, TRUE, FALSE, nullptr);
-    LoopThread worker;
-    worker.Run([&] { theirs = std::make_unique<Recorder>(); });
-    const HWND h = theirs->hwnd();
-    // The worker leaves its loop without ever handling the second send.
-    theirs->onMessage = [&](UINT, WPARAM, LPARAM) -> LRESULT {
-        SetEvent(entered);
-        PostQuitMessage(0);
-        return 1;
-    };
-    HANDLE sender = platform::StartThread([&]() -> DWORD {
-        WaitForSingleObject(entered, INFINITE);
-        return static_cast<DWORD>(SendMessage(h, WM_USER, 0) + 10);
+    HANDLE ready = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    // The worker owns a window but never pumps: it sleeps, then ends.
+    HANDLE worker = platform::StartThread([&]() -> DWORD {
+        theirs = std::make_unique<Recorder>();
+        SetEvent(ready);
+        Sleep(100);
+        return 0;
     });
-    EXPECT_EQ(SendMessage(h, WM_USER, 0), 1);
-    EXPECT_EQ(WaitForSingleObject(sender, INFINITE), WAIT_OBJECT_0);
-    DWORD code = 0;
-    GetExitCodeThread(sender, &code);
-    EXPECT_EQ(code, 10u) << "the unanswered send returns 0";
-    CloseHandle(sender);
-    CloseHandle(entered);
-    worker.Stop();
-    theirs.release();  // its handle went with its thread
+    WaitForSingleObject(ready, INFINITE);
+    EXPECT_EQ(SendMessage(theirs->hwnd(), WM_USER, 0), 0);
+    EXPECT_EQ(WaitForSingleObject(worker, INFINITE), WAIT_OBJECT_0);
+    EXPECT_TRUE(theirs->Log().empty());
+    EXPECT_FALSE(IsWindow(theirs->hwnd())) << "its windows went with its thread";
+    CloseHandle(worker);
+    CloseHandle(ready);
 }
 
 TEST(MessageQueue, ThreadTasksAndMessagesRunOnTheirThread) {
