@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/DocParam.h"
+#include "host/Lang.h"
 #include "platform/Operator.h"
 #include "platform/Paths.h"
 #include "sim/SimCollect.h"
@@ -70,7 +71,9 @@ void CSimFrame::CloseEveryBaseDoc(int nClose) {
     std::vector<CSimDoc*> closing;
     for (CSimDoc* doc : docs) {
         if (doc->IsModified()) {
-            const CString text = L"Save changes to " + doc->GetTitle().StdString() + L"?";
+            CString text;
+            text.Format(CLang::Instance()->GetString(L"DLG_SAVE_CHANGES"),
+                        doc->GetTitle().GetString());
             const int answer = AfxMessageBox(text, MB_YESNOCANCEL | MB_ICONQUESTION);
             if (answer == IDCANCEL)
                 continue;

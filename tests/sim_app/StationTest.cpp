@@ -6,6 +6,7 @@
 #include "platform/Draw.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
+#include "platform/ScriptedOperator.h"
 #include "sim/SimDocRender.h"
 #include "sim/SimMarkMgr.h"
 #include "sim/SimPassword.h"
@@ -126,6 +127,39 @@ TEST(StationView, TheDrawingShowsShapesInTheirPenColoursAndTheSelection) {
     EXPECT_GT(blue, 50);  // the dotted selection frame
     EXPECT_EQ(sim::RenderDocumentPng(*doc, 100, 0, 0), "");
     EXPECT_EQ(sim::RenderDocumentPng(*doc, 100, 64, 48).substr(1, 3), "PNG");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StationDocs, ClosingEveryDocumentOffersModifiedOnesForSaving) {
+    sim::CSimTestStation station;
+    ASSERT_TRUE(station.Started());
+    sim::CSimFrame& frame = station->GetFrame();
+    std::vector<CBaseDoc*> docs;
+    frame.GetAllBaseDocs(docs);
+    ASSERT_EQ(docs.size(), 3u);
+    for (CBaseDoc* doc : docs) {
+        doc->SetDefaultPen(2);
+        doc->SetModifiedFlag(true);
+    }
+    const CString plate = docs[0]->GetPathName();
+    const CString serial = docs[1]->GetPathName();
+    platform::ScriptedOperator op(platform::GTestFailure());
+    op.ExpectMessageBox(L"plate.orzx", IDYES);
+    op.ExpectMessageBox(L"serial.orzx", IDNO);
+    op.ExpectMessageBox(L"logo.orz", IDCANCEL);
+    frame.CloseEveryBaseDoc(1);
+
+    frame.GetAllBaseDocs(docs);
+    ASSERT_EQ(docs.size(), 1u);  // Cancel kept the logo open
+    EXPECT_EQ(docs[0]->GetTitle(), CString(L"logo.orz"));
+    EXPECT_EQ(frame.GetActiveBaseDoc(), docs[0]);
+    ASSERT_TRUE(frame.OpenBaseDoc(plate, 1));
+    EXPECT_EQ(frame.GetActiveBaseDoc()->GetDefaultPen(), 2);  // saved
+    ASSERT_TRUE(frame.OpenBaseDoc(serial, 1));
+    EXPECT_EQ(frame.GetActiveBaseDoc()->GetDefaultPen(), 0);  // discarded
 }
 
 }  // namespace
