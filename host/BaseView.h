@@ -1,0 +1,18 @@
+#pragma once
+// A view of a host document: the window that draws it.
+
+class CBaseDoc;
+
+class CBaseView {
+public:
+    virtual ~CBaseView() = default;
+
+    // Repaints the view from its document.
+    virtual void RefreashView() = 0;
+    // Repaints the view's window (the association command passes 3).
+    virtual void PaintWindow(int nMode) = 0;
+    // The document the view shows, or null.
+    virtual CBaseDoc* GetBaseDoc() = 0;
+    // True when shapes are selected in the view.
+    virtual bool HasSelection() = 0;
+};
