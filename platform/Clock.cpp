@@ -187,9 +187,7 @@ void ManualClock::Install(ULONGLONG startTick) {
     Kernel& k = K();
     MakePersistent(me);
     const std::int64_t start = static_cast<std::int64_t>(startTick);
-    if (!k.manual.load()) {
-        RebaseClock(Now(), start);
-    }
+    RebaseClock(Now(), start);
     k.manualNow.store(start);
     k.manual.store(true);
     k.autoAdvance = false;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <string>
 
 #include "platform/Sync.h"
 
@@ -34,6 +36,24 @@ std::shared_ptr<ThreadState> NewState() {
     ts->tid = g_nextTid.fetch_add(1);
     K().threads[ts->tid] = ts;
     return ts;
+}
+
+const char* KindName(WaitKind kind) {
+    switch (kind) {
+        case WaitKind::Objects:
+            return "object wait";
+        case WaitKind::Sleep:
+            return "sleep";
+        case WaitKind::Messages:
+            return "message wait";
+        case WaitKind::Send:
+            return "send";
+        case WaitKind::Settle:
+            return "advance";
+        case WaitKind::None:
+            break;
+    }
+    return "none";
 }
 
 bool IsQuiescent() {
@@ -243,11 +263,23 @@ void ResolveQuiescence() {
         return;  // real time will wake someone
     }
     // Nothing can ever wake anyone: let stallable loops end.
+    bool released = false;
     for (auto& [tid, ts] : k.threads) {
         if (ts->blocked && ts->kind == WaitKind::Messages && ts->stallable) {
             ts->stalled = true;
             Wake(*ts);
+            released = true;
         }
+    }
+    // In a test (a stall handler is installed) say why it is about to hang.
+    if (!released && k.stallHandler) {
+        std::string waits;
+        for (auto& [tid, ts] : k.threads) {
+            if (ts->blocked) {
+                waits += " thread " + std::to_string(tid) + ":" + KindName(ts->kind);
+            }
+        }
+        std::fprintf(stderr, "markui: every thread waits for ever (deadlock):%s\n", waits.c_str());
     }
 }
 

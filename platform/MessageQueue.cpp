@@ -4,6 +4,7 @@
 
 #include "platform/Kernel.h"
 #include "platform/Sync.h"
+#include "platform/Thread.h"
 
 using namespace platform::detail;
 
@@ -302,6 +303,9 @@ DWORD GetWindowThreadProcessId(HWND hWnd, LPDWORD processId) {
 }
 
 BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!hWnd) {
+        return PostThreadMessage(GetCurrentThreadId(), message, wParam, lParam);
+    }
     return PostMessageOwning(hWnd, message, wParam, lParam, nullptr);
 }
 

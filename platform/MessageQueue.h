@@ -90,7 +90,8 @@ BOOL IsWindow(HWND hWnd);
 // The id of the thread that owns the handle, 0 for an unknown one.
 DWORD GetWindowThreadProcessId(HWND hWnd, LPDWORD processId = nullptr);
 
-// Queues a message for the owner thread. FALSE for an unknown or destroyed handle.
+// Queues a message for the owner thread (a null handle: a thread message for the calling
+// thread). FALSE for an unknown or destroyed handle.
 BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 // Calls the target and returns its result: directly on the owner thread; from another thread
 // the message is queued and the caller waits, handling what is sent to it. 0 for an unknown

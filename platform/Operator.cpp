@@ -5,7 +5,6 @@
 #include <mutex>
 
 #include "platform/Kernel.h"
-#include "platform/ScriptedOperator.h"
 #include "platform/Thread.h"
 #include "platform/UiThread.h"
 

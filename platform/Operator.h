@@ -89,6 +89,11 @@ protected:
                                  std::function<void(std::optional<std::wstring>)> answer) = 0;
 };
 
+// Text of an answer: "IDOK", "IDCANCEL", "IDYES", "IDNO", ... or the number.
+std::wstring AnswerName(int answer);
+// UTF-8 of a wide text, for diagnostics.
+std::string Utf8(const std::wstring& text);
+
 // The caption AfxMessageBox uses ("the application's name").
 void SetAppName(std::wstring name);
 

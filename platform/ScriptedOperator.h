@@ -73,11 +73,6 @@ private:
     std::vector<Entry> m_transcript;
 };
 
-// Text of an answer: "IDOK", "IDCANCEL", "IDYES", "IDNO", ... or the number.
-std::wstring AnswerName(int answer);
-// UTF-8 of a wide text, for failure messages.
-std::string Utf8(const std::wstring& text);
-
 }  // namespace platform
 
 #if __has_include(<gtest/gtest.h>)

@@ -171,6 +171,15 @@ TEST(MessageQueue, ThreadTasksAndMessagesRunOnTheirThread) {
     EXPECT_FALSE(platform::PostThreadTask(0xFFFFFF, [p = std::move(payload)] {}));
     EXPECT_TRUE(weak.expired()) << "a task that cannot be queued is destroyed";
     EXPECT_FALSE(PostThreadMessage(0xFFFFFF, WM_USER, 0, 0));
+
+    // A message without a window is a thread message of the calling thread.
+    PumpAll();
+    ASSERT_TRUE(PostMessage(nullptr, WM_USER + 5, 9));
+    MSG msg;
+    ASSERT_TRUE(GetMessage(&msg, nullptr, 0, 0));
+    EXPECT_EQ(msg.hwnd, nullptr);
+    EXPECT_EQ(msg.message, WM_USER + 5);
+    EXPECT_EQ(msg.wParam, 9u);
 }
 
 TEST(MessageQueue, PreTranslateWalksFromTargetUpToTheModalWindow) {
