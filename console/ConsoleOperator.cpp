@@ -151,7 +151,12 @@ uint64_t CConsoleOperator::Version() const {
 
 void CConsoleOperator::BeginMessageBox(const platform::MessageBoxQuestion& question,
                                        std::function<void(int)> answer) {
-    std::lock_guard<std::mutex> hold(m_lock);
+    std::unique_lock<std::mutex> hold(m_lock);
+    if (m_closed) {
+        hold.unlock();
+        answer(UnwindResult(question.Buttons()));
+        return;
+    }
     const int id = m_nextId++;
     SQuestion& q = m_questions[id];
     q.shown = {{"id", id},
@@ -187,7 +192,12 @@ void CConsoleOperator::ListInto(SQuestion& question, const std::string& folder) 
 
 void CConsoleOperator::BeginFileDialog(const platform::FileDialogQuestion& question,
                                        std::function<void(std::optional<std::wstring>)> answer) {
-    std::lock_guard<std::mutex> hold(m_lock);
+    std::unique_lock<std::mutex> hold(m_lock);
+    if (m_closed) {
+        hold.unlock();
+        answer(std::nullopt);
+        return;
+    }
     const int id = m_nextId++;
     SQuestion& q = m_questions[id];
     json filters = json::array();
@@ -285,6 +295,7 @@ void CConsoleOperator::CancelAll() {
             }
         }
         m_questions.clear();
+        m_closed = true;
         Changed();
     }
     for (auto& deliver : deliveries) {

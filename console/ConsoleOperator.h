@@ -40,7 +40,8 @@ public:
     std::string Browse(const nlohmann::json& action);
 
     // Answers every waiting question with cancel (or "No", or OK for an OK-only box), so the
-    // code that asked unwinds: the station is stopping.
+    // code that asked unwinds: the station is stopping. Questions asked afterwards get the
+    // same answer at once, since nobody is left to answer them.
     void CancelAll();
 
     // Resolves a path relative to the station folder, refusing any that leaves it (".."
@@ -72,4 +73,5 @@ private:
     std::map<int, SQuestion> m_questions;
     int m_nextId = 1;
     uint64_t m_version = 0;
+    bool m_closed = false;  // CancelAll ran
 };

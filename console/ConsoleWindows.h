@@ -11,6 +11,10 @@
 // each window's children keyed by handle (see StateDiff.h, KeyedByMember).
 nlohmann::json ConsoleSnapshotWindows();
 
+// Every top-level window with its children, as the window layer's snapshot gives it (lists
+// in creation order), for readers that look windows up rather than draw them.
+nlohmann::json ConsoleRawSnapshot();
+
 // Changes whenever the window tree changed.
 uint64_t ConsoleWindowsVersion();
 

@@ -419,6 +419,9 @@
     const windows = entries(state.windows).filter(isVisible);
     const typed = rememberTyping();
     desk.replaceChildren(...windows.map(drawWindow));
+    if (windows.length === 0) {
+      desk.append(el("p", "nothing", "No window is open."));
+    }
     restoreTyping(typed);
     if (!activeWindow || !windows.some((w) => handleOf(w) === handleOf(activeWindow))) {
       activeWindow = windows.find((w) => w.modal) || windows[windows.length - 1] || null;

@@ -93,6 +93,14 @@ TEST(ConsoleOperator, CancelAllUnwindsEveryQuestion) {
     EXPECT_FALSE(chosen.has_value());
     EXPECT_TRUE(op.Questions().empty());
     EXPECT_GT(op.Version(), before);
+
+    // Nobody is left to answer: a later question unwinds at once.
+    int late = 0;
+    platform::MessageBoxQuestion question;
+    question.type = MB_YESNO;
+    op.BeginMessageBox(question, [&](int r) { late = r; });
+    EXPECT_EQ(late, IDNO);
+    EXPECT_TRUE(op.Questions().empty());
 }
 
 TEST(ConsoleOperator, InsideRootNormalisesRelativeNames) {

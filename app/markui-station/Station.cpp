@@ -1,0 +1,132 @@
+#include "app/markui-station/Station.h"
+
+#include "platform/CodePage.h"
+#include "platform/FileSystem.h"
+#include "platform/Paths.h"
+#include "sim/SimMarkMgr.h"
+
+namespace {
+
+CString Wide(const std::string& utf8) {
+    return CString(Utf8ToWide(utf8));
+}
+
+std::string Narrow(const std::wstring& wide) {
+    return WideToUtf8(wide);
+}
+
+// The sample station: the build's own copy first, then wherever the host finds one.
+CString SampleFolder() {
+#ifdef MARKUI_SAMPLE_STATION
+    if (FolderExists(Wide(MARKUI_SAMPLE_STATION))) {
+        return Wide(MARKUI_SAMPLE_STATION);
+    }
+#endif
+    return sim::CSimStation::FindSampleFolder();
+}
+
+std::string CopyTree(const CString& from, const CString& to) {
+    if (!CreateFolders(to)) {
+        return "cannot create " + ToNativePath(to.View());
+    }
+    for (const FolderEntry& entry : ListFolder(from)) {
+        const CString source = PathAppend(from, entry.name);
+        const CString target = PathAppend(to, entry.name);
+        if (entry.isFolder) {
+            std::string why = CopyTree(source, target);
+            if (!why.empty()) {
+                return why;
+            }
+        } else if (!CopyFileTo(source, target, true)) {
+            return "cannot copy " + ToNativePath(source.View());
+        }
+    }
+    return "";
+}
+
+}  // namespace
+
+CStation::CStation() = default;
+
+CStation::~CStation() {
+    Stop();
+}
+
+std::string CStation::PrepareHome(const std::string& home) {
+    const CString folder = Wide(home);
+    if (FileExists(PathAppend(folder, L"config\\QorCAD.cfg"))) {
+        return "";
+    }
+    const CString sample = SampleFolder();
+    if (sample.IsEmpty()) {
+        return "the station folder " + home + " is missing and no sample station was found";
+    }
+    std::wstring error;
+    if (!sim::CSimStation::CreateFromSample(sample, folder, error)) {
+        return "cannot make the station folder " + home + ": " + Narrow(error);
+    }
+    return "";
+}
+
+std::string CStation::CopyHome(const std::string& from, const std::string& to) {
+    if (FolderExists(Wide(to))) {
+        return "the folder " + to + " already exists";
+    }
+    return CopyTree(Wide(from), Wide(to));
+}
+
+std::vector<SimCardConfig> CStation::StationCards() {
+    std::vector<SimCardConfig> cards = sim::SimStationConfig::DefaultCards();
+    if (cards.size() >= 2) {
+        cards[0].m_strAlias = L"Left head";
+        cards[1].m_strAlias = L"Right head";
+        cards[1].m_bRestricted = true;  // this one cannot mark offline
+    }
+    return cards;
+}
+
+std::string CStation::Start(const std::string& folder, const std::vector<SScenarioCard>& cards,
+                            const std::string& lang, double timeScale) {
+    if (m_sim) {
+        return "the station runs already";
+    }
+    sim::SimStationConfig config;
+    config.m_strFolder = Wide(folder);
+    config.m_cards = StationCards();
+    if (!cards.empty()) {
+        config.m_cards.clear();
+        for (const SScenarioCard& card : cards) {
+            SimCardConfig one;
+            one.m_strDevID = Wide(card.id);
+            one.m_nCardType = card.type;
+            one.m_strAlias = Wide(card.alias);
+            config.m_cards.push_back(one);
+        }
+    }
+    config.m_dTimeScale = timeScale;
+    config.m_strLanguage = Wide(lang);
+    auto station = std::make_unique<sim::CSimStation>(config);
+    std::wstring error;
+    if (!station->Start(error)) {
+        return "the simulated host did not start: " + Narrow(error);
+    }
+    m_sim = std::move(station);
+    m_simulator = std::make_unique<CSimulatorPanel>(m_sim->GetMarkMgr());
+    std::string native = ToNativePath(GetModuleFolder().View());
+    while (native.size() > 1 && native.back() == '/') {
+        native.pop_back();
+    }
+    m_folder = native;
+    m_windows.Open(*m_sim);
+    return "";
+}
+
+void CStation::Stop() {
+    if (!m_sim) {
+        return;
+    }
+    m_windows.Close();
+    m_simulator.reset();
+    m_sim->Stop();
+    m_sim.reset();
+}

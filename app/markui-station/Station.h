@@ -1,0 +1,55 @@
+#pragma once
+// One station: the simulated host in a station folder with its cards, and the library's
+// windows opened on it the way a host opens them. Used by the served station and by the
+// scenario runner alike. A UI-thread object: create, start and stop it on the UI thread.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/markui-station/ScenarioHost.h"
+#include "app/markui-station/SimulatorPanel.h"
+#include "app/markui-station/StationWindows.h"
+#include "sim/SimStation.h"
+
+class CStation {
+public:
+    CStation();
+    ~CStation();
+
+    CStation(const CStation&) = delete;
+    CStation& operator=(const CStation&) = delete;
+
+    // Makes `home` from the sample station when it has no configuration yet. Returns "" or why
+    // not.
+    static std::string PrepareHome(const std::string& home);
+
+    // Copies the station folder `from` into the new folder `to` (a scenario's fresh copy).
+    // Returns "" or why not.
+    static std::string CopyHome(const std::string& from, const std::string& to);
+
+    // The station's own two cards: one able to work offline, one not, both with aliases.
+    static std::vector<SimCardConfig> StationCards();
+
+    // Starts the simulated host in `folder` with `cards` (empty: StationCards) in language
+    // `lang`, then opens the windows. Returns "" or why not.
+    std::string Start(const std::string& folder, const std::vector<SScenarioCard>& cards,
+                      const std::string& lang, double timeScale);
+
+    // Closes the windows as the host closes them (they save their settings), then stops the
+    // simulated host. Safe to call more than once.
+    void Stop();
+
+    bool IsStarted() const { return m_sim != nullptr; }
+    sim::CSimStation& Sim() { return *m_sim; }
+    CSimulatorPanel& Simulator() { return *m_simulator; }
+    CStationWindows& Windows() { return m_windows; }
+    // The station folder, native, without a final "/".
+    const std::string& Folder() const { return m_folder; }
+
+private:
+    std::unique_ptr<sim::CSimStation> m_sim;
+    std::unique_ptr<CSimulatorPanel> m_simulator;
+    CStationWindows m_windows;
+    std::string m_folder;
+};

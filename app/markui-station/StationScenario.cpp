@@ -1,0 +1,76 @@
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/markui-station/ScenarioRunner.h"
+#include "app/markui-station/Station.h"
+#include "app/markui-station/StationPrograms.h"
+#include "app/markui-station/StationScenarioHost.h"
+#include "platform/Clock.h"
+#include "platform/CodePage.h"
+#include "platform/FileSystem.h"
+#include "platform/MessageQueue.h"
+#include "platform/Thread.h"
+#include "platform/UiThread.h"
+
+namespace {
+
+// A fresh folder name for the scenario's copy of the station, under TMPDIR.
+std::string ScratchFolder() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string base = (tmp != nullptr && *tmp != '\0') ? tmp : "/tmp";
+    return base + "/markui-scenario-" + std::to_string(getpid()) + "-" +
+           std::to_string(GetTickCount());
+}
+
+}  // namespace
+
+int RunStationScenario(const SStationOptions& options) {
+    std::string text;
+    if (!ReadFileBytes(CString(Utf8ToWide(options.scenario)), text)) {
+        std::fprintf(stderr, "markui-station: cannot read the scenario %s\n",
+                     options.scenario.c_str());
+        return 2;
+    }
+    CScenario scenario;
+    if (!scenario.Parse(text)) {
+        std::fprintf(stderr, "markui-station: %s: %s\n", options.scenario.c_str(),
+                     scenario.Error().c_str());
+        return 2;
+    }
+    const std::string scratch = ScratchFolder();
+    std::string why = CStation::PrepareHome(options.home);
+    if (why.empty()) {
+        why = CStation::CopyHome(options.home, scratch);
+    }
+    if (!why.empty()) {
+        std::fprintf(stderr, "markui-station: %s\n", why.c_str());
+        RemoveFolderTree(CString(Utf8ToWide(scratch)));
+        return 2;
+    }
+    std::printf("scenario %s in %s\n", options.scenario.c_str(), scratch.c_str());
+    std::fflush(stdout);
+
+    int status = 1;
+    {
+        CStationScenarioHost host(scratch);
+        const DWORD uiThread = GetCurrentThreadId();
+        HANDLE runner = platform::StartThread([&] {
+            CScenarioRunner run(host, [](const std::string& line) {
+                std::printf("%s\n", line.c_str());
+                std::fflush(stdout);
+            });
+            status = run.Run(scenario);
+            // Ends every loop of the UI thread, modal ones included.
+            platform::PostThreadTask(uiThread, [] { PostQuitMessage(0); });
+            return DWORD{0};
+        });
+        platform::RunMessageLoop();
+        WaitForSingleObject(runner, INFINITE);
+        CloseHandle(runner);
+        host.Stop();
+    }
+    RemoveFolderTree(CString(Utf8ToWide(scratch)));
+    return status;
+}

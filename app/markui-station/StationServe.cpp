@@ -1,0 +1,93 @@
+#include <cstdio>
+
+#include "app/markui-station/Station.h"
+#include "app/markui-station/StationPrograms.h"
+#include "app/markui-station/StationSignals.h"
+#include "console/ConsoleBridge.h"
+#include "console/ConsoleServer.h"
+#include "platform/CodePage.h"
+#include "platform/FileSystem.h"
+#include "platform/Thread.h"
+#include "platform/UiThread.h"
+
+using nlohmann::json;
+
+namespace {
+
+std::vector<CConsoleOperator::SEntry> ListStationFolder(const std::string& folder) {
+    std::vector<CConsoleOperator::SEntry> entries;
+    for (const FolderEntry& entry : ListFolder(CString(Utf8ToWide(folder)))) {
+        entries.push_back({WideToUtf8(entry.name.View()), entry.isFolder});
+    }
+    return entries;
+}
+
+// Installs an operator for one scope and puts the previous one back.
+class CInstalledOperator {
+public:
+    explicit CInstalledOperator(platform::IOperator* op) : m_previous(platform::SetOperator(op)) {}
+    ~CInstalledOperator() { platform::SetOperator(m_previous); }
+    CInstalledOperator(const CInstalledOperator&) = delete;
+    CInstalledOperator& operator=(const CInstalledOperator&) = delete;
+
+private:
+    platform::IOperator* m_previous;
+};
+
+}  // namespace
+
+int ServeStation(const SStationOptions& options) {
+    std::string why = CStation::PrepareHome(options.home);
+    CStation station;
+    if (why.empty()) {
+        why = station.Start(options.home, {}, options.lang, 1.0);
+    }
+    if (!why.empty()) {
+        std::fprintf(stderr, "markui-station: %s\n", why.c_str());
+        return 1;
+    }
+
+    CChangeHub hub;
+    CConsoleOperator op(station.Folder(), ListStationFolder);
+    CInstalledOperator installed(&op);
+    CConsoleBridge bridge(hub, op);
+    bridge.AddPanel(station.Simulator());
+    bridge.SetStation({{"title", "markui station"},
+                       {"lang", options.lang},
+                       {"home", station.Folder()},
+                       {"windows", station.Windows().Opened()}});
+    bridge.PublishNow();
+
+    CConsoleServer::SOptions serverOptions;
+    serverOptions.listenHost = options.listen;
+    serverOptions.port = options.port;
+    serverOptions.extraHosts = options.allowHosts;
+    CConsoleServer server(
+        hub, [&bridge](const json& action) { return bridge.Act(action); }, serverOptions);
+    if (!server.Start()) {
+        std::fprintf(stderr, "markui-station: %s\n", server.Error().c_str());
+        return 1;
+    }
+    std::printf("markui-station: station folder %s\n", station.Folder().c_str());
+    std::printf("console: %s\n", server.Address().c_str());
+    std::fflush(stdout);
+
+    const DWORD uiThread = GetCurrentThreadId();
+    {
+        CStopSignals signals([uiThread, &op](int) {
+            platform::PostThreadTask(uiThread, [&op] {
+                // Questions still open are answered with cancel so the code that asked unwinds
+                // and its modal loops can end with the quit.
+                op.CancelAll();
+                PostQuitMessage(0);
+            });
+        });
+        platform::RunMessageLoop();
+    }
+    std::puts("markui-station: stopping");
+    bridge.Stop();
+    server.Stop();
+    station.Stop();
+    std::puts("markui-station: stopped");
+    return 0;
+}

@@ -1,0 +1,58 @@
+#include "app/markui-station/StationSignals.h"
+
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "platform/Sync.h"
+#include "platform/Thread.h"
+
+namespace {
+
+// SIGUSR2 only wakes the watch thread when the station ends without a signal.
+sigset_t StopSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGUSR2);
+    return set;
+}
+
+}  // namespace
+
+void CStopSignals::BlockInAllThreads() {
+    const sigset_t set = StopSet();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+CStopSignals::CStopSignals(std::function<void(int)> onStop) : m_onStop(std::move(onStop)) {
+    m_thread = platform::StartThread([this] { return Watch(); });
+}
+
+CStopSignals::~CStopSignals() {
+    if (m_thread != nullptr) {
+        kill(getpid(), SIGUSR2);
+        WaitForSingleObject(m_thread, INFINITE);
+        CloseHandle(m_thread);
+    }
+}
+
+DWORD CStopSignals::Watch() {
+    const sigset_t set = StopSet();
+    bool stopping = false;
+    for (;;) {
+        int signal = 0;
+        if (sigwait(&set, &signal) != 0 || signal == SIGUSR2) {
+            return 0;
+        }
+        if (stopping) {
+            std::fputs("markui-station: stopped at once (second signal)\n", stderr);
+            _exit(128 + signal);
+        }
+        stopping = true;
+        m_onStop(signal);
+    }
+}
