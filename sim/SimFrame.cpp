@@ -34,27 +34,38 @@ bool CSimFrame::OpenBaseDoc(const CString& strPath, int nOpen) {
         return false;
     }
     ++m_nNextDocID;
-    doc->SetCloseHandler([this](CSimDoc* closing) {
-        std::lock_guard inner(m_mutex);
-        if (m_pActiveDoc == closing)
-            m_pActiveDoc = nullptr;
-        std::erase_if(m_docs, [closing](const auto& d) { return d.get() == closing; });
-        if (!m_pActiveDoc && !m_docs.empty())
-            m_pActiveDoc = m_docs.front().get();
-    });
-    m_pActiveDoc = doc.get();
-    m_docs.push_back(std::move(doc));
+    AdoptLocked(std::move(doc));
     m_strLastError.clear();
     return true;
 }
 
 CSimDoc* CSimFrame::NewDoc(const CString& strPath) {
     std::lock_guard lock(m_mutex);
-    auto doc = std::make_unique<CSimDoc>(strPath, m_nNextDocID++, m_paraMgr.GetPenList(),
-                                         m_paraMgr.GetDefaultPenIndex());
+    return AdoptLocked(std::make_unique<CSimDoc>(strPath, m_nNextDocID++, m_paraMgr.GetPenList(),
+                                                 m_paraMgr.GetDefaultPenIndex()));
+}
+
+CSimDoc* CSimFrame::AdoptLocked(std::unique_ptr<CSimDoc> doc) {
+    auto view = std::make_unique<CSimView>(doc.get());
+    CSimView* pView = view.get();
+    doc->SetView(pView);
+    doc->SetRedrawHandler([pView] { pView->RefreashView(); });
+    doc->SetCloseHandler([this](CSimDoc* closing) {
+        std::lock_guard inner(m_mutex);
+        RemoveLocked(closing);
+    });
     m_pActiveDoc = doc.get();
     m_docs.push_back(std::move(doc));
+    m_views.push_back(std::move(view));
     return m_pActiveDoc;
+}
+
+void CSimFrame::RemoveLocked(CSimDoc* pDoc) {
+    CBaseView* view = pDoc->GetBaseView();
+    std::erase_if(m_docs, [pDoc](const auto& d) { return d.get() == pDoc; });
+    std::erase_if(m_views, [view](const auto& v) { return v.get() == view; });
+    if (m_pActiveDoc == pDoc)
+        m_pActiveDoc = m_docs.empty() ? nullptr : m_docs.front().get();
 }
 
 void CSimFrame::CloseEveryBaseDoc(int nClose) {
@@ -83,9 +94,8 @@ void CSimFrame::CloseEveryBaseDoc(int nClose) {
         closing.push_back(doc);
     }
     std::lock_guard lock(m_mutex);
-    std::erase_if(m_docs, [&closing](const auto& d) {
-        return std::find(closing.begin(), closing.end(), d.get()) != closing.end();
-    });
+    for (CSimDoc* doc : closing)
+        RemoveLocked(doc);
     m_pActiveDoc = m_docs.empty() ? nullptr : m_docs.front().get();
 }
 
@@ -135,6 +145,35 @@ std::wstring CSimFrame::LastError() const {
     return m_strLastError;
 }
 
+CBaseView* CSimFrame::GetActiveBaseView() {
+    CBaseDoc* doc = GetActiveBaseDoc();
+    return doc ? doc->GetBaseView() : nullptr;
+}
+
+CBaseView* CSimFrame::GetMainBaseView() {
+    return GetActiveBaseView();
+}
+
+CDlgRTSBase* CSimFrame::GetMarkMgrPanel() {
+    std::lock_guard lock(m_mutex);
+    return m_pMarkMgrPanel;
+}
+
+CDlgRTSBase* CSimFrame::GetMarkControlBar() {
+    std::lock_guard lock(m_mutex);
+    return m_pMarkControlBar;
+}
+
+void CSimFrame::SetMarkMgrPanel(CDlgRTSBase* pPanel) {
+    std::lock_guard lock(m_mutex);
+    m_pMarkMgrPanel = pPanel;
+}
+
+void CSimFrame::SetMarkControlBar(CDlgRTSBase* pBar) {
+    std::lock_guard lock(m_mutex);
+    m_pMarkControlBar = pBar;
+}
+
 // ---- Parameters ----
 
 tagCardPar* CSimFrame::GetActiveDocCardPar() {
@@ -168,6 +207,10 @@ bool CSimFrame::IsPenChanged() {
 }
 
 // ---- Devices ----
+
+bool CSimFrame::GetDevStatus(int nDevIdx, tagDevStatus& status) {
+    return m_pMarkMgr && m_pMarkMgr->GetDevStatus(nDevIdx, status);
+}
 
 bool CSimFrame::HaveDevices() {
     return m_pMarkMgr && !m_pMarkMgr->GetAllDevices(1, 0).empty();

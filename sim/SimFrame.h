@@ -15,35 +15,38 @@
 #include <string>
 #include <vector>
 
+#include "host/BaseFrame.h"
 #include "host/BaseMarkMgr.h"
 #include "host/ParaMgr.h"
 #include "sim/SimDoc.h"
+#include "sim/SimView.h"
 
 namespace sim {
 
-class CSimFrame {
+class CSimFrame : public CBaseFrame {
 public:
-    static constexpr int kFrameTimerId = 113;
     static constexpr int kRightCount = 16;
 
     // pMarkMgr is the device service; it must outlive the frame.
     explicit CSimFrame(CBaseMarkMgr* pMarkMgr);
-    ~CSimFrame();
+    ~CSimFrame() override;
 
-    CBaseMarkMgr* GetMarkMgr() { return m_pMarkMgr; }
-    CParaMgr* GetParaMgr() { return &m_paraMgr; }
-    tagSysPar& GetSysPar() { return m_paraMgr.GetSysPar(); }
+    CBaseMarkMgr* GetMarkMgr() override { return m_pMarkMgr; }
+    CParaMgr* GetParaMgr() override { return &m_paraMgr; }
+    tagSysPar& GetSysPar() override { return m_paraMgr.GetSysPar(); }
+    bool GetDevStatus(int nDevIdx, tagDevStatus& status) override;
+    tagPenPar& GetDefaultPenPar() override { return m_paraMgr.GetDefaultPen(); }
 
     // ---- Documents ----
     // Opens a document file (logical or native path) with nOpen 1; an open document of that
     // path (ignoring case) is activated instead. The opened document becomes active. False,
     // with the reason in LastError, when the file cannot be read or is damaged.
-    bool OpenBaseDoc(const CString& strPath, int nOpen);
+    bool OpenBaseDoc(const CString& strPath, int nOpen) override;
     // Closes every document (nClose 1). A modified document is first offered for saving with
     // the framework's question (Yes saves, No discards, Cancel keeps that document open).
-    void CloseEveryBaseDoc(int nClose);
-    void GetAllBaseDocs(std::vector<CBaseDoc*>& docs);
-    CBaseDoc* GetActiveBaseDoc();
+    void CloseEveryBaseDoc(int nClose) override;
+    void GetAllBaseDocs(std::vector<CBaseDoc*>& docs) override;
+    CBaseDoc* GetActiveBaseDoc() override;
     CSimDoc* GetActiveSimDoc();
     // Makes an open document the active one; false when it is not open here.
     bool SetActiveBaseDoc(CBaseDoc* pDoc);
@@ -53,57 +56,67 @@ public:
     CSimDoc* NewDoc(const CString& strPath);
     std::wstring LastError() const;
 
+    // The active document's view and the main view (the active one); null without a view.
+    CBaseView* GetActiveBaseView() override;
+    CBaseView* GetMainBaseView() override;
+
+    // ---- The library's panels, as the station created them ----
+    CDlgRTSBase* GetMarkMgrPanel() override;
+    CDlgRTSBase* GetMarkControlBar() override;
+    void SetMarkMgrPanel(CDlgRTSBase* pPanel);
+    void SetMarkControlBar(CDlgRTSBase* pBar);
+
     // ---- Parameters ----
     // The card parameter set of the active document's device (the first set without an active
     // document); null only when there are no sets.
-    tagCardPar* GetActiveDocCardPar();
-    tagCardPar* GetCardParByDocPath(const CString& strPath);
+    tagCardPar* GetActiveDocCardPar() override;
+    tagCardPar* GetCardParByDocPath(const CString& strPath) override;
     // Rights 5 (parameters and pens), 6 (marking) and 7 (offline marking); all granted at start.
-    bool IsHaveUserPower(int nRight);
+    bool IsHaveUserPower(int nRight) override;
     void SetUserPower(int nRight, bool bGranted);
     // The frame's pen-changed flag (set by the pen panels).
     void SetPenChanged(bool bChanged);
     bool IsPenChanged();
     // The byte table the full pen dialog receives (one entry per pen).
-    std::vector<uint8_t>& GetPenDlgTable() { return m_penDlgTable; }
+    std::vector<uint8_t>& GetPenDlgTable() override { return m_penDlgTable; }
 
     // ---- Devices ----
     // True when the device service knows at least one connected device.
-    bool HaveDevices();
-    CString GetCurDevID();
-    void SetCurDevID(const CString& strDevID);
+    bool HaveDevices() override;
+    CString GetCurDevID() override;
+    void SetCurDevID(const CString& strDevID) override;
     // True when the device is known and idle (it can be switched to offline mode).
-    bool CanEnterOffline(const CString& strDevID);
+    bool CanEnterOffline(const CString& strDevID) override;
 
     // ---- Collectors (sim/SimCollect.h) over the open documents ----
     void CollectDevDocs(std::vector<tagDevDocs>& list, int nDocIndex, bool bSelectedOnly,
-                        bool bVisibleOnly);
+                        bool bVisibleOnly) override;
     void CollectDevDocsEx(std::vector<tagDevDocs>& list, int nDocIndex, bool bSelectedOnly,
-                          bool bFirstDocOnly);
-    bool CheckDevDocConflict(std::vector<tagDevDocs> list);
+                          bool bFirstDocOnly) override;
+    bool CheckDevDocConflict(std::vector<tagDevDocs> list) override;
 
     // ---- State the library drives, observable ----
-    void EnableFrameInput(bool bEnable);
+    void EnableFrameInput(bool bEnable) override;
     bool IsFrameInputEnabled();
-    void SetFrameMarkState(bool bMarking, bool bRedraw);
+    void SetFrameMarkState(bool bMarking, bool bRedraw) override;
     bool GetFrameMarkState();
-    void SetMarkCTime(int nStart);
+    void SetMarkCTime(int nStart) override;
     int GetMarkCTime();
-    void RefreshObject(CBaseShape* pShape);
+    void RefreshObject(CBaseShape* pShape) override;
     int GetRefreshCount();
     CBaseShape* GetLastRefreshed();
-    void EndFrameAutoRedLight();
+    void EndFrameAutoRedLight() override;
     int GetAutoRedLightEnds();
     // Mode notifications (offline mode, the multi-file dialog), recorded in call order as
     // "NotifyModeEnter", "NotifyModeLeave(1)", ...
-    void NotifyModeEnter();
-    void NotifyModeLeave(int nMode);
-    void NotifyModeChanged();
-    void NotifyDevicesChanged();
-    void NotifyDocsChanged();
+    void NotifyModeEnter() override;
+    void NotifyModeLeave(int nMode) override;
+    void NotifyModeChanged() override;
+    void NotifyDevicesChanged() override;
+    void NotifyDocsChanged() override;
     std::vector<std::wstring> GetNotifications();
     // Timer 113: its period (0 = stopped) and how often it fired.
-    void SetFrameTimer(unsigned nPeriodMs);
+    void SetFrameTimer(unsigned nPeriodMs) override;
     unsigned GetFrameTimerPeriod();
     void OnFrameTimer();
     // WM_USER+500 and WM_USER+1025.
@@ -113,12 +126,16 @@ public:
 
 private:
     void Record(const std::wstring& notification);
+    // Takes the document with a view of its own; it becomes the active document.
+    CSimDoc* AdoptLocked(std::unique_ptr<CSimDoc> doc);
+    void RemoveLocked(CSimDoc* pDoc);
     std::vector<CBaseDoc*> OpenDocsLocked();
 
     CBaseMarkMgr* m_pMarkMgr;
     CParaMgr m_paraMgr;
     mutable std::recursive_mutex m_mutex;
     std::vector<std::unique_ptr<CSimDoc>> m_docs;
+    std::vector<std::unique_ptr<CSimView>> m_views;
     CSimDoc* m_pActiveDoc = nullptr;
     int m_nNextDocID = 0;
     std::wstring m_strLastError;
@@ -136,6 +153,8 @@ private:
     unsigned m_nTimerPeriod = 0;
     int m_nTimerTicks = 0;
     int m_nAssociationChanges = 0;
+    CDlgRTSBase* m_pMarkMgrPanel = nullptr;
+    CDlgRTSBase* m_pMarkControlBar = nullptr;
 };
 
 }  // namespace sim

@@ -167,6 +167,7 @@ bool CSimStation::Start(std::wstring& error) {
     const std::vector<tagDevPar> devices = m_markMgr->GetAllDevices(1, 0);
     if (!devices.empty())
         m_frame->SetCurDevID(devices.front().m_strDevID);
+    CBaseFrame::SetMainFrame(m_frame.get());
     m_bStarted = true;
     return true;
 }
@@ -175,6 +176,7 @@ void CSimStation::Stop() {
     if (!m_bStarted)
         return;
     m_bStarted = false;
+    CBaseFrame::SetMainFrame(nullptr);
     CLang::SetInstance(nullptr);
     // The service's threads stop before the documents and parameter sets they read go away.
     m_markMgr.reset();

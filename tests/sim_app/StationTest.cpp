@@ -12,6 +12,7 @@
 #include "sim/SimPassword.h"
 #include "sim/SimTestStation.h"
 #include "sim/SimTextShape.h"
+#include "sim/SimView.h"
 
 namespace {
 
@@ -160,6 +161,40 @@ TEST(StationDocs, ClosingEveryDocumentOffersModifiedOnesForSaving) {
     EXPECT_EQ(frame.GetActiveBaseDoc()->GetDefaultPen(), 2);  // saved
     ASSERT_TRUE(frame.OpenBaseDoc(serial, 1));
     EXPECT_EQ(frame.GetActiveBaseDoc()->GetDefaultPen(), 0);  // discarded
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StationFrame, IsTheMainFrameAndRepaintsTheViewOfAMovedSelection) {
+    sim::CSimTestStation station;
+    ASSERT_TRUE(station.Started());
+    sim::CSimFrame& frame = station->GetFrame();
+    EXPECT_EQ(CBaseFrame::GetMainFrame(), &frame);
+    auto* doc = frame.GetActiveSimDoc();
+    auto* view = dynamic_cast<sim::CSimView*>(frame.GetActiveBaseView());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetBaseDoc(), doc);
+    EXPECT_FALSE(view->HasSelection());
+    doc->MoveSelShapes(1, 1, true);  // nothing selected: nothing moves, nothing repaints
+    EXPECT_EQ(view->GetRepaintCount(), 0);
+    EXPECT_FALSE(doc->IsModified());
+    doc->SelectShape(0, true);
+    const RectF before = doc->GetShapeList()[0]->GetRectangle();
+    doc->MoveSelShapes(1.5, -2, true);
+    const RectF after = doc->GetShapeList()[0]->GetRectangle();
+    EXPECT_DOUBLE_EQ(after.X, before.X + 1.5);
+    EXPECT_DOUBLE_EQ(after.Y, before.Y - 2);
+    EXPECT_EQ(view->GetRepaintCount(), 1);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_TRUE(view->HasSelection());
+    // The device status table is the device service's, seen through the frame.
+    station->GetMarkMgr().GetCard(L"SIM-CARD-1")->SetDoorClosed(false);
+    tagDevStatus status;
+    ASSERT_TRUE(frame.GetDevStatus(0, status));
+    EXPECT_FALSE(status.m_bDoorClosed);
+    EXPECT_FALSE(frame.GetDevStatus(5, status));
 }
 
 }  // namespace
