@@ -179,7 +179,21 @@ int CSimCard::GetInputs() const {
 
 void CSimCard::SetInputs(uint16_t wBits) {
     std::lock_guard<std::mutex> lock(m_mutex);
+    SetInputsLocked(wBits);
+}
+
+void CSimCard::SetInputsLocked(uint16_t wBits) {
+    AdvanceLocked(Now());
+    const bool bWasMatching = TriggerMatchesLocked(m_wInputs);
     m_wInputs = wBits;
+    if (m_bOffline && m_bHasOfflineData && !bWasMatching && TriggerMatchesLocked(m_wInputs)) {
+        ++m_nMarkCount;  // the card marks its downloaded data on its own
+    }
+}
+
+bool CSimCard::TriggerMatchesLocked(uint16_t wBits) const {
+    return m_bHasTrigger && m_trigger.m_wMask != 0 &&
+           (wBits & m_trigger.m_wMask) == (m_trigger.m_wValue & m_trigger.m_wMask);
 }
 
 void CSimCard::SetInput(int nBit, bool bHigh) {
@@ -188,8 +202,8 @@ void CSimCard::SetInput(int nBit, bool bHigh) {
     }
     std::lock_guard<std::mutex> lock(m_mutex);
     const uint16_t wBit = static_cast<uint16_t>(1u << nBit);
-    m_wInputs =
-        bHigh ? static_cast<uint16_t>(m_wInputs | wBit) : static_cast<uint16_t>(m_wInputs & ~wBit);
+    SetInputsLocked(bHigh ? static_cast<uint16_t>(m_wInputs | wBit)
+                          : static_cast<uint16_t>(m_wInputs & ~wBit));
 }
 
 bool CSimCard::SetOutput(int nPort, int nLevel, int nArg) {
@@ -589,6 +603,8 @@ void CSimCard::AdvanceDownloadLocked(uint32_t dwElapsed) {
         m_download = DownloadPhase::Done;
         if (m_bDownloadFails) {
             m_nProgress = m_nFailCode;
+        } else {
+            m_bHasOfflineData = true;
         }
     }
 }
@@ -681,6 +697,7 @@ bool CSimCard::PrepareDownload(int) {
     }
     m_download = DownloadPhase::Prepared;
     m_bDownloadData = false;
+    m_bHasOfflineData = false;
     m_nProgress = 0;
     m_dwProgressMs = 0;
     return true;
@@ -710,6 +727,14 @@ bool CSimCard::TakeDownloadData(int nDocs, const tagMarkCtlData& ctlData) {
     m_bDownloadData = true;
     m_bHasCtlData = true;
     m_ctlData = ctlData;
+    m_bHasTrigger = false;
+    for (const tagCtlPort& port : ctlData.m_ports) {
+        if (port.m_strDevID.CompareNoCase(m_strDevID) == 0) {
+            m_trigger = port;
+            m_bHasTrigger = true;
+            break;
+        }
+    }
     return true;
 }
 

@@ -164,7 +164,10 @@ public:
     bool PrepareDownload(int nMode) override;
     bool StartDownload() override;
     int GetDownloadProgress() override;
-    // The marking data of a download run (DoMark with m_nDownload 1); false when refused.
+    // The marking data of a download run (DoMark with m_nDownload 1); false when refused. Once
+    // the download reached 100, the card marks on its own in offline mode: each time its
+    // inputs come to match its trigger condition (the control data's tagCtlPort for this
+    // device) it adds one mark.
     bool TakeDownloadData(int nDocs, const tagMarkCtlData& ctlData);
     int GetReInitCount() const;
 
@@ -181,6 +184,8 @@ private:
     void UpdateRunDocsLocked(uint32_t dwNow);
     void FinishRunLocked(int nState, uint32_t dwNow);
     void AdvanceDownloadLocked(uint32_t dwElapsed);
+    void SetInputsLocked(uint16_t wBits);
+    bool TriggerMatchesLocked(uint16_t wBits) const;
     bool CanMarkLocked() const;
     bool FaultLocked(SimCardOp op);
     uint32_t PassMsLocked() const;
@@ -234,6 +239,9 @@ private:
     int m_nFailCode = CCtlLink::kProgressWriteError;
     int m_nFailAtPercent = 50;
     bool m_bDownloadFails = false;
+    bool m_bHasOfflineData = false;  // a download reached 100
+    bool m_bHasTrigger = false;
+    tagCtlPort m_trigger;  // the downloaded trigger condition
 
     std::array<SimFault, static_cast<size_t>(SimCardOp::Count)> m_faults{};
 };

@@ -122,3 +122,31 @@ TEST_F(SimDeviceTest, DownloadIsRefusedOfflineAndFailsWhenTheLinkIsLost) {
     EXPECT_EQ(link.GetDownloadProgress(), CCtlLink::kProgressOtherError);
     EXPECT_FALSE(link.EnterOfflineMode());
 }
+
+TEST_F(SimDeviceTest, OfflineCardMarksDownloadedDataWhenItsTriggerInputGoesLow) {
+    CCtlLink& link = *m_pA;
+    ASSERT_TRUE(link.PrepareDownload(1));
+    ASSERT_TRUE(link.StartDownload());
+    tagMarkCtlData ctl;
+    ctl.m_nDownload = 1;
+    tagCtlPort trigger;
+    trigger.m_strDevID = L"card-a";
+    trigger.m_wMask = 1u << 3;  // input 3, starting on a low level
+    trigger.m_wValue = 0;
+    ctl.m_ports.push_back(trigger);
+    std::vector<tagDevDocs> jobs = {Job(L"CARD-A", {Doc(L"C:\\a.orz", 10)})};
+    ASSERT_TRUE(m_mgr->DoMark(jobs, &ctl, nullptr, true));
+    ASSERT_EQ(WatchDownload(link), 100);
+
+    m_pA->SetInput(3, true);
+    m_pA->SetInput(3, false);  // online: the host marks, not the card
+    EXPECT_EQ(m_mgr->GetMarkCount(L"CARD-A"), 0);
+    ASSERT_TRUE(link.EnterOfflineMode());
+    m_pA->SetInput(3, true);
+    m_pA->SetInput(3, false);
+    m_pA->SetInput(5, true);  // another input: no new edge
+    EXPECT_EQ(m_mgr->GetMarkCount(L"CARD-A"), 1);
+    m_pA->SetInputs(0x0008);
+    m_pA->SetInputs(0x0000);
+    EXPECT_EQ(m_mgr->GetMarkCount(L"CARD-A"), 2);
+}
