@@ -112,6 +112,7 @@ std::string CStation::Start(const std::string& folder, const std::vector<SScenar
     }
     m_sim = std::move(station);
     m_simulator = std::make_unique<CSimulatorPanel>(m_sim->GetMarkMgr());
+    m_document = std::make_unique<CDocumentPanel>(*m_sim);
     std::string native = ToNativePath(GetModuleFolder().View());
     while (native.size() > 1 && native.back() == '/') {
         native.pop_back();
@@ -126,6 +127,7 @@ void CStation::Stop() {
         return;
     }
     m_windows.Close();
+    m_document.reset();
     m_simulator.reset();
     m_sim->Stop();
     m_sim.reset();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/markui-station/DocumentPanel.h"
 #include "app/markui-station/ScenarioHost.h"
 #include "app/markui-station/SimulatorPanel.h"
 #include "app/markui-station/StationWindows.h"
@@ -43,6 +44,7 @@ public:
     bool IsStarted() const { return m_sim != nullptr; }
     sim::CSimStation& Sim() { return *m_sim; }
     CSimulatorPanel& Simulator() { return *m_simulator; }
+    CDocumentPanel& Document() { return *m_document; }
     CStationWindows& Windows() { return m_windows; }
     // The station folder, native, without a final "/".
     const std::string& Folder() const { return m_folder; }
@@ -50,6 +52,7 @@ public:
 private:
     std::unique_ptr<sim::CSimStation> m_sim;
     std::unique_ptr<CSimulatorPanel> m_simulator;
+    std::unique_ptr<CDocumentPanel> m_document;
     CStationWindows m_windows;
     std::string m_folder;
 };

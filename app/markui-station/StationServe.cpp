@@ -52,6 +52,7 @@ int ServeStation(const SStationOptions& options) {
     CInstalledOperator installed(&op);
     CConsoleBridge bridge(hub, op);
     bridge.AddPanel(station.Simulator());
+    bridge.AddPanel(station.Document());
     bridge.SetStation({{"title", "markui station"},
                        {"lang", options.lang},
                        {"home", station.Folder()},

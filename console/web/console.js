@@ -418,8 +418,9 @@
     const state = consoleView.state;
     const windows = entries(state.windows).filter(isVisible);
     const typed = rememberTyping();
-    desk.replaceChildren(...windows.map(drawWindow));
-    if (windows.length === 0) {
+    const drawing = drawDocument(state.panels && state.panels.document);
+    desk.replaceChildren(...(drawing ? [drawing] : []), ...windows.map(drawWindow));
+    if (windows.length === 0 && !drawing) {
       desk.append(el("p", "nothing", "No window is open."));
     }
     restoreTyping(typed);
@@ -430,6 +431,30 @@
     renderSimulator(state.panels && state.panels.simulator);
     renderPopup(state.popup);
     document.title = (state.station && state.station.title) || "markui station";
+  }
+
+  // ---- the active document's drawing ----------------------------------------------------
+
+  function drawDocument(doc) {
+    if (!doc || !doc.docs) return null;
+    const box = el("div", "drawing");
+    const tabs = el("div", "tabs");
+    for (const d of doc.docs) {
+      const tab = el("button", d.active ? "tab active" : "tab", d.title);
+      tab.title = d.path;
+      tab.onclick = () => act({ kind: "panel", panel: "document", action: "select", path: d.path });
+      tabs.append(tab);
+    }
+    box.append(tabs);
+    if (doc.image) {
+      const img = el("img");
+      img.src = doc.image;
+      img.alt = doc.title;
+      box.append(img);
+    } else {
+      box.append(el("div", "paper", "no document"));
+    }
+    return box;
   }
 
   // ---- questions: message boxes and file dialogs -------------------------------------------

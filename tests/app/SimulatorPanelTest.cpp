@@ -1,3 +1,4 @@
+#include "app/markui-station/DocumentPanel.h"
 #include "app/markui-station/SimulatorPanel.h"
 
 #include <gtest/gtest.h>
@@ -77,4 +78,14 @@ TEST_F(SimulatorPanelTest, RefusesWhatTheCardsCannotDo) {
         EXPECT_EQ(m_panel.Act(c.action), c.error) << c.action.dump();
     }
     EXPECT_EQ(Card(1)["offline"], false);
+}
+
+TEST(DocumentPanel, Base64MatchesTheStandardAlphabetAndPadding) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},        {"f", "Zg=="},        {"fo", "Zm8="},
+        {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {std::string("\xff\xfe\x00", 3), "//4A"},
+    };
+    for (const auto& [bytes, text] : cases) {
+        EXPECT_EQ(CDocumentPanel::Base64(bytes), text) << bytes;
+    }
 }

@@ -1,0 +1,93 @@
+#include "app/markui-station/DocumentPanel.h"
+
+#include "host/CardPar.h"
+#include "platform/Clock.h"
+#include "platform/CodePage.h"
+#include "sim/SimDocRender.h"
+#include "sim/SimStation.h"
+
+using nlohmann::json;
+
+namespace {
+
+constexpr uint32_t kRedrawMs = 1000;
+
+std::string Utf8(const CString& text) {
+    return WideToUtf8(text.View());
+}
+
+}  // namespace
+
+CDocumentPanel::CDocumentPanel(sim::CSimStation& station) : m_station(station) {}
+
+std::string CDocumentPanel::Base64(const std::string& bytes) {
+    static const char kDigits[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    size_t i = 0;
+    for (; i + 2 < bytes.size(); i += 3) {
+        const uint32_t n =
+            (uint8_t(bytes[i]) << 16) | (uint8_t(bytes[i + 1]) << 8) | uint8_t(bytes[i + 2]);
+        out += kDigits[n >> 18];
+        out += kDigits[(n >> 12) & 63];
+        out += kDigits[(n >> 6) & 63];
+        out += kDigits[n & 63];
+    }
+    if (i < bytes.size()) {
+        const bool two = i + 1 < bytes.size();
+        const uint32_t n = (uint8_t(bytes[i]) << 16) | (two ? uint8_t(bytes[i + 1]) << 8 : 0);
+        out += kDigits[n >> 18];
+        out += kDigits[(n >> 12) & 63];
+        out += two ? kDigits[(n >> 6) & 63] : '=';
+        out += '=';
+    }
+    return out;
+}
+
+json CDocumentPanel::State() {
+    sim::CSimFrame& frame = m_station.GetFrame();
+    std::vector<CBaseDoc*> docs;
+    frame.GetAllBaseDocs(docs);
+    CBaseDoc* active = frame.GetActiveBaseDoc();
+    json open = json::array();
+    for (CBaseDoc* doc : docs) {
+        open.push_back({{"title", Utf8(doc->GetTitle())},
+                        {"path", Utf8(doc->GetPathName())},
+                        {"active", doc == active}});
+    }
+    if (active == nullptr) {
+        m_key.clear();
+        m_image.clear();
+        return {{"docs", open}, {"title", ""}, {"image", ""}};
+    }
+    const std::string key = std::to_string(active->GetDocID()) + "/" +
+                            std::to_string(frame.GetRefreshCount()) + "/" +
+                            (active->IsModified() ? "m" : "-");
+    const uint32_t now = GetTickCount();
+    if (key != m_key || now - m_drawnAt >= kRedrawMs) {
+        const tagCardPar* set = frame.GetCardParByDocPath(active->GetPathName());
+        const double field = set != nullptr ? set->m_dFieldSize : 100.0;
+        const std::string png = sim::RenderDocumentPng(*active, field, kWidth, kHeight);
+        m_image = png.empty() ? "" : "data:image/png;base64," + Base64(png);
+        m_key = key;
+        m_drawnAt = now;
+    }
+    return {{"docs", open},
+            {"title", Utf8(active->GetTitle())},
+            {"modified", active->IsModified()},
+            {"image", m_image}};
+}
+
+std::string CDocumentPanel::Act(const json& action) {
+    if (action.value("action", "") != "select") {
+        return "unknown document action \"" + action.value("action", "") + "\"";
+    }
+    sim::CSimFrame& frame = m_station.GetFrame();
+    sim::CSimDoc* doc = frame.FindDoc(CString(Utf8ToWide(action.value("path", ""))));
+    if (doc == nullptr) {
+        return "that document is not open";
+    }
+    frame.SetActiveBaseDoc(doc);
+    return "";
+}
