@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <atomic>
 
@@ -84,6 +86,21 @@ int CreateTemporary(const std::string& folder, std::string& temporaryName) {
     return -1;
 }
 
+// A symbolic link is replaced through: the file it names gets the new content, the link stays.
+std::string ResolveLink(const std::string& native) {
+    struct stat info;
+    if (::lstat(native.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+        return native;
+    }
+    char* resolved = ::realpath(native.c_str(), nullptr);
+    if (!resolved) {
+        return native;  // a dangling link is replaced by a regular file
+    }
+    std::string target = resolved;
+    ::free(resolved);
+    return target;
+}
+
 bool StatNative(const std::string& native, struct stat& info) {
     return ::stat(native.c_str(), &info) == 0;
 }
@@ -136,7 +153,7 @@ bool ReadFileBytes(const CString& path, std::string& bytes) {
 }
 
 bool WriteFileAtomic(const CString& path, std::string_view bytes) {
-    const std::string native = ToNativePath(path.View());
+    const std::string native = ResolveLink(ToNativePath(path.View()));
     const std::string folder = NativeFolderOf(native);
     std::string temporaryName;
     FileDescriptor fd(CreateTemporary(folder, temporaryName));

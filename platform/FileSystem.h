@@ -33,7 +33,8 @@ bool ReadFileBytes(const CString& path, std::string& bytes);
 
 // Replaces the file with bytes atomically: they go to a temporary file in the same folder,
 // which is flushed to disk and renamed over the file; the folder is flushed afterwards. The
-// old file keeps its permissions. Returns false when any step fails: the old content (or its
+// old file keeps its permissions; a symbolic link keeps pointing at the file, which gets the new
+// content. Returns false when any step fails: the old content (or its
 // absence) is then left as it was and no temporary file remains.
 bool WriteFileAtomic(const CString& path, std::string_view bytes);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <thread>
@@ -45,6 +46,17 @@ TEST(FileSystem, AtomicWriteReplacesTheWholeFile) {
     ASSERT_TRUE(GetFileStatus(path, status));
     EXPECT_EQ(status.size, 0u);
     EXPECT_FALSE(status.isFolder);
+}
+
+TEST(FileSystem, AtomicWriteThroughALinkKeepsTheLink) {
+    TempFolder temp;
+    ASSERT_TRUE(WriteFileAtomic(temp.Path(L"real.cfg"), "old"));
+    ASSERT_EQ(symlink("real.cfg", ToNativePath(temp.Path(L"link.cfg").View()).c_str()), 0);
+    ASSERT_TRUE(WriteFileAtomic(temp.Path(L"link.cfg"), "new"));
+    EXPECT_EQ(temp.Read(L"real.cfg"), "new");
+    struct stat info;
+    ASSERT_EQ(lstat(ToNativePath(temp.Path(L"link.cfg").View()).c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
 }
 
 TEST(FileSystem, FailedAtomicWriteLeavesTheOldFile) {
