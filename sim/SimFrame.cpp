@@ -372,6 +372,8 @@ void CSimFrame::OnDeviceSelChanged(const CString& strDevID) {
 void CSimFrame::OnAssociationChanged() {
     std::lock_guard lock(m_mutex);
     ++m_nAssociationChanges;
+    // What depends on the association is what the views show next to the drawing.
+    for (const auto& view : m_views) view->RefreashView();
 }
 
 int CSimFrame::GetAssociationChanges() {

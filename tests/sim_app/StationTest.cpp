@@ -189,6 +189,9 @@ TEST(StationFrame, IsTheMainFrameAndRepaintsTheViewOfAMovedSelection) {
     EXPECT_EQ(view->GetRepaintCount(), 1);
     EXPECT_TRUE(doc->IsModified());
     EXPECT_TRUE(view->HasSelection());
+    frame.OnAssociationChanged();  // WM_USER+1025 repaints every view
+    EXPECT_EQ(view->GetRepaintCount(), 2);
+    EXPECT_EQ(frame.GetAssociationChanges(), 1);
     // The device status table is the device service's, seen through the frame.
     station->GetMarkMgr().GetCard(L"SIM-CARD-1")->SetDoorClosed(false);
     tagDevStatus status;
