@@ -77,6 +77,36 @@ typename Map::iterator InsertFirstWins(Map& map, std::wstring&& key, Make&& make
     return map.emplace_hint(found, std::move(key), make());
 }
 
+bool IsAscii(wchar_t ch) {
+    return static_cast<char32_t>(ch) < 0x80;
+}
+
+// Appends text in the ANSI code page. Every ANSI code page keeps ASCII as it is, so only the
+// other runs go through the converter: a configuration is almost all ASCII.
+void AppendAnsi(std::string& bytes, std::wstring_view text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t end = i;
+        while (end < text.size() && IsAscii(text[end])) {
+            ++end;
+        }
+        const size_t start = bytes.size();
+        bytes.resize(start + (end - i));
+        char* out = bytes.data() + start;
+        for (size_t k = i; k < end; ++k) {
+            *out++ = static_cast<char>(text[k]);
+        }
+        i = end;
+        while (end < text.size() && !IsAscii(text[end])) {
+            ++end;
+        }
+        if (end > i) {
+            bytes.append(WideToAnsi(text.substr(i, end - i)));
+            i = end;
+        }
+    }
+}
+
 CString DirectRead(const CString& section, const CString& key, const CString& def,
                    const CString& path, bool& found) {
     wchar_t buffer[kDirectBufferChars];
@@ -192,24 +222,29 @@ int CIniFile::LoadText(std::wstring_view text) {
     return result;
 }
 
-std::wstring CIniFile::BuildText() const {
-    std::wstring text;
+std::string CIniFile::BuildBytes() const {
+    std::string bytes;
     if (m_mapSections.empty()) {
-        return text;
+        return bytes;
     }
-    text.append(kFileBegin);
+    AppendAnsi(bytes, kFileBegin);
     for (const auto& [lowerName, section] : m_mapSections) {
         if (section.mapEntries.empty()) {
             continue;
         }
-        text.append(L"[").append(section.strName.View()).append(L"]").append(kLineEnd);
+        bytes.push_back('[');
+        AppendAnsi(bytes, section.strName.View());
+        bytes.push_back(']');
+        AppendAnsi(bytes, kLineEnd);
         for (const auto& [lowerKey, entry] : section.mapEntries) {
-            text.append(entry.strKey.View()).append(L"=").append(entry.strValue.View());
-            text.append(kLineEnd);
+            AppendAnsi(bytes, entry.strKey.View());
+            bytes.push_back('=');
+            AppendAnsi(bytes, entry.strValue.View());
+            AppendAnsi(bytes, kLineEnd);
         }
     }
-    text.append(kFileEnd);
-    return text;
+    AppendAnsi(bytes, kFileEnd);
+    return bytes;
 }
 
 bool CIniFile::Save() {
@@ -218,7 +253,7 @@ bool CIniFile::Save() {
         ReleaseLock();
         return false;
     }
-    const std::string bytes = WideToAnsi(BuildText());
+    const std::string bytes = BuildBytes();
     const bool written = WriteFileAtomic(m_strPath, bytes);
     // Released on the failure path too: a store whose file cannot be written must not keep the
     // next reader or writer waiting for the lock.

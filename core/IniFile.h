@@ -73,9 +73,9 @@ public:
     // Load's parse of text already decoded: replaces the sections held, marks the store loaded
     // and returns 1 when a "[FileEnd]" header was seen, else 0.
     int LoadText(std::wstring_view text);
-    // The text Save writes, before encoding: "" for a store without sections, otherwise the
-    // marker lines around every section that holds entries.
-    std::wstring BuildText() const;
+    // The bytes Save writes, in the ANSI code page: none for a store without sections,
+    // otherwise the marker lines around every section that holds entries.
+    std::string BuildBytes() const;
 
     // True in cached mode.
     bool IsLoaded() const { return m_bLoaded; }

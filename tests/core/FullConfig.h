@@ -112,7 +112,7 @@ inline std::string Bytes(int generation) {
     CIniFile ini(L"/nonexistent/full.cfg", true);
     ini.LoadText(L"");
     SetPens(ini, generation);
-    return WideToAnsi(ini.BuildText());
+    return ini.BuildBytes();
 }
 
 }  // namespace fullconfig
