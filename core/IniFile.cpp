@@ -247,6 +247,8 @@ std::string CIniFile::BuildBytes() const {
     return bytes;
 }
 
+std::wstring CIniFile::BuildText() const { return AnsiToWide(BuildBytes()); }
+
 bool CIniFile::Save() {
     WaitLock();
     if (!m_bLoaded) {

@@ -76,6 +76,8 @@ public:
     // The bytes Save writes, in the ANSI code page: none for a store without sections,
     // otherwise the marker lines around every section that holds entries.
     std::string BuildBytes() const;
+    // The text of those bytes as a reader of the saved file sees it.
+    std::wstring BuildText() const;
 
     // True in cached mode.
     bool IsLoaded() const { return m_bLoaded; }
