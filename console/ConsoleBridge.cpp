@@ -86,9 +86,6 @@ uint64_t CConsoleBridge::PublishNow() {
 json CConsoleBridge::ActOnUiThread(const json& action) {
     try {
         const std::string kind = action.value("kind", "");
-        if (kind == "input") {
-            return Outcome(ConsoleInjectInput(action));
-        }
         if (kind == "panel") {
             const std::string name = action.value("panel", "");
             for (IConsolePanel* panel : m_panels) {
@@ -114,6 +111,11 @@ json CConsoleBridge::Act(const json& action) {
         }
         if (kind == "browse") {
             return Outcome(m_operator.Browse(action));
+        }
+        if (kind == "input") {
+            // The input door queues on the window's thread by itself and passes the same gates
+            // as a person's input.
+            return Outcome(ConsoleInjectInput(action, m_uiThread, kActTimeoutMs));
         }
     } catch (const json::exception& e) {
         return Outcome(std::string("bad action: ") + e.what());

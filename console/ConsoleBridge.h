@@ -3,8 +3,9 @@
 // console that reads the window tree: a timer there collects the console state (the windows'
 // snapshot, the questions waiting for an answer, the panels) and publishes it to the hub
 // whenever it changed. The server's threads hand it the page's actions: answers go straight
-// to the operator; input and panel actions are posted to the UI thread's queue, and the
-// server thread waits for their result, with a bound.
+// to the operator; input goes through the input door, which queues it on the UI thread;
+// panel actions are posted to the UI thread's queue. The server thread waits for either, with
+// a bound.
 
 #include <cstdint>
 #include <memory>

@@ -1,18 +1,192 @@
 #include "console/ConsoleWindows.h"
 
-// Until the window layer's observation API is there, the console shows no windows.
-nlohmann::json ConsoleSnapshotWindows() {
-    return nlohmann::json::object();
+#include "console/StateDiff.h"
+#include "platform/MessageQueue.h"
+#include "platform/Sync.h"
+
+#include <memory>
+
+using nlohmann::json;
+
+#if __has_include("platform/Input.h") && __has_include("platform/Snapshot.h")
+#include "platform/Input.h"
+#include "platform/Observer.h"
+#include "platform/Snapshot.h"
+
+namespace {
+
+// Children lists become objects keyed by handle, at every depth.
+json Keyed(const json& node) {
+    json copy = node;
+    auto children = node.find("children");
+    if (children != node.end() && children->is_array()) {
+        json list = json::array();
+        for (const json& child : *children) {
+            list.push_back(Keyed(child));
+        }
+        copy["children"] = KeyedByMember(list, "handle");
+    }
+    return copy;
 }
 
-nlohmann::json ConsoleRawSnapshot() {
-    return nlohmann::json::array();
+markui::WindowRef RefOf(const json& window) {
+    if (window.is_number_unsigned()) {
+        return markui::WindowRef::Of(HwndFromId(window.get<uint32_t>()));
+    }
+    return markui::WindowRef::Parse(window.is_string() ? window.get<std::string>() : "");
+}
+
+// "F2", "Esc", "Enter", "Up", "A", "5" -> the virtual key, 0 for an unknown name.
+UINT VirtualKey(const std::string& name) {
+    static const std::pair<const char*, UINT> kNames[] = {
+        {"Esc", VK_ESCAPE},    {"Escape", VK_ESCAPE}, {"Enter", VK_RETURN},  {"Return", VK_RETURN},
+        {"Tab", VK_TAB},       {"Space", VK_SPACE},   {"Back", VK_BACK},     {"Backspace", VK_BACK},
+        {"Delete", VK_DELETE}, {"Del", VK_DELETE},    {"Insert", VK_INSERT}, {"Home", VK_HOME},
+        {"End", VK_END},       {"PageUp", VK_PRIOR},  {"PageDown", VK_NEXT}, {"Up", VK_UP},
+        {"Down", VK_DOWN},     {"Left", VK_LEFT},     {"Right", VK_RIGHT},
+    };
+    for (const auto& [known, key] : kNames) {
+        if (name == known) {
+            return key;
+        }
+    }
+    if (name.size() >= 2 && name.size() <= 3 && (name[0] == 'F' || name[0] == 'f')) {
+        const int n = std::atoi(name.c_str() + 1);
+        if (n >= 1 && n <= 12) {
+            return VK_F1 + static_cast<UINT>(n - 1);
+        }
+    }
+    if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0]))) {
+        return static_cast<UINT>(std::toupper(static_cast<unsigned char>(name[0])));
+    }
+    return 0;
+}
+
+// Starts the input the action describes; null with `why` set when the action is malformed.
+markui::InputResult StartInput(const json& action, std::string& why) {
+    using namespace markui;
+    const std::string what = action.value("action", "");
+    const WindowRef window = RefOf(action.value("window", json()));
+    const int control = action.value("control", 0);
+    if (what == "click") {
+        return input::Click(window, control);
+    }
+    if (what == "check") {
+        return action.contains("state")
+                   ? input::SetCheck(window, control, action["state"].get<int>())
+                   : input::Click(window, control);
+    }
+    if (what == "text") {
+        return input::EnterText(window, control, CString(Utf8ToWide(action.value("text", ""))));
+    }
+    if (what == "combo") {
+        if (action.contains("entry")) {
+            return input::ChooseText(window, control,
+                                     CString(Utf8ToWide(action["entry"].get<std::string>())));
+        }
+        return input::ChooseIndex(window, control, action.value("index", -1));
+    }
+    if (what == "list") {
+        const std::string button = action.value("button", "left");
+        return input::ListClick(window, control, action.value("row", -1), action.value("column", 0),
+                                button == "right" ? MouseButton::Right : MouseButton::Left,
+                                button == "double");
+    }
+    if (what == "key") {
+        const UINT key = VirtualKey(action.value("key", ""));
+        if (key == 0) {
+            why = "unknown key \"" + action.value("key", "") + "\"";
+            return nullptr;
+        }
+        KeyModifiers modifiers = KeyModifiers::None;
+        if (action.value("ctrl", false))
+            modifiers = modifiers | KeyModifiers::Ctrl;
+        if (action.value("shift", false))
+            modifiers = modifiers | KeyModifiers::Shift;
+        if (action.value("alt", false))
+            modifiers = modifiers | KeyModifiers::Alt;
+        return input::Key(window, key, modifiers, control);
+    }
+    if (what == "menu") {
+        return input::PickMenu(action.value("item", 0u));
+    }
+    if (what == "close") {
+        return input::Close(window);
+    }
+    if (what == "spin") {
+        return input::SpinStep(window, control, action.value("delta", 1));
+    }
+    why = "unknown input \"" + what + "\"";
+    return nullptr;
+}
+
+}  // namespace
+
+json ConsoleSnapshotWindows() {
+    const json all = markui::SnapshotAll();
+    json windows = json::array();
+    for (const json& window : all.value("windows", json::array())) {
+        windows.push_back(Keyed(window));
+    }
+    json state = {{"windows", KeyedByMember(windows, "handle")},
+                  {"modal", all.value("modal", 0)},
+                  {"menu", all.value("menu", 0)}};
+    DropNulls(state);
+    return state;
+}
+
+json ConsoleRawSnapshot() {
+    return markui::SnapshotAll();
+}
+
+uint64_t ConsoleWindowsVersion() {
+    return markui::ChangeVersion();
+}
+
+std::string ConsoleInjectInput(const json& action, DWORD uiThread, DWORD timeoutMs) {
+    std::string why;
+    markui::InputResult receipt;
+    try {
+        receipt = StartInput(action, why);
+    } catch (const json::exception& e) {
+        return std::string("bad input: ") + e.what();
+    }
+    if (!receipt) {
+        return why;
+    }
+    // The input door queued a task on the window's thread; one posted behind it runs once
+    // that task has started (it may still run: a click that opened a modal dialog).
+    // Both sides hold the event: the task may still set it after a time-out here.
+    std::shared_ptr<void> taken(CreateEvent(nullptr, TRUE, FALSE, nullptr),
+                                [](HANDLE event) { CloseHandle(event); });
+    platform::PostThreadTask(uiThread, [taken] { SetEvent(taken.get()); });
+    const DWORD waited = WaitForSingleObject(taken.get(), timeoutMs);
+    if (receipt->Refused()) {
+        return receipt->Reason();
+    }
+    if (waited != WAIT_OBJECT_0 && receipt->Status() == markui::InputStatus::Pending) {
+        return "the window thread did not take the input in time (busy?)";
+    }
+    return "";
+}
+
+#else
+
+// Until the window layer's observation API is there, the console shows no windows.
+json ConsoleSnapshotWindows() {
+    return json::object();
+}
+
+json ConsoleRawSnapshot() {
+    return json::object();
 }
 
 uint64_t ConsoleWindowsVersion() {
     return 0;
 }
 
-std::string ConsoleInjectInput(const nlohmann::json&) {
+std::string ConsoleInjectInput(const json&, DWORD, DWORD) {
     return "this build has no window input door";
 }
+
+#endif

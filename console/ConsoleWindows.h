@@ -1,24 +1,29 @@
 #pragma once
-// What the console reads from and sends to the window tree: through the window layer's
-// observation API and input door only, never into a window class. UI thread only.
+// What the console and the scenario runner read from and send to the window tree: through
+// the window layer's observation API and input door only, never into a window class.
 
 #include <cstdint>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
-// Every top-level window with its children, as the page draws it: windows keyed by handle,
-// each window's children keyed by handle (see StateDiff.h, KeyedByMember).
+#include "platform/Messages.h"
+
+// UI thread: every top-level window with its children as the page draws it: windows keyed by
+// handle, each window's children keyed by handle (see StateDiff.h, KeyedByMember), plus
+// "modal" (the innermost modal dialog's handle or 0) and "menu" (an open popup's or 0).
 nlohmann::json ConsoleSnapshotWindows();
 
-// Every top-level window with its children, as the window layer's snapshot gives it (lists
-// in creation order), for readers that look windows up rather than draw them.
+// UI thread: the window layer's snapshot as it gives it ({"windows": [...], ...}, lists in
+// creation order), for readers that look windows up rather than draw them.
 nlohmann::json ConsoleRawSnapshot();
 
-// Changes whenever the window tree changed.
+// Any thread: changes whenever the window tree changed.
 uint64_t ConsoleWindowsVersion();
 
-// Carries out one input action of the page: {"action": "click"|"check"|"text"|"combo"|
-// "list"|"key"|"menu"|"close", "window": HANDLE, "control": ID, ...}. Returns "" when the
-// input was taken, otherwise why not.
-std::string ConsoleInjectInput(const nlohmann::json& action);
+// Any thread but the UI thread: carries out one input action through the input door:
+// {"action": "click"|"check"|"text"|"combo"|"list"|"key"|"menu"|"close"|"spin",
+//  "window": HANDLE or name, "control": ID, ...}. Returns once the UI thread has taken it
+// (it may still run: a click that opened a modal dialog), waiting at most timeoutMs for that.
+// Returns "" when taken, otherwise why not (refused by the gates, unknown window, ...).
+std::string ConsoleInjectInput(const nlohmann::json& action, DWORD uiThread, DWORD timeoutMs);

@@ -321,32 +321,10 @@ std::string CScenarioRunner::Act(const SScenarioStep& step) {
         return m_host.Input(action);
     }
     if (step.verb == "check") {
-        // A check box steps through its states one click at a time (three-state boxes:
-        // unchecked, checked, indeterminate), so click until it shows the wanted one.
-        const int wanted = static_cast<int>(Number(args[2]));
+        // The door clicks the box until it shows the state (three-state boxes cycle).
         action["action"] = "check";
-        for (int click = 0; click < 3; ++click) {
-            const json now = m_host.Snapshot();
-            const json* w = FindWindowNode(now, args[0]);
-            const json* c = w ? FindControlNode(*w, id) : nullptr;
-            if (c == nullptr) {
-                return "the check box went away";
-            }
-            if (NodeCheck(*c) == wanted) {
-                return "";
-            }
-            const std::string why = m_host.Input(action);
-            if (!why.empty()) {
-                return why;
-            }
-        }
-        const json now = m_host.Snapshot();
-        const json* w = FindWindowNode(now, args[0]);
-        const json* c = w ? FindControlNode(*w, id) : nullptr;
-        if (c != nullptr && NodeCheck(*c) == wanted) {
-            return "";
-        }
-        return "the check box does not take state " + args[2];
+        action["state"] = Number(args[2]);
+        return m_host.Input(action);
     }
     if (step.verb == "type") {
         action["action"] = "text";

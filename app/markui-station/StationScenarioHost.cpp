@@ -76,18 +76,7 @@ json CStationScenarioHost::Snapshot() {
 }
 
 std::string CStationScenarioHost::Input(const json& action) {
-    std::string why = "the window thread is gone";
-    OnUiThread([&] { why = ConsoleInjectInput(action); });
-    if (!why.empty()) {
-        return why;
-    }
-    // The input went to the window's queue; a task posted behind it runs once the window has
-    // taken it (inside the modal loop the input may have opened).
-    auto taken = std::make_shared<HANDLE>(CreateEvent(nullptr, TRUE, FALSE, nullptr));
-    platform::PostThreadTask(m_uiThread, [taken] { SetEvent(*taken); });
-    const DWORD waited = WaitForSingleObject(*taken, 10000);
-    CloseHandle(*taken);
-    return waited == WAIT_OBJECT_0 ? "" : "the window thread did not take the input in 10 s";
+    return ConsoleInjectInput(action, m_uiThread, 10000);
 }
 
 std::string CStationScenarioHost::Document(const std::string& verb, const std::string& name) {

@@ -91,16 +91,16 @@ const json* FindControlNode(const json& window, long long id) {
 }
 
 std::string NodeText(const json& node) {
-    if (node.value("kind", "") == "ComboBox") {
+    if (node.contains("text") && node["text"].is_string()) {
+        return node["text"].get<std::string>();  // edits, and combo boxes' chosen entries
+    }
+    auto items = node.find("items");
+    if (items != node.end() && items->is_array()) {
         const int selection = node.value("selection", -1);
-        const json& items = node.contains("items") ? node["items"] : json::array();
-        if (selection >= 0 && selection < static_cast<int>(items.size())) {
-            return CellText(items[selection]);
+        if (selection >= 0 && selection < static_cast<int>(items->size())) {
+            return CellText((*items)[selection]);
         }
         return "";
-    }
-    if (node.contains("text") && node["text"].is_string()) {
-        return node["text"].get<std::string>();
     }
     return node.value("caption", "");
 }

@@ -11,7 +11,8 @@ namespace {
 class FakeHost : public IScenarioHost {
 public:
     FakeHost() {
-        m_windows = json::parse(R"([{"handle": 7, "kind": "Window", "className": "CSimFrame",
+        m_windows =
+            json::parse(R"({"windows": [{"handle": 7, "kind": "Window", "className": "CSimFrame",
           "children": [{"handle": 8, "kind": "Window", "className": "CDlgMarkMcd",
                         "templateId": 300, "caption": "Mark", "children": [
               {"handle": 9, "kind": "PushButton", "id": 1001, "caption": "Mark"},
@@ -20,7 +21,7 @@ public:
               {"handle": 12, "kind": "ComboBox", "id": 1004, "items": ["SIM-1", "SIM-2"],
                "selection": 1},
               {"handle": 13, "kind": "ListView", "id": 1011, "columns": ["No", "Name"],
-               "rows": [["0", "Pen 0"], {"cells": [{"text": "1"}, {"text": "Pen 1"}]}]}]}]}])");
+               "rows": [["0", "Pen 0"], {"cells": [{"text": "1"}, {"text": "Pen 1"}]}]}]}]}]})");
     }
 
     std::string Start(const std::vector<SScenarioCard>& cards, const std::string& lang) override {
@@ -30,10 +31,6 @@ public:
     json Snapshot() override { return m_windows; }
     std::string Input(const json& action) override {
         m_log.push_back("input " + action.dump());
-        if (action["action"] == "check") {
-            json& box = m_windows[0]["children"][0]["children"][1];
-            box["checked"] = (box["checked"].get<int>() + 1) % 3;  // three-state cycle
-        }
         return "";
     }
     std::string Document(const std::string& verb, const std::string& name) override {
@@ -149,8 +146,7 @@ TEST(ScenarioRunner, DrivesTheStationAndChecksWhatItShows) {
         "start 1 en",
         "card {\"action\":\"timescale\",\"value\":0.01}",
         "input {\"action\":\"click\",\"control\":1001,\"window\":8}",
-        "input {\"action\":\"check\",\"control\":1002,\"window\":8}",
-        "input {\"action\":\"check\",\"control\":1002,\"window\":8}",
+        "input {\"action\":\"check\",\"control\":1002,\"state\":2,\"window\":8}",
         "input {\"action\":\"text\",\"control\":1003,\"text\":\"7\",\"window\":8}",
         "input {\"action\":\"combo\",\"control\":1004,\"index\":0,\"window\":8}",
         "input {\"action\":\"list\",\"button\":\"right\",\"column\":0,\"control\":1011,\"row\":1,"
