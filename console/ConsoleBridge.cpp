@@ -73,7 +73,9 @@ json CConsoleBridge::CollectState() {
     m_panelStates = panels;
     m_questionsVersion = m_operator.Version();
     return json{{"station", m_station},
-                {"windows", m_windows},
+                {"windows", m_windows.value("windows", json::object())},
+                {"modal", m_windows.value("modal", 0)},
+                {"menu", m_windows.value("menu", 0)},
                 {"questions", m_operator.Questions()},
                 {"panels", std::move(panels)}};
 }

@@ -114,14 +114,22 @@
     return { x, y, w, h };
   }
 
-  const childrenOf = (node) => entries(node.children || node.controls);
+  const childrenOf = (node) => entries(node.children);
+  const hasStyle = (node, name) => Array.isArray(node.style) && node.style.includes(name);
+  // The window layer's kind names -> the drawing functions below.
+  const kindNames = {
+    window: "Window", dialog: "Window", button: "PushButton", checkBox: "CheckBox",
+    radio: "RadioButton", groupBox: "GroupBox", edit: "Edit", label: "Label",
+    comboBox: "ComboBox", list: "ListView", progress: "Progress", spin: "Spin",
+    toolTip: "ToolTip", menu: "Menu", custom: "Custom",
+  };
   const captionOf = (node) => node.caption ?? node.text ?? "";
   const isVisible = (node) => node.visible !== false;
   const isEnabled = (node) => node.enabled !== false;
-  const kindOf = (node) => String(node.kind || "Window");
+  const kindOf = (node) => kindNames[node.kind] || String(node.kind || "Window");
   const handleOf = (node) => node.hwnd ?? node.handle;
   const colour = (c) => {
-    if (c === undefined || c === null || c === "" || c < 0) {
+    if (c === undefined || c === null || c === "" || c < 0 || c === "transparent") {
       return "";
     }
     if (typeof c === "string") {
@@ -157,12 +165,15 @@
   const draw = {
     PushButton(win, node) {
       const b = el("button", "ctl button", captionOf(node));
-      const back = colour(node.colour ?? node.color ?? node.backColour);
+      const back = colour(node.faceColor);
       if (back) {
         b.style.background = back;
         b.classList.add("swatch");
       }
-      if (node.defaultButton || node.default) b.classList.add("default");
+      const fore = colour(node.textColor);
+      if (fore) b.style.color = fore;
+      if (hasStyle(node, "defaultButton")) b.classList.add("default");
+      if (node.tooltip) b.title = node.tooltip;
       b.onclick = () => input(win, node, "click");
       return b;
     },
@@ -195,11 +206,12 @@
       return el("fieldset", "ctl group").appendChild(el("legend", "", captionOf(node))).parentNode;
     },
     Edit(win, node) {
-      const multi = !!node.multiline;
+      const multi = hasStyle(node, "multiline");
       const e = el(multi ? "textarea" : "input", "ctl edit");
       e.value = node.text ?? node.caption ?? "";
-      e.readOnly = !!(node.readOnly || node.readonly);
-      if (node.password) e.type = "password";
+      e.readOnly = !!node.readOnly || hasStyle(node, "readOnly");
+      if (hasStyle(node, "password")) e.type = "password";
+      if (hasStyle(node, "right")) e.style.textAlign = "right";
       e.onchange = () => input(win, node, "text", { text: e.value });
       e.onkeydown = (ev) => {
         if (ev.key === "Enter" && !multi) {
@@ -212,10 +224,13 @@
     },
     Label(win, node) {
       const l = el("div", "ctl label", captionOf(node));
-      if (node.sunken) l.classList.add("sunken");
-      if (node.frame) l.classList.add("frame");
-      const back = colour(node.backColour ?? node.colour);
-      if (back) l.style.background = back;
+      if (hasStyle(node, "sunken")) l.classList.add("sunken");
+      if (hasStyle(node, "frame")) l.classList.add("frame");
+      if (hasStyle(node, "center")) l.style.textAlign = "center";
+      if (hasStyle(node, "right")) l.style.textAlign = "right";
+      const colours = node.colors || {};
+      if (colour(colours.back)) l.style.background = colour(colours.back);
+      if (colour(colours.text)) l.style.color = colour(colours.text);
       if (node.image) {
         const img = el("img");
         img.src = node.image;
@@ -226,7 +241,7 @@
     ComboBox(win, node) {
       const s = el("select", "ctl combo");
       const items = node.items || [];
-      const sel = node.selection ?? node.sel ?? node.current ?? -1;
+      const sel = typeof node.selection === "number" ? node.selection : -1;
       items.forEach((text, i) => {
         const o = el("option", "", String(text));
         o.value = String(i);
@@ -248,7 +263,7 @@
       const columns = node.columns || [];
       const head = el("tr");
       columns.forEach((c) => {
-        const th = el("th", "", typeof c === "string" ? c : c.text ?? c.caption ?? "");
+        const th = el("th", "", typeof c === "string" ? c : c.heading ?? c.text ?? "");
         if (c.width) th.style.width = c.width + "px";
         head.append(th);
       });
@@ -256,20 +271,20 @@
       thead.append(head);
       table.append(thead);
       const body = el("tbody");
-      const rows = node.rows || node.items || [];
+      const rows = node.rows || [];
       rows.forEach((row, r) => {
         const tr = el("tr");
         const cells = Array.isArray(row) ? row : row.cells || [];
-        if (row.selected || (node.selection ?? []).includes?.(r)) tr.classList.add("selected");
+        if (row.selected) tr.classList.add("selected");
         cells.forEach((cell, c) => {
           const text = typeof cell === "object" && cell !== null ? cell.text ?? "" : cell;
           const td = el("td", "", String(text));
           if (cell && typeof cell === "object") {
-            const back = colour(cell.back ?? cell.backColour);
-            const fore = colour(cell.fore ?? cell.textColour);
+            const back = colour(cell.backColor);
+            const fore = colour(cell.textColor);
             if (back) td.style.background = back;
             if (fore) td.style.color = fore;
-            if (cell.checked !== undefined) td.prepend(cell.checked ? "☑ " : "☐ ");
+            if (cell.image !== undefined && c === 0) td.prepend(cell.image ? "☑ " : "☐ ");
           }
           const where = { row: r, column: c };
           td.onclick = () => input(win, node, "list", Object.assign({ button: "left" }, where));
@@ -296,8 +311,7 @@
       return box;
     },
     Progress(win, node) {
-      const p = node.progress || node;
-      const min = p.min ?? 0, max = p.max ?? 100, pos = p.pos ?? p.position ?? 0;
+      const min = node.lower ?? 0, max = node.upper ?? 100, pos = node.position ?? 0;
       const bar = el("div", "ctl progress");
       const fill = el("div", "fill");
       fill.style.width = (max > min ? ((pos - min) * 100) / (max - min) : 0) + "%";
@@ -363,24 +377,31 @@
   function drawWindow(node) {
     const w = el("div", "window");
     w.dataset.hwnd = handleOf(node);
-    w.dataset.class = node.class ?? node.className ?? "";
-    w.dataset.template = node.template ?? node.templateId ?? "";
+    w.dataset.class = node.className ?? "";
+    w.dataset.template = node.templateId ?? "";
     const r = rectOf(node);
     w.style.left = r.x + "px";
     w.style.top = r.y + "px";
     if (!isEnabled(node)) w.classList.add("disabled");
-    if (node.modal) w.classList.add("modal");
-    const title = el("div", "title");
-    title.append(el("span", "", captionOf(node) || w.dataset.class));
-    const close = el("button", "close", "×");
-    close.title = "close";
-    close.onclick = () => act({ kind: "input", action: "close", window: handleOf(node) });
-    title.append(close);
+    if (consoleView.state.modal && consoleView.state.modal === handleOf(node)) {
+      w.classList.add("modal");
+    }
+    if (hasStyle(node, "caption")) {
+      const title = el("div", "title");
+      title.append(el("span", "", captionOf(node) || w.dataset.class));
+      const close = el("button", "close", "×");
+      close.title = "close";
+      close.onclick = () => act({ kind: "input", action: "close", window: handleOf(node) });
+      title.append(close);
+      w.append(title);
+    } else {
+      w.classList.add("bare");
+    }
     const body = el("div", "client");
     body.style.width = Math.max(r.w, 40) + "px";
     body.style.height = Math.max(r.h, 20) + "px";
     drawChildren(node, body, r);
-    w.append(title, body);
+    w.append(body);
     w.addEventListener("mousedown", () => (activeWindow = node));
     return w;
   }
@@ -416,7 +437,8 @@
 
   function render() {
     const state = consoleView.state;
-    const windows = entries(state.windows).filter(isVisible);
+    const all = entries(state.windows).filter(isVisible);
+    const windows = all.filter((w) => w.kind !== "menu");
     const typed = rememberTyping();
     const drawing = drawDocument(state.panels && state.panels.document);
     desk.replaceChildren(...(drawing ? [drawing] : []), ...windows.map(drawWindow));
@@ -429,7 +451,7 @@
     }
     renderQuestions(state.questions);
     renderSimulator(state.panels && state.panels.simulator);
-    renderPopup(state.popup);
+    renderPopup(all.find((w) => w.kind === "menu"));
     document.title = (state.station && state.station.title) || "markui station";
   }
 
@@ -532,27 +554,36 @@
   // ---- popup menus ---------------------------------------------------------------------------
 
   function renderPopup(menu) {
-    if (!menu || !menu.items) {
+    if (!menu) {
       popup.hidden = true;
       return;
     }
     popup.replaceChildren();
-    for (const item of menu.items) {
-      if (item.separator) {
-        popup.append(el("hr"));
-        continue;
+    const addItems = (items, depth) => {
+      for (const item of items || []) {
+        if (item.separator) {
+          popup.append(el("hr"));
+          continue;
+        }
+        const b = el("button", "item", item.text.replace(/&(.)/g, "$1"));
+        b.style.paddingLeft = 22 + depth * 14 + "px";
+        b.dataset.item = item.id;
+        b.disabled = item.enabled === false || !!item.items;
+        if (item.checked) b.classList.add("checked");
+        b.onclick = () => act({ kind: "input", action: "menu", item: item.id });
+        popup.append(b);
+        addItems(item.items, depth + 1);
       }
-      const b = el("button", "item", item.text);
-      b.disabled = item.enabled === false;
-      if (item.checked) b.classList.add("checked");
-      b.onclick = () => act({ kind: "input", action: "menu", window: menu.window, item: item.id });
-      popup.append(b);
-    }
+    };
+    addItems(menu.items, 0);
     const cancel = el("button", "item cancel", "✕");
-    cancel.onclick = () => act({ kind: "input", action: "menu", window: menu.window, item: 0 });
+    cancel.title = "dismiss";
+    cancel.onclick = () => act({ kind: "input", action: "menu", item: 0 });
     popup.append(cancel);
-    popup.style.left = (menu.x ?? 200) + "px";
-    popup.style.top = (menu.y ?? 200) + "px";
+    const origin = desk.getBoundingClientRect();
+    const r = rectOf(menu);
+    popup.style.left = origin.left + r.x + "px";
+    popup.style.top = origin.top + r.y + "px";
     popup.hidden = false;
   }
 
