@@ -132,8 +132,11 @@ bool RemoveTreeNative(const std::string& native) {
 
 bool ReadFileBytes(const CString& path, std::string& bytes) {
     bytes.clear();
-    FileDescriptor fd(::open(ToNativePath(path.View()).c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.valid()) {
+    // Not blocking on open, and refusing anything but a regular file: a pipe or a device at the
+    // path would otherwise hang the reader or never end.
+    FileDescriptor fd(::open(ToNativePath(path.View()).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat info;
+    if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return false;
     }
     char buffer[65536];

@@ -28,7 +28,8 @@ struct FolderEntry {
     bool isFolder = false;
 };
 
-// Reads a whole file. Returns false (bytes left empty) when it cannot be opened or read.
+// Reads a whole regular file. Returns false (bytes left empty) when it cannot be opened or
+// read, or when the path names something else (a folder, a pipe, a device).
 bool ReadFileBytes(const CString& path, std::string& bytes);
 
 // Replaces the file with bytes atomically: they go to a temporary file in the same folder,

@@ -135,6 +135,16 @@ TEST(FileSystem, FoldersAreCreatedListedAndRemoved) {
     EXPECT_TRUE(RemoveFolderTree(temp.Path(L"Log")));  // nothing there: done
 }
 
+TEST(FileSystem, ReadingRefusesWhatIsNotAFile) {
+    TempFolder temp;
+    ASSERT_EQ(mkfifo(ToNativePath(temp.Path(L"pipe").View()).c_str(), 0600), 0);
+    std::string bytes;
+    EXPECT_FALSE(ReadFileBytes(temp.Path(L"pipe"), bytes));  // would block for a writer
+    EXPECT_FALSE(ReadFileBytes(L"\\dev\\zero", bytes));      // would never end
+    EXPECT_FALSE(ReadFileBytes(temp.Folder(), bytes));
+    EXPECT_TRUE(bytes.empty());
+}
+
 TEST(FileSystem, CopyAndRename) {
     TempFolder temp;
     ASSERT_TRUE(WriteFileAtomic(temp.Path(L"a"), "aaa"));
