@@ -178,8 +178,9 @@ bool WriteFileAtomic(const CString& path, std::string_view bytes) {
 }
 
 bool AppendFileBytes(const CString& path, std::string_view bytes) {
-    FileDescriptor fd(
-        ::open(ToNativePath(path.View()).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
+    // Not blocking: a pipe without a reader at the path fails instead of hanging the writer.
+    FileDescriptor fd(::open(ToNativePath(path.View()).c_str(),
+                             O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666));
     return fd.valid() && WriteAll(fd.get(), bytes) && fd.Close();
 }
 

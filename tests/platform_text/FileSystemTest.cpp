@@ -135,7 +135,7 @@ TEST(FileSystem, FoldersAreCreatedListedAndRemoved) {
     EXPECT_TRUE(RemoveFolderTree(temp.Path(L"Log")));  // nothing there: done
 }
 
-TEST(FileSystem, ReadingRefusesWhatIsNotAFile) {
+TEST(FileSystem, PipesAndDevicesNeverHang) {
     TempFolder temp;
     ASSERT_EQ(mkfifo(ToNativePath(temp.Path(L"pipe").View()).c_str(), 0600), 0);
     std::string bytes;
@@ -143,6 +143,7 @@ TEST(FileSystem, ReadingRefusesWhatIsNotAFile) {
     EXPECT_FALSE(ReadFileBytes(L"\\dev\\zero", bytes));      // would never end
     EXPECT_FALSE(ReadFileBytes(temp.Folder(), bytes));
     EXPECT_TRUE(bytes.empty());
+    EXPECT_FALSE(AppendLine(temp.Path(L"pipe"), "line"));  // no reader
 }
 
 TEST(FileSystem, CopyAndRename) {
