@@ -15,6 +15,11 @@
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 
+// Readable failure messages for texts.
+inline void PrintTo(const CString& text, std::ostream* os) {
+    *os << ::testing::PrintToString(text.StdString());
+}
+
 namespace penstest {
 
 // A new, empty folder for the running test (logical form, ending in "\").

@@ -1,0 +1,122 @@
+#include "pens/PenParsInfo.h"
+
+namespace {
+
+struct TypeInfo {
+    const wchar_t* captionKey;  // null: no caption
+    int width;
+};
+
+// Caption key and default width of the types 0 to 26.
+constexpr TypeInfo kTypes[] = {
+    {L"IDS_PEN_ID", 40},
+    {L"IDS_PEN_SWITCH", 40},
+    {L"IDS_NAME", 80},
+    {L"IDC_STATIC_MACHINE_COUNT", 100},
+    {L"IDC_STATIC_RUN_SPEED", 100},
+    {L"IDS_LASER_POWER", 60},
+    {L"IDS_LASER_POWER_ENABLETIME", 40},
+    {L"IDS_CURRENT", 40},
+    {L"IDC_STATIC_LASER_HZ", 80},
+    {L"IDC_STATIC_ZKB", 100},
+    {L"IDC_STATIC_OPEN_DELAY", 100},
+    {L"IDC_STATIC_SHUT_DELAY", 100},
+    {L"IDC_STATIC_END_DELAY", 100},
+    {L"IDC_STATIC_CORNER_DELAY", 100},
+    {L"IDS_STEP_MARK", 100},
+    {L"IDC_STATIC_STEP_DELAY", 100},
+    {nullptr, 80},
+    {nullptr, 80},
+    {nullptr, 80},
+    {nullptr, 80},
+    {nullptr, 80},
+    {nullptr, 80},
+    {nullptr, 80},
+    {nullptr, 80},
+    {L"IDS_LASER_CORNERDELAY_VARIABLE", 100},
+    {L"IDS_LASER_MOPA_PULSE_WIDTH", 100},
+    {L"IDS_LASER_ENABLE VOLTAGE OUTPUT", 100},
+};
+
+const TypeInfo* InfoOf(PenParType type) {
+    const int index = static_cast<int>(type);
+    return index >= 0 && index < PenParsInfo::GetLabelCount() ? &kTypes[index] : nullptr;
+}
+
+CString Text(const wchar_t* format, double value) {
+    CString text;
+    text.Format(format, value);
+    return text;
+}
+
+CString Text(const wchar_t* format, int value) {
+    CString text;
+    text.Format(format, value);
+    return text;
+}
+
+}  // namespace
+
+void PenParsInfo::SetType(PenParType type) {
+    m_type = type;
+    m_nWidth = GetDefaultWidth(type);
+}
+
+int PenParsInfo::GetDefaultWidth(PenParType type) {
+    const TypeInfo* info = InfoOf(type);
+    return info ? info->width : kUnknownWidth;
+}
+
+CString PenParsInfo::GetLabelName(PenParType type, CLang* pLang) {
+    const TypeInfo* info = InfoOf(type);
+    if (info == nullptr || info->captionKey == nullptr || pLang == nullptr) {
+        return CString();
+    }
+    return pLang->GetString(info->captionKey);
+}
+
+CString PenParsInfo::GetValue(const tagPenPar& pen, int nIndex) const {
+    switch (m_type) {
+        case PenParType::Id:
+            return Text(L"%d", nIndex);
+        case PenParType::Switch:
+            return CLang::Instance()->GetString(pen.m_nSwitch == 1 ? L"IDS_SWITCH_ON"
+                                                                   : L"IDS_SWITCH_OFF");
+        case PenParType::Name:
+            return pen.m_strName;
+        case PenParType::MachineCount:
+            return Text(L"%d", pen.m_nMachineCount);
+        case PenParType::Speed:
+            return Text(L"%0.2f", static_cast<double>(pen.m_fSpeed));
+        case PenParType::Power:
+            return Text(L"%d", pen.m_nPower);
+        case PenParType::PowerEnableTime:
+            return Text(L"%d", pen.m_nPowerEnableTime);
+        case PenParType::Current:
+            return Text(L"%0.2f", static_cast<double>(pen.m_fCurrent));
+        case PenParType::Frequency:
+            return Text(L"%0.2f", static_cast<double>(pen.m_fFrequency));
+        case PenParType::QPulseWidth:
+            return Text(L"%0.2f", static_cast<double>(pen.m_fQPulseWidth));
+        case PenParType::OpenDelay:
+            return Text(L"%d", pen.m_nOpenDelay);
+        case PenParType::ShutDelay:
+            return Text(L"%d", pen.m_nShutDelay);
+        case PenParType::EndDelay:
+            return Text(L"%d", pen.m_nEndDelay);
+        case PenParType::CornerDelay:
+            return Text(L"%d", pen.m_nCornerDelay);
+        case PenParType::StepLength:
+            return Text(L"%0.2f", static_cast<double>(pen.m_fStepLen));
+        case PenParType::StepDelay:
+            return Text(L"%d", pen.m_nStepDelay);
+        case PenParType::VarCornerDelay:
+            return pen.m_bVarCornerDelay ? CString(L"是") : CString(L"否");
+        case PenParType::PulseWidth:
+            return Text(L"%d", pen.m_nPulseWidth);
+        case PenParType::EnableVoltage:
+            return Text(L"%d", pen.m_nEnableVoltage);
+        default:
+            return CString();
+    }
+}
