@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace markui {
@@ -91,6 +92,19 @@ struct DialogUnitRect {
 };
 
 struct ControlTemplate {
+    ControlTemplate() = default;
+    // {id, kind, caption, {x, y, cx, cy}, style[, className][, items]}
+    ControlTemplate(unsigned controlId, ControlKind controlKind, std::wstring defaultCaption,
+                    DialogUnitRect duRect, CtlStyle styleFlags = CtlStyle::None,
+                    std::string windowClass = {}, std::vector<std::wstring> entries = {})
+        : id(controlId),
+          kind(controlKind),
+          caption(std::move(defaultCaption)),
+          rect(duRect),
+          style(styleFlags),
+          className(std::move(windowClass)),
+          items(std::move(entries)) {}
+
     unsigned id = 0;  // control id; 0xFFFF (or any repeated id) for labels nobody addresses
     ControlKind kind = ControlKind::Label;
     std::wstring caption;  // default caption (replaced by language texts at run time)

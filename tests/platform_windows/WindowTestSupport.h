@@ -1,0 +1,59 @@
+#pragma once
+// Shared fixture of the window-layer tests: a resource module with the test templates, a
+// scripted operator and a stall report that fails the test instead of hanging.
+
+#include <gtest/gtest.h>
+
+#include "platform/App.h"
+#include "platform/Dialog.h"
+#include "platform/Input.h"
+#include "platform/Resources.h"
+#include "platform/ScriptedOperator.h"
+#include "platform/Thread.h"
+
+namespace markui::testing {
+
+constexpr unsigned kSimpleDialog = 9001;  // OK, Cancel, an edit, a three-state box
+constexpr unsigned kPanelDialog = 9002;   // a child panel
+
+inline DialogTemplate SimpleDialogTemplate() {
+    DialogTemplate t;
+    t.id = kSimpleDialog;
+    t.caption = L"Simple";
+    t.cx = 200;
+    t.cy = 100;
+    t.controls = {
+        {IDOK, ControlKind::PushButton, L"OK", {10, 70, 50, 14}, CtlStyle::DefaultButton},
+        {IDCANCEL, ControlKind::PushButton, L"Cancel", {70, 70, 50, 14}},
+        {1001, ControlKind::Edit, L"", {10, 10, 60, 12}, CtlStyle::Number},
+        {1002, ControlKind::CheckBox, L"Three", {10, 30, 60, 10}, CtlStyle::ThreeState},
+        {1003, ControlKind::Label, L"Label", {80, 10, 60, 10}, CtlStyle::Sunken},
+    };
+    return t;
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    WindowTest() : m_module(L"window tests"), m_stall(platform::GTestFailure()) {
+        m_module.AddDialog(SimpleDialogTemplate());
+        DialogTemplate panel;
+        panel.id = kPanelDialog;
+        panel.caption = L"Panel";
+        panel.cx = 100;
+        panel.cy = 50;
+        panel.style = DlgStyle::Child | DlgStyle::Visible;
+        panel.controls = {{2001, ControlKind::Edit, L"", {4, 4, 40, 12}}};
+        m_module.AddDialog(panel);
+        AttachModule(&m_module);
+    }
+    ~WindowTest() override {
+        PumpMessages();
+        DetachModule(&m_module);
+    }
+
+    ResourceModule m_module;
+    platform::ScriptedOperator m_operator{platform::GTestFailure()};
+    ScopedStallReport m_stall;
+};
+
+}  // namespace markui::testing
