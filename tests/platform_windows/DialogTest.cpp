@@ -109,6 +109,8 @@ TEST_F(WindowTest, CloseBoxGoesThroughOnCloseToCancelThenDestroy) {
 TEST_F(WindowTest, SnapshotShowsTemplateCaptionsAndPixelRects) {
     CDlgRecorder dialog;
     nlohmann::json snapshot;
+    MSG none;
+    PeekMessage(&none, nullptr, 0, 0, PM_NOREMOVE);  // gives the thread its queue
     platform::PostThreadTask(GetCurrentThreadId(), [&] {
         snapshot = SnapshotWindow(dialog.m_hWnd);
         dialog.EndDialog(IDOK);
