@@ -18,6 +18,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/CodePage.h"  // Utf8ToWide / WideToUtf8 for callers passing texts
 #include "platform/UiThread.h"
 #include "platform/Wnd.h"
 
