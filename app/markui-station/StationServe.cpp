@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <memory>
 
 #include "app/markui-station/Station.h"
 #include "app/markui-station/StationPrograms.h"
@@ -50,7 +51,9 @@ int ServeStation(const SStationOptions& options) {
     CChangeHub hub;
     CConsoleOperator op(station.Folder(), ListStationFolder);
     CInstalledOperator installed(&op);
-    CConsoleBridge bridge(hub, op);
+    // The bridge reads the station's panels: it goes before the station stops.
+    auto bridgeOwner = std::make_unique<CConsoleBridge>(hub, op);
+    CConsoleBridge& bridge = *bridgeOwner;
     bridge.AddPanel(station.Simulator());
     bridge.AddPanel(station.Document());
     bridge.SetStation({{"title", "markui station"},
@@ -88,6 +91,7 @@ int ServeStation(const SStationOptions& options) {
     std::puts("markui-station: stopping");
     bridge.Stop();
     server.Stop();
+    bridgeOwner.reset();
     station.Stop();
     std::puts("markui-station: stopped");
     return 0;

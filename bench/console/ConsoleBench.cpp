@@ -1,0 +1,254 @@
+// The console's costs: the snapshot-and-diff of a window with 200 controls, the update latency
+// from a simulated card's change to the page (median and 99th percentile over 1000 changes),
+// and the station's CPU use while a card marks.
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "app/markui-station/SimulatorPanel.h"
+#include "app/markui-station/Station.h"
+#include "console/ConsoleBridge.h"
+#include "console/ConsoleServer.h"
+#include "console/StateDiff.h"
+#include "platform/FileSystem.h"
+#include "platform/Paths.h"
+#include "platform/Thread.h"
+#include "platform/UiThread.h"
+#include "sim/SimMarkMgr.h"
+
+using nlohmann::json;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// A page's stream, read on a thread of its own: keeps the state as the page does and tells
+// when a watched value changed.
+class CStreamReader {
+public:
+    using Probe = std::function<long long(const json& state)>;
+
+    CStreamReader(int port, std::string token, Probe probe)
+        : m_probe(std::move(probe)), m_thread([this, port, token] { Read(port, token); }) {}
+
+    ~CStreamReader() {
+        m_stop = true;
+        m_thread.join();
+    }
+
+    // Waits until the probe reads `value`; returns when it arrived, or nothing after 5 s.
+    std::optional<Clock::time_point> WaitFor(long long value) {
+        std::unique_lock<std::mutex> hold(m_lock);
+        const bool seen =
+            m_changed.wait_for(hold, std::chrono::seconds(5), [&] { return m_value == value; });
+        return seen ? std::optional<Clock::time_point>(m_at) : std::nullopt;
+    }
+
+    long long Events() const { return m_events; }
+
+private:
+    void Read(int port, const std::string& token) {
+        httplib::Client client("127.0.0.1", port);
+        client.set_read_timeout(30);
+        std::string pending;
+        json state;
+        client.Get(("/events?token=" + token).c_str(), [&](const char* data, size_t size) {
+            pending.append(data, size);
+            size_t end;
+            while ((end = pending.find("\n\n")) != std::string::npos) {
+                const std::string event = pending.substr(0, end);
+                pending.erase(0, end + 2);
+                const size_t at = event.find("data: ");
+                if (at == std::string::npos) {
+                    continue;
+                }
+                const json message = json::parse(event.substr(at + 6));
+                if (message.contains("state")) {
+                    state = message["state"];
+                } else {
+                    state.merge_patch(message["patch"]);
+                }
+                ++m_events;
+                const long long value = m_probe(state);
+                std::lock_guard<std::mutex> hold(m_lock);
+                if (value != m_value) {
+                    m_value = value;
+                    m_at = Clock::now();
+                    m_changed.notify_all();
+                }
+            }
+            return !m_stop;
+        });
+    }
+
+    Probe m_probe;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    long long m_value = -1;
+    Clock::time_point m_at;
+    std::atomic<long long> m_events{0};
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+// The console's server side on a UI thread of its own, over a set of panels made there.
+class CConsoleRig {
+public:
+    using Setup = std::function<void(CConsoleBridge&)>;
+
+    // setup runs on the UI thread before its loop; teardown after it, once the bridge is gone
+    // (so the panels it read may go too).
+    explicit CConsoleRig(
+        Setup setup, std::function<void()> teardown = [] {}) {
+        HANDLE ready = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+        m_ui = platform::StartThread([this, ready, setup, teardown] {
+            {
+                CConsoleBridge bridge(m_hub, m_operator);
+                setup(bridge);
+                m_bridge = &bridge;
+                m_uiThread = GetCurrentThreadId();
+                SetEvent(ready);
+                platform::RunMessageLoop();
+                bridge.Stop();
+            }
+            teardown();
+            return DWORD{0};
+        });
+        WaitForSingleObject(ready, INFINITE);
+        CloseHandle(ready);
+        CConsoleServer::SOptions options;
+        options.port = 0;
+        m_server = std::make_unique<CConsoleServer>(
+            m_hub, [this](const json& action) { return m_bridge->Act(action); }, options);
+        m_server->Start();
+    }
+
+    ~CConsoleRig() {
+        m_bridge->Stop();
+        m_server->Stop();
+        platform::PostThreadTask(m_uiThread, [] { PostQuitMessage(0); });
+        WaitForSingleObject(m_ui, INFINITE);
+        CloseHandle(m_ui);
+    }
+
+    CConsoleServer& Server() { return *m_server; }
+    DWORD UiThread() const { return m_uiThread; }
+
+private:
+    CChangeHub m_hub;
+    CConsoleOperator m_operator{
+        "/", [](const std::string&) { return std::vector<CConsoleOperator::SEntry>(); }};
+    CConsoleBridge* m_bridge = nullptr;
+    DWORD m_uiThread = 0;
+    HANDLE m_ui = nullptr;
+    std::unique_ptr<CConsoleServer> m_server;
+};
+
+double Percentile(std::vector<double> values, double p) {
+    std::sort(values.begin(), values.end());
+    const size_t index = std::min(values.size() - 1, static_cast<size_t>(p * values.size()));
+    return values[index];
+}
+
+// A card's input goes high or low; the time until the page's state shows it.
+void BM_CardChangeToPage(benchmark::State& state) {
+    CSimMarkMgr service;
+    SimCardConfig config;
+    config.m_strDevID = L"SIM-1";
+    CSimCard* card = service.AddCard(config);
+    CSimulatorPanel panel(service);
+    CConsoleRig rig([&](CConsoleBridge& bridge) { bridge.AddPanel(panel); });
+    CStreamReader reader(rig.Server().Port(), rig.Server().Guard().Token(), [](const json& s) {
+        const json cards = s.value("/panels/simulator/cards"_json_pointer, json::array());
+        return cards.empty() ? -1LL : cards[0].value("inputs", -1LL);
+    });
+    reader.WaitFor(0);
+    std::vector<double> latencies;
+    for (auto _ : state) {
+        latencies.clear();
+        for (int i = 0; i < 1000; ++i) {
+            const bool high = i % 2 == 0;
+            const Clock::time_point changed = Clock::now();
+            card->SetInput(0, high);
+            const std::optional<Clock::time_point> seen = reader.WaitFor(high ? 1 : 0);
+            if (!seen) {
+                state.SkipWithError("a change never reached the page");
+                return;
+            }
+            latencies.push_back(std::chrono::duration<double, std::milli>(*seen - changed).count());
+        }
+    }
+    rig.Server().Stop();  // ends the reader's stream
+    state.counters["median_ms"] = Percentile(latencies, 0.5);
+    state.counters["p99_ms"] = Percentile(latencies, 0.99);
+    state.counters["max_ms"] = Percentile(latencies, 1.0);
+}
+BENCHMARK(BM_CardChangeToPage)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+           usage.ru_stime.tv_usec / 1e6;
+}
+
+// The whole station (simulated host, windows, console with a page connected) while a card
+// marks continuously: CPU time of the process over wall time.
+void BM_StationCpuWhileMarking(benchmark::State& state) {
+    const std::string home = "/tmp/markui-bench-station-" + std::to_string(getpid());
+    RemoveFolderTree(ToLogicalPath(home));
+    if (!CStation::PrepareHome(home).empty()) {
+        state.SkipWithError("cannot make the station folder");
+        return;
+    }
+    std::unique_ptr<CStation> station;  // made, used and closed on the rig's UI thread
+    std::string why;
+    {
+        CConsoleRig rig(
+            [&](CConsoleBridge& bridge) {
+                station = std::make_unique<CStation>();
+                why = station->Start(home, {}, "en", 1.0);
+                if (!why.empty()) {
+                    return;
+                }
+                bridge.AddPanel(station->Simulator());
+                bridge.AddPanel(station->Document());
+                std::vector<tagDevDocs> docs;
+                station->Sim().GetFrame().CollectDevDocs(docs, -1, false, false);
+                tagMarkCtlData control;
+                control.m_nContinuous = 1;
+                station->Sim().GetMarkMgr().DoMark(docs, &control, nullptr, true);
+            },
+            [&] {
+                if (station->IsStarted()) {
+                    station->Sim().GetMarkMgr().StopMark(L"", 1);
+                }
+                station.reset();
+            });
+        if (!why.empty()) {
+            state.SkipWithError(why.c_str());
+            return;
+        }
+        CStreamReader reader(rig.Server().Port(), rig.Server().Guard().Token(),
+                             [](const json& s) { return static_cast<long long>(s.size()); });
+        for (auto _ : state) {
+            const double cpu = CpuSeconds();
+            const Clock::time_point start = Clock::now();
+            std::this_thread::sleep_for(std::chrono::seconds(3));
+            const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+            state.counters["cpu_percent_of_one_core"] = 100.0 * (CpuSeconds() - cpu) / wall;
+        }
+        state.counters["page_events"] = static_cast<double>(reader.Events());
+        rig.Server().Stop();  // ends the reader's stream
+    }
+    RemoveFolderTree(ToLogicalPath(home));
+}
+BENCHMARK(BM_StationCpuWhileMarking)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
