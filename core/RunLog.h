@@ -39,6 +39,8 @@ public:
     CRunLog& operator=(const CRunLog&) = delete;
 
 protected:
+    // The writers' lock, an auto-reset event (tests hold it to see a writer give up).
+    HANDLE GetLock() const { return m_hLock; }
     // Reads the settings from a temporary store of "config\QorCAD.cfg" (which rewrites that file
     // in the store's saved form). Only Instance builds the library's log; tests build their own.
     CRunLog();

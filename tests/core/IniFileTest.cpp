@@ -262,4 +262,23 @@ TEST_F(IniFileTest, DamagedFilesLoadWithoutHarm) {
     }
 }
 
+TEST_F(IniFileTest, AttachedLockIsWaitedForAndReleased) {
+    WriteBytes(PathOf(kDialogs), kEmptyMarkers);
+    CIniFile ini(kDialogs, false);
+    // Held by nobody: signalled after every save.
+    const HANDLE lock = CreateEvent(nullptr, FALSE, TRUE, nullptr);
+    ini.AttachLock(lock);
+    ASSERT_TRUE(ini.Save());
+    EXPECT_EQ(WaitForSingleObject(lock, 0), static_cast<DWORD>(WAIT_OBJECT_0));
+    // Now held (the wait above took it): the save still happens after the wait gives up, and
+    // releases the lock.
+    platform::ScopedManualClock clock(0, true);
+    ini.SetString(L"S", L"k", L"v");
+    const DWORD before = GetTickCount();
+    EXPECT_TRUE(ini.Save());
+    EXPECT_EQ(GetTickCount() - before, 5000u);
+    EXPECT_EQ(WaitForSingleObject(lock, 0), static_cast<DWORD>(WAIT_OBJECT_0));
+    EXPECT_NE(ReadBytes(PathOf(kDialogs)).find("k=v"), std::string::npos);
+}
+
 }  // namespace
