@@ -127,11 +127,11 @@ void ThreadExit(const std::shared_ptr<ThreadState>& state,
             unanswered.push_back(std::move(rec));
         }
         ts.sent.clear();
-        for (auto& m : ts.posted) {
-            dropped.push_back(std::move(m));
+        for (auto& queued : ts.posted) {
+            dropped.push_back(std::move(queued.msg));
         }
         ts.posted.clear();
-        k.targetsRemoved++;
+        k.lookupGeneration++;
         for (auto it = k.targets.begin(); it != k.targets.end();) {
             it = it->second.owner == ts.tid ? k.targets.erase(it) : std::next(it);
         }
@@ -331,7 +331,7 @@ void FireDueTimers(std::int64_t now) {
         msg.message = WM_TIMER;
         msg.wParam = first->id;
         msg.time = static_cast<DWORD>(now);
-        owner->posted.push_back(std::move(msg));
+        owner->posted.push_back(QueuedMessage{std::move(msg)});
         Wake(*owner);
     }
 }

@@ -46,12 +46,58 @@ struct SentMessage {
 
 struct MutexObject;
 
+// A posted message in its queue, with the target it was posted to, looked up when it was posted:
+// still that message's target as long as lookupGeneration has not moved on.
+struct QueuedMessage {
+    MSG msg;
+    CMessageTarget* target = nullptr;
+    std::uint64_t generation = 0;
+};
+
+// The posted messages of one thread, oldest first. A vector with a moving head: in steady
+// state posting and taking allocate nothing (a deque would allocate and free a block every few
+// messages, on two threads).
+class PostedQueue {
+public:
+    using iterator = std::vector<QueuedMessage>::iterator;
+    iterator begin() { return m_items.begin() + static_cast<std::ptrdiff_t>(m_head); }
+    iterator end() { return m_items.end(); }
+    bool empty() const { return m_head == m_items.size(); }
+    void push_back(QueuedMessage&& q) { m_items.push_back(std::move(q)); }
+    // Drops the front entry (already moved from).
+    void pop_front() {
+        m_items[m_head] = QueuedMessage{};
+        if (++m_head == m_items.size()) {
+            m_items.clear();
+            m_head = 0;
+        } else if (m_head >= 64 && m_head * 2 >= m_items.size()) {
+            m_items.erase(m_items.begin(), begin());
+            m_head = 0;
+        }
+    }
+    iterator erase(iterator it) {
+        if (it == begin()) {
+            pop_front();
+            return begin();
+        }
+        return m_items.erase(it);
+    }
+    void clear() {
+        m_items.clear();
+        m_head = 0;
+    }
+
+private:
+    std::vector<QueuedMessage> m_items;
+    size_t m_head = 0;
+};
+
 struct ThreadState {
     DWORD tid = 0;
     std::condition_variable cv;
     bool persistent = false;  // a participant for as long as the thread lives
     bool hasQueue = false;
-    std::deque<MSG> posted;
+    PostedQueue posted;
     std::deque<std::shared_ptr<SentMessage>> sent;
     bool quit = false;
     int quitCode = 0;
@@ -108,6 +154,7 @@ struct Timer {
 struct TargetEntry {
     CMessageTarget* target;
     DWORD owner;
+    ThreadState* ownerState;  // lives longer than the entry: a thread's targets go first
 };
 
 struct Kernel {
@@ -127,8 +174,9 @@ struct Kernel {
 
     // Targets.
     std::unordered_map<std::uint32_t, TargetEntry> targets;
-    // Counts unregistrations, so a dispatcher can tell that a target it looked up still exists.
-    std::atomic<std::uint64_t> targetsRemoved{0};
+    // Moves on with every unregistration and parent-resolver change, so that a dispatcher can
+    // tell that what it looked up (a target, the resolver) is still current.
+    std::atomic<std::uint64_t> lookupGeneration{0};
     std::uint32_t nextHwnd = 1;
     std::shared_ptr<const std::function<HWND(HWND)>> parentResolver;
 

@@ -18,11 +18,7 @@ const TargetEntry* FindTarget(HWND hWnd) {
 // The queue a message for `hWnd` goes to, or nullptr (lock held).
 ThreadState* OwnerQueue(HWND hWnd) {
     const TargetEntry* entry = FindTarget(hWnd);
-    if (!entry) {
-        return nullptr;
-    }
-    ThreadState* owner = FindThread(entry->owner);
-    return owner && owner->hasQueue ? owner : nullptr;
+    return entry && entry->ownerState->hasQueue ? entry->ownerState : nullptr;
 }
 
 bool Matches(const MSG& m, HWND hWnd, UINT min, UINT max) {
@@ -46,25 +42,54 @@ void ClearTimerPending(const MSG& m) {
     }
 }
 
+// A target of the calling thread and what is needed to walk up from it.
+struct OwnLookup {
+    CMessageTarget* target = nullptr;
+    std::shared_ptr<const std::function<HWND(HWND)>> parentOf;
+    std::uint64_t generation = 0;
+};
+
+// Lock held.
+OwnLookup LookUpOwnLocked(HWND hWnd, DWORD self) {
+    OwnLookup found;
+    const TargetEntry* entry = FindTarget(hWnd);
+    if (entry && entry->owner == self) {
+        found.target = entry->target;
+    }
+    found.parentOf = K().parentResolver;
+    found.generation = K().lookupGeneration.load();
+    return found;
+}
+
+// The target of the message the calling thread took last, looked up while taking it, so that
+// dispatching it needs no second trip through the lock.
+struct LastTaken {
+    HWND hwnd = nullptr;
+    OwnLookup lookup;
+};
+thread_local LastTaken t_lastTaken;
+
 // Takes (or copies) the first matching posted message, or WM_QUIT once the queue is empty.
 bool TakeMessage(ThreadState& me, MSG* out, HWND hWnd, UINT min, UINT max, bool remove) {
     if (!K().timers.empty()) {
         FireDueTimers(Now());
     }
     auto it = std::find_if(me.posted.begin(), me.posted.end(),
-                           [&](const MSG& m) { return Matches(m, hWnd, min, max); });
+                           [&](const QueuedMessage& q) { return Matches(q.msg, hWnd, min, max); });
     if (it != me.posted.end()) {
-        if (remove) {
-            *out = std::move(*it);
-            if (it == me.posted.begin()) {
-                me.posted.pop_front();
-            } else {
-                me.posted.erase(it);
-            }
-            ClearTimerPending(*out);
-        } else {
-            *out = *it;
+        if (!remove) {
+            *out = it->msg;
+            return true;
         }
+        *out = std::move(it->msg);
+        t_lastTaken.hwnd = out->hwnd;
+        if (it->target && it->generation == K().lookupGeneration.load()) {
+            t_lastTaken.lookup = OwnLookup{it->target, K().parentResolver, it->generation};
+        } else {
+            t_lastTaken.lookup = LookUpOwnLocked(out->hwnd, me.tid);
+        }
+        me.posted.erase(it);
+        ClearTimerPending(*out);
         return true;
     }
     if (me.quit && me.posted.empty()) {
@@ -90,8 +115,8 @@ template <class Pred>
 void DropPosted(DroppedMessages& dropped, Pred drop) {
     for (auto& [tid, ts] : K().threads) {
         for (auto it = ts->posted.begin(); it != ts->posted.end();) {
-            if (drop(*it)) {
-                dropped.push_back(std::move(*it));
+            if (drop(it->msg)) {
+                dropped.push_back(std::move(it->msg));
                 it = ts->posted.erase(it);
             } else {
                 ++it;
@@ -100,24 +125,14 @@ void DropPosted(DroppedMessages& dropped, Pred drop) {
     }
 }
 
-// A target of the calling thread and what is needed to walk up from it.
-struct OwnLookup {
-    CMessageTarget* target = nullptr;
-    std::shared_ptr<const std::function<HWND(HWND)>> parentOf;
-    std::uint64_t removedBefore = 0;
-};
-
 OwnLookup LookUpOwn(HWND hWnd) {
-    const DWORD self = Self().tid;
-    OwnLookup found;
-    Lock lk(K().mutex);
-    const TargetEntry* entry = FindTarget(hWnd);
-    if (entry && entry->owner == self) {
-        found.target = entry->target;
+    LastTaken& last = t_lastTaken;
+    if (last.hwnd && last.hwnd == hWnd && K().lookupGeneration.load() == last.lookup.generation) {
+        return last.lookup;
     }
-    found.parentOf = K().parentResolver;
-    found.removedBefore = K().targetsRemoved.load();
-    return found;
+    const DWORD self = Self().tid;
+    Lock lk(K().mutex);
+    return LookUpOwnLocked(hWnd, self);
 }
 
 // Walks PreTranslateMessage from the message's own target (already looked up) upwards.
@@ -144,8 +159,7 @@ BOOL PostToThread(DWORD threadId, MSG msg) {
         lk.unlock();  // the payload dies without the lock
         return FALSE;
     }
-    msg.time = static_cast<DWORD>(Now());
-    ts->posted.push_back(std::move(msg));
+    ts->posted.push_back(QueuedMessage{std::move(msg)});
     Wake(*ts);
     return TRUE;
 }
@@ -179,7 +193,7 @@ HWND RegisterTarget(CMessageTarget* target) {
         k.nextHwnd = 1;
     }
     const std::uint32_t id = k.nextHwnd++;
-    k.targets[id] = TargetEntry{target, me.tid};
+    k.targets[id] = TargetEntry{target, me.tid, &me};
     return HwndFromId(id);
 }
 
@@ -187,7 +201,7 @@ BOOL UnregisterTarget(HWND hWnd) {
     DroppedMessages dropped;
     Lock lk(K().mutex);
     Kernel& k = K();
-    k.targetsRemoved++;
+    k.lookupGeneration++;
     if (k.targets.erase(HwndId(hWnd)) == 0) {
         return FALSE;
     }
@@ -207,6 +221,7 @@ void SetParentResolver(std::function<HWND(HWND)> resolver) {
     auto shared =
         resolver ? std::make_shared<const std::function<HWND(HWND)>>(std::move(resolver)) : nullptr;
     Lock lk(K().mutex);
+    K().lookupGeneration++;
     std::swap(K().parentResolver, shared);
     lk.unlock();  // the old resolver dies without the lock
 }
@@ -219,15 +234,16 @@ BOOL PostMessageOwning(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam,
     msg.wParam = wParam;
     msg.lParam = lParam;
     msg.payload = std::move(payload);
-    msg.time = static_cast<DWORD>(Now());
     Lock lk(K().mutex);
-    ThreadState* owner = OwnerQueue(hWnd);
-    if (!owner) {
+    const TargetEntry* entry = FindTarget(hWnd);
+    if (!entry || !entry->ownerState->hasQueue) {
         lk.unlock();
         return FALSE;
     }
-    owner->posted.push_back(std::move(msg));
-    auto sleeper = WakeAfterUnlock(owner->tid);
+    ThreadState* owner = entry->ownerState;
+    owner->posted.push_back(
+        QueuedMessage{std::move(msg), entry->target, K().lookupGeneration.load()});
+    auto sleeper = owner->blocked ? WakeAfterUnlock(owner->tid) : nullptr;
     lk.unlock();
     if (sleeper) {
         sleeper->cv.notify_one();
@@ -409,8 +425,8 @@ void platform::detail::TranslateAndDispatch(HWND stop, MSG& msg) {
     if (WalkFrom(stop, &msg, own)) {
         return;
     }
-    // Skip the second lookup when no target has gone away since the first.
-    if (own.target && K().targetsRemoved.load() == own.removedBefore) {
+    // Skip the second lookup when nothing has gone away since the first.
+    if (own.target && K().lookupGeneration.load() == own.generation) {
         own.target->WindowProc(msg.message, msg.wParam, msg.lParam);
     } else {
         DispatchMessage(&msg);

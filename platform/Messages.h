@@ -413,7 +413,7 @@ struct MSG {
     UINT message = 0;
     WPARAM wParam = 0;
     LPARAM lParam = 0;
-    DWORD time = 0;
+    DWORD time = 0;  // the tick count a WM_TIMER fired at; 0 for other messages
     POINT pt{0, 0};
     std::shared_ptr<void> payload;
 };

@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "platform/MessageQueue.h"
@@ -19,7 +21,8 @@
 
 namespace {
 
-constexpr int kBatch = 64;  // messages in flight before the producer waits for the consumer
+// The argument of each benchmark is how many messages may be in flight before the producer
+// waits for the consumer: 1 measures one hand-off at a time (latency), 64 a stream (throughput).
 
 class Counter : public CMessageTarget {
 public:
@@ -41,6 +44,7 @@ void WaitFor(const std::atomic<std::uint64_t>& count, std::uint64_t target) {
 }
 
 void BM_PostMessageToUiThread(benchmark::State& state) {
+    const std::uint64_t batch = static_cast<std::uint64_t>(state.range(0));
     Counter counter;
     std::atomic<HWND> hwnd{nullptr};
     std::atomic<DWORD> tid{0};
@@ -57,7 +61,7 @@ void BM_PostMessageToUiThread(benchmark::State& state) {
     std::uint64_t posted = 0;
     for (auto _ : state) {
         PostMessage(hwnd, WM_USER, 1, 0);
-        if (++posted % kBatch == 0) {
+        if (++posted % batch == 0) {
             WaitFor(counter.m_count, posted);
         }
     }
@@ -97,6 +101,7 @@ private:
 };
 
 void BM_BareMutexCvQueue(benchmark::State& state) {
+    const std::uint64_t batch = static_cast<std::uint64_t>(state.range(0));
     Counter counter;
     BareQueue queue;
     std::thread consumer([&] {
@@ -111,7 +116,7 @@ void BM_BareMutexCvQueue(benchmark::State& state) {
     std::uint64_t posted = 0;
     for (auto _ : state) {
         queue.Push({WM_USER, 1});
-        if (++posted % kBatch == 0) {
+        if (++posted % batch == 0) {
             WaitFor(counter.m_count, posted);
         }
     }
@@ -122,10 +127,10 @@ void BM_BareMutexCvQueue(benchmark::State& state) {
 }
 
 // Repeated, so that the ratio compares medians on a busy machine.
-BENCHMARK(BM_PostMessageToUiThread)->UseRealTime()->Repetitions(5);
-BENCHMARK(BM_BareMutexCvQueue)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_PostMessageToUiThread)->Arg(1)->Arg(64)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_BareMutexCvQueue)->Arg(1)->Arg(64)->UseRealTime()->Repetitions(5);
 
-// Keeps the per-message times of both benchmarks to print their ratio.
+// Keeps the per-message times of both benchmarks, per argument, to print their ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -135,17 +140,18 @@ public:
             if (run.run_type == Run::RT_Aggregate && !median) {
                 continue;
             }
-            const double ns = run.GetAdjustedRealTime();
-            if (run.benchmark_name().find("BM_PostMessageToUiThread") == 0) {
-                m_layer = ns;
-            } else if (run.benchmark_name().find("BM_BareMutexCvQueue") == 0) {
-                m_bare = ns;
+            const std::string name = run.run_name.function_name;
+            const std::string arg = run.run_name.args;
+            if (name == "BM_PostMessageToUiThread") {
+                m_times[arg].first = run.GetAdjustedRealTime();
+            } else if (name == "BM_BareMutexCvQueue") {
+                m_times[arg].second = run.GetAdjustedRealTime();
             }
         }
         ConsoleReporter::ReportRuns(runs);
     }
-    double m_layer = 0;
-    double m_bare = 0;
+    // in flight -> (layer ns, bare ns)
+    std::map<std::string, std::pair<double, double>> m_times;
 };
 
 }  // namespace
@@ -154,10 +160,13 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (reporter.m_layer > 0 && reporter.m_bare > 0) {
-        std::printf(
-            "post + dispatch vs bare mutex/condition-variable hand-off: %.2fx (goal: <= 2x)\n",
-            reporter.m_layer / reporter.m_bare);
+    for (const auto& [inFlight, times] : reporter.m_times) {
+        if (times.first > 0 && times.second > 0) {
+            std::printf(
+                "post + dispatch vs bare mutex/condition-variable hand-off, %s in flight: %.2fx "
+                "(goal: <= 2x)\n",
+                inFlight.c_str(), times.first / times.second);
+        }
     }
     benchmark::Shutdown();
     return 0;

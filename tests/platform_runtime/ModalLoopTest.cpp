@@ -63,6 +63,24 @@ TEST(ModalLoop, AThirtyMillisecondPollEndsTheDialogFromItsTimer) {
     EXPECT_EQ(GetTickCount(), 120u);
 }
 
+TEST(ModalLoop, AKilledTimersQueuedMessageNeverArrives) {
+    platform::ScopedManualClock clock;
+    Recorder dialog;
+    // Both fire at 10 ms; the first handler kills the second while its WM_TIMER is queued.
+    SetTimer(dialog.hwnd(), 1111, 10);
+    SetTimer(dialog.hwnd(), 2222, 10);
+    int killed = 0;
+    dialog.onMessage = [&](UINT message, WPARAM id, LPARAM) -> LRESULT {
+        if (message == WM_TIMER && id == 1111) {
+            killed += KillTimer(dialog.hwnd(), 2222);
+        }
+        return 0;
+    };
+    platform::ManualClock::Advance(25);
+    EXPECT_THAT(dialog.Log(), ElementsAre("timer 1111", "timer 1111"));
+    EXPECT_EQ(killed, 1);
+}
+
 TEST(ModalLoop, RefusesReentryAndSurvivesItsWindowBeingDestroyed) {
     Recorder dialog;
     platform::ModalLoopEnd nested = platform::ModalLoopEnd::Ended;
