@@ -16,6 +16,7 @@ const LangTable& BuiltinEnglishTable() {
         {L"DLG_CFG_NAME", L"Parameter set"},
         {L"DLG_CFG_OFFLINEIN", L"Offline trigger input"},
         {L"DLG_CFG_POWERSWITCH", L"Power switch"},
+        {L"DLG_CFG_RANGE", L"A minimum must not be above its maximum."},
         {L"DLG_CFG_REDLIGHTPORT", L"Red-light output"},
         {L"DLG_CFG_SAVEAFTER", L"Save after marking"},
         {L"DLG_CFG_TITLE", L"Card parameters"},

@@ -6,10 +6,12 @@
 #include "core/IniFile.h"
 #include "core/IniRegistry.h"
 #include "host/BaseMarkMgr.h"
+#include "platform/App.h"
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 #include "sim/SimConfig.h"
+#include "sim/SimDlgTemplates.h"
 #include "sim/SimMarkMgr.h"
 #include "sim/SimPassword.h"
 
@@ -80,7 +82,9 @@ std::vector<SimCardConfig> SimStationConfig::DefaultCards() {
     return {first, second};
 }
 
-CSimStation::CSimStation(SimStationConfig config) : m_config(std::move(config)) {}
+CSimStation::CSimStation(SimStationConfig config) : m_config(std::move(config)) {
+    AddHostDialogTemplates(m_paramDlgModule);
+}
 
 CSimStation::~CSimStation() {
     Stop();
@@ -168,6 +172,7 @@ bool CSimStation::Start(std::wstring& error) {
     if (!devices.empty())
         m_frame->SetCurDevID(devices.front().m_strDevID);
     CBaseFrame::SetMainFrame(m_frame.get());
+    markui::AttachModule(&m_paramDlgModule);
     m_bStarted = true;
     return true;
 }
@@ -177,6 +182,7 @@ void CSimStation::Stop() {
         return;
     m_bStarted = false;
     CBaseFrame::SetMainFrame(nullptr);
+    markui::DetachModule(&m_paramDlgModule);
     CLang::SetInstance(nullptr);
     // The service's threads stop before the documents and parameter sets they read go away.
     m_markMgr.reset();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Resources.h"
 #include "sim/SimCard.h"
 #include "sim/SimDocFile.h"
 #include "sim/SimFrame.h"
@@ -65,6 +66,9 @@ public:
     CSimDocFile& GetDocFiles() { return m_docFiles; }
     const SimStationConfig& GetConfig() const { return m_config; }
     const std::vector<std::wstring>& GetStartWarnings() const { return m_warnings; }
+    // The module of the host's parameter dialogs ("KelParamDlg"), in the resource chain while
+    // the station runs.
+    markui::ResourceModule* GetParamDlgModule() { return &m_paramDlgModule; }
 
     // Switches the operator's language ("zh" or "en"); false (built-in English texts in use)
     // when its file is missing or damaged.
@@ -77,6 +81,7 @@ private:
     SimStationConfig m_config;
     CSimLang m_lang;
     CSimDocFile m_docFiles;
+    markui::ResourceModule m_paramDlgModule{L"KelParamDlg"};
     std::unique_ptr<CSimMarkMgr> m_markMgr;
     std::unique_ptr<CSimFrame> m_frame;
     std::vector<std::wstring> m_warnings;

@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include "core/IniFile.h"
+#include "host/BaseMarkMgr.h"
+#include "host/Lang.h"
+#include "platform/Dialog.h"
+#include "platform/Input.h"
+#include "platform/ScriptedOperator.h"
+#include "sim/SimDlgCfg.h"
+#include "sim/SimDlgDisplayPt.h"
+#include "sim/SimDlgParaMgr.h"
+#include "sim/SimDlgParamsLibrary.h"
+#include "sim/SimDlgPenPar.h"
+#include "sim/SimDlgPwdEntry.h"
+#include "sim/SimDlgSelectCol.h"
+#include "sim/SimDlgTemplates.h"
+#include "sim/SimTestStation.h"
+
+namespace {
+
+using markui::WindowRef;
+namespace input = markui::input;
+
+class HostDialogs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_station.Started());
+        m_op.SetKeyLookup([](const std::wstring& key) {
+            return CLang::Instance()->GetString(key.c_str()).StdString();
+        });
+    }
+    sim::CSimTestStation m_station;
+    platform::ScriptedOperator m_op{platform::GTestFailure()};
+    markui::ScopedStallReport m_stall{platform::GTestFailure()};
+};
+
+TEST_F(HostDialogs, PasswordEntryAcceptsOnlyTheConfiguredPassword) {
+    ASSERT_TRUE(m_station->SetConfigPassword(L"4711"));
+    sim::CSimDlgPwdEntry dlg(m_station->GetFrame().GetSysPar(), nullptr);
+    const WindowRef ref = WindowRef::Template(sim::kIddPwdEntry);
+    input::EnterText(ref, 1001, L"1234");
+    input::Click(ref, IDOK);
+    m_op.ExpectMessageBox(L"DLG_PWD_WRONG", IDOK);
+    input::EnterText(ref, 1001, L"4711");
+    auto ok = input::Click(ref, IDOK);
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_TRUE(ok->Delivered()) << ok->Reason();
+    // The typed text is neither left in the window nor anywhere in what the operator saw.
+    for (const auto& entry : m_op.Transcript())
+        EXPECT_EQ(entry.text.find(L"4711"), std::wstring::npos);
+}
+
+TEST_F(HostDialogs, PasswordEntryCancelsAndWithoutPasswordAcceptsAtOnce) {
+    ASSERT_TRUE(m_station->SetConfigPassword(L"4711"));
+    {
+        sim::CSimDlgPwdEntry dlg(m_station->GetFrame().GetSysPar(), nullptr);
+        input::Click(WindowRef::Template(sim::kIddPwdEntry), IDCANCEL);
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    }
+    ASSERT_TRUE(m_station->SetConfigPassword(L""));
+    sim::CSimDlgPwdEntry open(m_station->GetFrame().GetSysPar(), nullptr);
+    EXPECT_EQ(open.DoModal(), IDOK);
+}
+
+TEST_F(HostDialogs, CardParametersEditACopyAndRefuseCrossedLimits) {
+    tagCardPar original = m_station->GetFrame().GetParaMgr()->GetCardParList()[0];
+    sim::CSimDlgCfg dlg(original, nullptr);
+    const WindowRef ref = WindowRef::Template(sim::kIddCfg);
+    input::EnterText(ref, 1005, L"120");
+    input::EnterText(ref, 1007, L"9000");  // minimum speed above the maximum (10000 -> 500)
+    input::EnterText(ref, 1009, L"500");
+    input::Click(ref, IDOK);
+    m_op.ExpectMessageBox(L"DLG_CFG_RANGE", IDOK);
+    input::EnterText(ref, 1007, L"5");
+    input::SetCheck(ref, 1020, 1);
+    input::Click(ref, IDOK);
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_DOUBLE_EQ(dlg.GetCardPar().m_dFieldSize, 120.0);
+    EXPECT_EQ(dlg.GetCardPar().m_fMinSpeed, 5.0f);
+    EXPECT_EQ(dlg.GetCardPar().m_fMaxSpeed, 500.0f);
+    EXPECT_EQ(dlg.GetCardPar().m_nConfirmBeforeMark, 1);
+    EXPECT_DOUBLE_EQ(original.m_dFieldSize, 100.0);  // a copy was edited
+}
+
+TEST_F(HostDialogs, PenParametersChangeTheRecordOnlyOnOk) {
+    tagPenPar pen;
+    pen.m_strName = L"Old";
+    {
+        sim::CSimDlgPenPar dlg(&pen, 3, nullptr);
+        input::EnterText(WindowRef::Template(sim::kIddPenPar), 1001, L"Edited");
+        input::Click(WindowRef::Template(sim::kIddPenPar), IDCANCEL);
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        EXPECT_EQ(pen.m_strName, CString(L"Old"));
+    }
+    sim::CSimDlgPenPar dlg(&pen, 3, nullptr);
+    const WindowRef ref = WindowRef::Template(sim::kIddPenPar);
+    input::EnterText(ref, 1001, L"Edited");
+    input::EnterText(ref, 1006, L"250.5");
+    input::EnterText(ref, 1008, L"101");  // power outside 0..100: the range message
+    input::Click(ref, IDOK);
+    m_op.ExpectMessageBox(L"100", IDOK);
+    input::EnterText(ref, 1008, L"80");
+    input::SetCheck(ref, 1002, 0);
+    input::Click(ref, IDOK);
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(pen.m_strName, CString(L"Edited"));
+    EXPECT_EQ(pen.m_fSpeed, 250.5f);
+    EXPECT_EQ(pen.m_nPower, 80);
+    EXPECT_EQ(pen.m_nSwitch, 0);
+}
+
+TEST_F(HostDialogs, ParameterLibraryOffersThePensOfItsFile) {
+    sim::CSimDlgParamsLibrary dlg(nullptr);
+    tagPenPar current;
+    current.m_strName = L"Aluminium black";
+    dlg.SetCurParam(current);
+    input::ListClick(WindowRef::Template(sim::kIddParamsLibrary), 1001, 0, 0,
+                     markui::MouseButton::Left, true);
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    tagPenPar chosen;
+    ASSERT_TRUE(dlg.GetCurSelPenParam(chosen));
+    EXPECT_EQ(chosen.m_strName, CString(L"Steel engrave"));
+    EXPECT_EQ(chosen.m_fSpeed, 300.0f);
+    EXPECT_EQ(chosen.m_nMachineCount, 3);
+}
+
+TEST_F(HostDialogs, SpotDemonstrationReturnsSpeedAndFrequency) {
+    EXPECT_DOUBLE_EQ(sim::CSimDlgDisplayPt::SpotSpacing(1000, 20000), 0.05);
+    EXPECT_DOUBLE_EQ(sim::CSimDlgDisplayPt::SpotSpacing(1000, 0), 0.0);
+    sim::CSimDlgDisplayPt dlg(nullptr);
+    dlg.SetValue(1000, 30000);
+    const WindowRef ref = WindowRef::Template(sim::kIddDisplayPt);
+    input::EnterText(ref, 1001, L"2000");
+    input::EnterText(ref, 1003, L"40000");
+    input::Click(ref, IDOK);
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_DOUBLE_EQ(dlg.GetSpeed(), 2000.0);
+    EXPECT_EQ(dlg.GetFrequency(), 40000u);
+}
+
+TEST_F(HostDialogs, ColumnChoiceEditsTheListInPlaceOnlyOnOk) {
+    std::vector<int> types = {0, 1, 2};
+    auto caption = [](int type) { return type == 4 ? CString() : CString(std::to_wstring(type)); };
+    sim::CSimDlgSelectCol dlg(&types, 6, caption, nullptr);
+    const WindowRef ref = WindowRef::Template(sim::kIddSelectCol);
+    input::ListClick(ref, 1005, 1, 0);  // shown: 0 1 2 -> remove 1
+    input::Click(ref, 1003);
+    input::ListClick(ref, 1001, 1, 0);  // available: 1 3 5 (4 has no caption) -> add 3
+    input::Click(ref, 1002);
+    input::Click(ref, IDOK);
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(types, (std::vector<int>{0, 2, 3}));
+}
+
+TEST_F(HostDialogs, ParameterSetManagerEditsASetAndStoresIt) {
+    sim::CSimDlgParaMgr dlg(nullptr);
+    const WindowRef manager = WindowRef::Template(sim::kIddParaMgr);
+    input::ListClick(manager, 1001, 1, 0, markui::MouseButton::Left, true);  // opens "Fiber20W"
+    input::EnterText(WindowRef::Template(sim::kIddCfg), 1005, L"130");
+    input::Click(WindowRef::Template(sim::kIddCfg), IDOK);
+    input::Click(manager, IDOK);
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_DOUBLE_EQ(m_station->GetFrame().GetParaMgr()->GetCardParList()[1].m_dFieldSize, 130.0);
+    CIniFile* ini = CBaseMarkMgr::InstanceOfIni(L"config\\QorCAD.cfg", 0, 0);
+    EXPECT_FLOAT_EQ(ini->GetFloat(L"Fiber20W", L"FIELDSIZE", 0), 130.0f);
+}
+
+}  // namespace
