@@ -1,17 +1,11 @@
 #include "host/BaseFrame.h"
 
-#include <atomic>
-
-namespace {
-
-std::atomic<CBaseFrame*> g_mainFrame{nullptr};
-
-}  // namespace
+#include "platform/App.h"
 
 CBaseFrame* CBaseFrame::GetMainFrame() {
-    return g_mainFrame.load(std::memory_order_acquire);
+    return dynamic_cast<CBaseFrame*>(AfxGetMainWnd());
 }
 
 void CBaseFrame::SetMainFrame(CBaseFrame* pFrame) {
-    g_mainFrame.store(pFrame, std::memory_order_release);
+    markui::SetMainWnd(pFrame);
 }

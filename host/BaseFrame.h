@@ -1,7 +1,8 @@
 #pragma once
-// The host's main frame: the running application's main window. It holds the marking device
-// service, the parameter manager (system record, pens, card parameter sets), the device status
-// table (owned by the device service, exposed here) and the current device, and offers the
+// The host's main frame: the running application's main window (it need not have a window of
+// its own; messages sent to the frame's window reach it when it has one). It holds the marking
+// device service, the parameter manager (system record, pens, card parameter sets), the device
+// status table (owned by the device service, exposed here) and the current device, and offers the
 // documents, views, collectors and frame-side state the library drives. The library's worker
 // threads call it too (active document, parameter sets, input lock), so an implementation
 // keeps its state behind a lock.
@@ -15,6 +16,7 @@
 #include "host/DevStatus.h"
 #include "host/PenPar.h"
 #include "platform/CString.h"
+#include "platform/Wnd.h"
 
 class CBaseDoc;
 class CBaseMarkMgr;
@@ -23,17 +25,17 @@ class CBaseView;
 class CDlgRTSBase;
 class CParaMgr;
 
-class CBaseFrame {
+class CBaseFrame : public CWnd {
 public:
     // The frame's own timer whose period the card parameter command restarts.
     static constexpr unsigned kFrameTimerId = 113;
 
     virtual ~CBaseFrame() = default;
 
-    // The running application's main frame, or null when there is none. Until the frame is a
-    // window of the window layer, the host installs it with SetMainFrame (the caller keeps
-    // ownership; null: none).
+    // The running application's main window (AfxGetMainWnd) as the host's frame; null when
+    // there is none or it is not a CBaseFrame.
     static CBaseFrame* GetMainFrame();
+    // Makes the frame the application's main window (null: none). The caller keeps ownership.
     static void SetMainFrame(CBaseFrame* pFrame);
 
     // ---- What the frame holds ----
@@ -101,7 +103,8 @@ public:
     virtual void EndFrameAutoRedLight() = 0;
     // True when the device may be switched to offline mode now.
     virtual bool CanEnterOffline(const CString& strDevID) = 0;
-    // Restarts the frame timer 113 with a period (0 stops it).
+    // Restarts the frame timer 113 with a period (0 stops it); the frame's own timer, so it
+    // works whether or not the frame has a window.
     virtual void SetFrameTimer(unsigned nPeriodMs) = 0;
     // After switching a card to offline mode: NotifyModeEnter, then the three below; after
     // returning online: NotifyModeLeave(1), then the same three, in this order.

@@ -1,9 +1,12 @@
 #pragma once
-// A view of a host document: the window that draws it.
+// A view of a host document: the window that draws it. The library takes the view's window
+// rectangle and invalidates it; a view without a window answers with an empty rectangle.
+
+#include "platform/Wnd.h"
 
 class CBaseDoc;
 
-class CBaseView {
+class CBaseView : public CWnd {
 public:
     virtual ~CBaseView() = default;
 

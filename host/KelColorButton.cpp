@@ -1,0 +1,6 @@
+#include "host/KelColorButton.h"
+
+void CKelColorButton::SetColor(COLORREF color, BOOL bRedraw) {
+    m_color = color;
+    SetFaceColor(color, bRedraw);
+}
