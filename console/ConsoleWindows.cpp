@@ -8,25 +8,22 @@
 
 using nlohmann::json;
 
-#if __has_include("platform/Input.h") && __has_include("platform/Snapshot.h")
 #include "platform/Input.h"
 #include "platform/Observer.h"
 #include "platform/Snapshot.h"
 
 namespace {
 
-// Children lists become objects keyed by handle, at every depth.
-json Keyed(const json& node) {
-    json copy = node;
+// Children lists become objects keyed by handle, at every depth, in place.
+void KeyChildren(json& node) {
     auto children = node.find("children");
-    if (children != node.end() && children->is_array()) {
-        json list = json::array();
-        for (const json& child : *children) {
-            list.push_back(Keyed(child));
-        }
-        copy["children"] = KeyedByMember(list, "handle");
+    if (children == node.end() || !children->is_array()) {
+        return;
     }
-    return copy;
+    for (json& child : *children) {
+        KeyChildren(child);
+    }
+    *children = KeyedByMember(std::move(*children), "handle");
 }
 
 markui::WindowRef RefOf(const json& window) {
@@ -123,16 +120,18 @@ markui::InputResult StartInput(const json& action, std::string& why) {
 }  // namespace
 
 json ConsoleSnapshotWindows() {
-    const json all = markui::SnapshotAll();
+    json all = markui::SnapshotAll();
+    DropNulls(all);
     json windows = json::array();
-    for (const json& window : all.value("windows", json::array())) {
-        windows.push_back(Keyed(window));
+    if (all.contains("windows") && all["windows"].is_array()) {
+        windows = std::move(all["windows"]);
     }
-    json state = {{"windows", KeyedByMember(windows, "handle")},
-                  {"modal", all.value("modal", 0)},
-                  {"menu", all.value("menu", 0)}};
-    DropNulls(state);
-    return state;
+    for (json& window : windows) {
+        KeyChildren(window);
+    }
+    return {{"windows", KeyedByMember(std::move(windows), "handle")},
+            {"modal", all.value("modal", 0)},
+            {"menu", all.value("menu", 0)}};
 }
 
 json ConsoleRawSnapshot() {
@@ -144,49 +143,36 @@ uint64_t ConsoleWindowsVersion() {
 }
 
 std::string ConsoleInjectInput(const json& action, DWORD uiThread, DWORD timeoutMs) {
-    std::string why;
-    markui::InputResult receipt;
-    try {
-        receipt = StartInput(action, why);
-    } catch (const json::exception& e) {
-        return std::string("bad input: ") + e.what();
-    }
-    if (!receipt) {
-        return why;
-    }
-    // The input door queued a task on the window's thread; one posted behind it runs once
-    // that task has started (it may still run: a click that opened a modal dialog).
-    // Both sides hold the event: the task may still set it after a time-out here.
+    // The input starts on the UI thread, so that the door resolves names and menus there and
+    // queues the input on that thread; a task posted behind the input runs once the window
+    // has taken it (it may still run: a click that opened a modal dialog).
+    struct SInjection {
+        markui::InputResult receipt;
+        std::string why;
+    };
+    auto injection = std::make_shared<SInjection>();
+    // Both sides hold the event: the UI thread may still set it after a time-out here.
     std::shared_ptr<void> taken(CreateEvent(nullptr, TRUE, FALSE, nullptr),
                                 [](HANDLE event) { CloseHandle(event); });
-    platform::PostThreadTask(uiThread, [taken] { SetEvent(taken.get()); });
-    const DWORD waited = WaitForSingleObject(taken.get(), timeoutMs);
-    if (receipt->Refused()) {
-        return receipt->Reason();
+    const BOOL posted = platform::PostThreadTask(uiThread, [injection, taken, action, uiThread] {
+        try {
+            injection->receipt = StartInput(action, injection->why);
+        } catch (const json::exception& e) {
+            injection->why = std::string("bad input: ") + e.what();
+        }
+        if (!injection->receipt ||
+            !platform::PostThreadTask(uiThread, [taken] { SetEvent(taken.get()); })) {
+            SetEvent(taken.get());
+        }
+    });
+    if (!posted) {
+        return "the window thread is gone";
     }
-    if (waited != WAIT_OBJECT_0 && receipt->Status() == markui::InputStatus::Pending) {
+    if (WaitForSingleObject(taken.get(), timeoutMs) != WAIT_OBJECT_0) {
         return "the window thread did not take the input in time (busy?)";
     }
-    return "";
+    if (!injection->receipt) {
+        return injection->why;
+    }
+    return injection->receipt->Refused() ? injection->receipt->Reason() : "";
 }
-
-#else
-
-// Until the window layer's observation API is there, the console shows no windows.
-json ConsoleSnapshotWindows() {
-    return json::object();
-}
-
-json ConsoleRawSnapshot() {
-    return json::object();
-}
-
-uint64_t ConsoleWindowsVersion() {
-    return 0;
-}
-
-std::string ConsoleInjectInput(const json&, DWORD, DWORD) {
-    return "this build has no window input door";
-}
-
-#endif

@@ -54,23 +54,22 @@ void DropNulls(json& value) {
     }
 }
 
-json KeyedByMember(const json& list, const char* key) {
+json KeyedByMember(json list, const char* key) {
     json keyed = json::object();
     if (!list.is_array()) {
         return keyed;
     }
     int order = 0;
-    for (const json& entry : list) {
-        json copy = entry;
+    for (json& entry : list) {
         std::string name = std::to_string(order);
         if (entry.is_object()) {
             auto found = entry.find(key);
             if (found != entry.end()) {
                 name = found->is_string() ? found->get<std::string>() : found->dump();
             }
-            copy["order"] = order;
+            entry["order"] = order;
         }
-        keyed[name] = std::move(copy);
+        keyed[name] = std::move(entry);
         ++order;
     }
     return keyed;

@@ -19,4 +19,4 @@ void DropNulls(nlohmann::json& value);
 // Turns a list of objects into an object keyed by each entry's `key` member (as text), and
 // stores each entry's position in the list as member "order", so the page keeps the list's
 // order. Entries without the key keep their position as their key.
-nlohmann::json KeyedByMember(const nlohmann::json& list, const char* key);
+nlohmann::json KeyedByMember(nlohmann::json list, const char* key);

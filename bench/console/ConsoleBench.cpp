@@ -16,9 +16,14 @@
 #include "app/markui-station/Station.h"
 #include "console/ConsoleBridge.h"
 #include "console/ConsoleServer.h"
+#include "console/ConsoleWindows.h"
 #include "console/StateDiff.h"
+#include "platform/App.h"
+#include "platform/Dialog.h"
 #include "platform/FileSystem.h"
+#include "platform/Input.h"
 #include "platform/Paths.h"
+#include "platform/Resources.h"
 #include "platform/Thread.h"
 #include "platform/UiThread.h"
 #include "sim/SimMarkMgr.h"
@@ -149,6 +154,64 @@ private:
     HANDLE m_ui = nullptr;
     std::unique_ptr<CConsoleServer> m_server;
 };
+
+// A dialog of 200 controls (labels, edits, check boxes, buttons in a grid); one label's text
+// changes before each snapshot, so every diff has one control to send.
+void BM_SnapshotAndDiff200Controls(benchmark::State& state) {
+    markui::DialogTemplate t;
+    t.id = 9401;
+    t.caption = L"200 controls";
+    t.cx = 640;
+    t.cy = 400;
+    t.style = markui::DlgStyle::Popup | markui::DlgStyle::Caption | markui::DlgStyle::Visible;
+    const markui::ControlKind kinds[] = {markui::ControlKind::Label, markui::ControlKind::Edit,
+                                         markui::ControlKind::CheckBox,
+                                         markui::ControlKind::PushButton};
+    for (unsigned i = 0; i < 200; ++i) {
+        t.controls.push_back(
+            {1000 + i,
+             kinds[i % 4],
+             L"Control " + std::to_wstring(i),
+             {static_cast<int>(i % 10) * 62 + 4, static_cast<int>(i / 10) * 19 + 4, 58, 14}});
+    }
+    markui::ResourceModule module(L"console bench");
+    module.AddDialog(t);
+    markui::AttachModule(&module);
+    {
+        CDialog dialog;
+        dialog.Create(t.id, nullptr);
+        CWnd* label = dialog.GetDlgItem(1000);
+        json before = ConsoleSnapshotWindows();
+        size_t patchBytes = 0;
+        int round = 0;
+        for (auto _ : state) {
+            label->SetWindowText(CString(L"changed " + std::to_wstring(++round)));
+            json after = ConsoleSnapshotWindows();
+            const json patch = StateDiff(before, after);
+            patchBytes = patch.dump().size();
+            before = std::move(after);
+            benchmark::DoNotOptimize(patchBytes);
+        }
+        // The parts: the window layer's snapshot alone, and the diff alone.
+        auto t0 = Clock::now();
+        for (int i = 0; i < 20; ++i)
+            benchmark::DoNotOptimize(ConsoleRawSnapshot());
+        auto t1 = Clock::now();
+        json other = ConsoleSnapshotWindows();
+        for (int i = 0; i < 20; ++i)
+            benchmark::DoNotOptimize(StateDiff(before, other));
+        auto t2 = Clock::now();
+        state.counters["raw_snapshot_us"] =
+            std::chrono::duration<double, std::micro>(t1 - t0).count() / 20;
+        state.counters["diff_us"] = std::chrono::duration<double, std::micro>(t2 - t1).count() / 20;
+        state.counters["patch_bytes"] = static_cast<double>(patchBytes);
+        state.counters["snapshot_bytes"] = static_cast<double>(before.dump().size());
+        dialog.DestroyWindow();
+        markui::PumpMessages();
+    }
+    markui::DetachModule(&module);
+}
+BENCHMARK(BM_SnapshotAndDiff200Controls)->Unit(benchmark::kMicrosecond);
 
 double Percentile(std::vector<double> values, double p) {
     std::sort(values.begin(), values.end());

@@ -1,0 +1,125 @@
+#include "console/ConsoleWindows.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "console/ConsoleBridge.h"
+#include "platform/App.h"
+#include "platform/Dialog.h"
+#include "platform/Input.h"
+#include "platform/Resources.h"
+#include "platform/ScriptedOperator.h"
+#include "platform/Thread.h"
+
+using nlohmann::json;
+
+namespace {
+
+constexpr unsigned kTemplate = 9301;
+
+markui::DialogTemplate PanelTemplate() {
+    using markui::ControlKind;
+    using markui::CtlStyle;
+    markui::DialogTemplate t;
+    t.id = kTemplate;
+    t.caption = L"Console test";
+    t.cx = 200;
+    t.cy = 100;
+    t.style = markui::DlgStyle::Popup | markui::DlgStyle::Caption | markui::DlgStyle::Visible;
+    t.controls = {
+        {1001, ControlKind::CheckBox, L"Red light", {10, 10, 80, 10}},
+        {1002, ControlKind::PushButton, L"Mark", {10, 30, 50, 14}, CtlStyle::Disabled},
+        {1003, ControlKind::Edit, L"", {10, 50, 60, 12}},
+    };
+    return t;
+}
+
+// A modeless dialog on the test thread (the UI thread), a page's actions from another thread.
+class ConsoleWindowsTest : public ::testing::Test {
+protected:
+    ConsoleWindowsTest() {
+        m_module.AddDialog(PanelTemplate());
+        markui::AttachModule(&m_module);
+        m_dialog.Create(kTemplate, nullptr);
+    }
+    ~ConsoleWindowsTest() override {
+        m_dialog.DestroyWindow();
+        markui::PumpMessages();
+        markui::DetachModule(&m_module);
+    }
+
+    // Runs the input on a helper thread while this thread handles its messages, as the
+    // station's UI thread does. Returns the door's answer.
+    std::string Inject(const json& action) {
+        std::string why = "not run";
+        std::atomic<bool> done{false};
+        const DWORD ui = GetCurrentThreadId();
+        HANDLE helper = platform::StartThread([&] {
+            why = ConsoleInjectInput(action, ui, 5000);
+            done = true;
+            return DWORD{0};
+        });
+        EXPECT_TRUE(markui::WaitFor([&] { return done.load(); }, 10000))
+            << "the input never came back";
+        WaitForSingleObject(helper, INFINITE);
+        CloseHandle(helper);
+        return why;
+    }
+
+    const json* Control(const json& state, int id) {
+        const json& window = state["windows"][std::to_string(HwndId(m_dialog.GetSafeHwnd()))];
+        for (const auto& [key, child] : window["children"].items()) {
+            if (child.value("id", 0) == id) {
+                return &child;
+            }
+        }
+        return nullptr;
+    }
+
+    markui::ResourceModule m_module{L"console tests"};
+    platform::ScriptedOperator m_operator{platform::GTestFailure()};
+    markui::ScopedStallReport m_stall{platform::GTestFailure()};
+    CDialog m_dialog;
+};
+
+}  // namespace
+
+TEST_F(ConsoleWindowsTest, SnapshotIsKeyedByHandleAndInputChangesIt) {
+    const uint64_t before = ConsoleWindowsVersion();
+    json state = ConsoleSnapshotWindows();
+    const json* box = Control(state, 1001);
+    ASSERT_NE(box, nullptr) << state.dump(2);
+    EXPECT_EQ(box->value("checked", -1), 0);
+    EXPECT_TRUE(box->contains("order"));
+
+    const HWND hwnd = m_dialog.GetSafeHwnd();
+    EXPECT_EQ(Inject({{"action", "check"}, {"window", HwndId(hwnd)}, {"control", 1001}}), "");
+    EXPECT_EQ(
+        Inject({{"action", "text"}, {"window", HwndId(hwnd)}, {"control", 1003}, {"text", "42"}}),
+        "");
+    state = ConsoleSnapshotWindows();
+    EXPECT_EQ(Control(state, 1001)->value("checked", -1), 1);
+    EXPECT_EQ(Control(state, 1003)->value("text", ""), "42");
+    EXPECT_GT(ConsoleWindowsVersion(), before);
+}
+
+TEST_F(ConsoleWindowsTest, RefusedAndMalformedInputSaysWhy) {
+    const uint32_t hwnd = HwndId(m_dialog.GetSafeHwnd());
+    struct Case {
+        json action;
+        std::string contains;
+    };
+    const Case cases[] = {
+        {{{"action", "click"}, {"window", hwnd}, {"control", 1002}}, "disabled"},
+        {{{"action", "click"}, {"window", hwnd}, {"control", 4242}}, "4242"},
+        {{{"action", "click"}, {"window", "CDlgNowhere"}, {"control", 1}}, "CDlgNowhere"},
+        {{{"action", "key"}, {"window", hwnd}, {"key", "Hyper"}}, "unknown key \"Hyper\""},
+        {{{"action", "fly"}, {"window", hwnd}}, "unknown input \"fly\""},
+        {{{"action", "list"}, {"window", hwnd}, {"row", "first"}}, "bad input"},
+    };
+    for (const Case& c : cases) {
+        const std::string why = Inject(c.action);
+        EXPECT_NE(why.find(c.contains), std::string::npos) << c.action.dump() << " -> " << why;
+    }
+}
