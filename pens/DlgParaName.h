@@ -1,0 +1,38 @@
+#pragma once
+// CDlgParaName: the small modal dialog in which the user types a pen's name. Set m_strName
+// before DoModal; after IDOK it holds the name typed (an empty name is accepted).
+
+#include "platform/CString.h"
+#include "platform/Dialog.h"
+#include "platform/Edit.h"
+
+// A font as the name field receives it with WM_SETFONT: face name and size in tenths of a point.
+struct CPointFont {
+    CString m_strFace;
+    int m_nPointSize = 0;
+    void CreatePointFont(int nPointSize, const wchar_t* face) {
+        m_nPointSize = nPointSize;
+        m_strFace = face;
+    }
+    void* GetSafeHandle() { return m_nPointSize > 0 ? this : nullptr; }
+};
+
+class CDlgParaName : public CDialogEx {
+public:
+    static constexpr int kNamePointSize = 300;
+
+    explicit CDlgParaName(CWnd* pParent = nullptr);
+    ~CDlgParaName() override;
+
+    CString m_strName = L"Default";
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    CPointFont m_font;
+    CEdit m_editName;
+};
