@@ -116,18 +116,25 @@ void CRunLog::WriteMessage(std::wstring message) {
     const CString path = m_strLogFolder +
                          CString(WinFormat(L"%04d%02d%02d", now.wYear, now.wMonth, now.wDay)) +
                          L"\\";
-    MakeDirs(path);
     const CString file =
         path + (m_strFileName.IsEmpty() ? CString(kDefaultFileName) : m_strFileName);
-    const std::int64_t seconds = CTime::GetCurrentTime().GetTime();
+    const std::int64_t seconds = CTime(now).GetTime();
     if (!m_bCleaned) {
+        // The clean-up counts the current day's folder, so it is made first.
+        MakeDirs(path);
         CleanUp();
         m_bCleaned = true;
         m_tLastClean = seconds;
     } else if (m_tLastClean + kSecondsPerDay < seconds) {
         m_bCleaned = false;
     }
-    AppendLine(file, WideToAnsi(TextModeLine(line)));
+    // The day folder almost always exists: it is made when the first append finds it missing,
+    // rather than looked up before every line.
+    const std::string bytes = WideToAnsi(TextModeLine(line));
+    if (!AppendLine(file, bytes)) {
+        MakeDirs(path);
+        AppendLine(file, bytes);
+    }
     SetEvent(m_hLock);
 }
 
