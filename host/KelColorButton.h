@@ -9,6 +9,9 @@ public:
     void SetColor(COLORREF color, BOOL bRedraw = TRUE);
     COLORREF GetColor() const { return m_color; }
 
+protected:
+    DECLARE_MESSAGE_MAP()
+
 private:
     COLORREF m_color = 0;
 };

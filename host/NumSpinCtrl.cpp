@@ -6,6 +6,9 @@
 #include "platform/MessageMap.h"
 #include "platform/WinFormat.h"
 
+BEGIN_MESSAGE_MAP(CNumSpinCtrl, CSpinButtonCtrl)
+END_MESSAGE_MAP()
+
 namespace {
 
 // Decimals needed to show multiples of the delta (at most 6).

@@ -17,6 +17,7 @@ public:
     CString FormatValue(double dValue) const;
 
 protected:
+    DECLARE_MESSAGE_MAP()
     // Takes over the arrow clicks: the real step replaces the integer one.
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 

@@ -1,5 +1,10 @@
 #include "host/ReportCtrl.h"
 
+#include "platform/MessageMap.h"
+
+BEGIN_MESSAGE_MAP(CReportCtrl, CListCtrl)
+END_MESSAGE_MAP()
+
 BOOL CReportCtrl::SetItemBkColor(int nItem, int nSubItem, COLORREF color, BOOL) {
     return SetCellBkColor(nItem, nSubItem, color);
 }

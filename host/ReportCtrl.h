@@ -14,6 +14,9 @@ public:
     BOOL SetItemBkColor(int nItem, int nSubItem, COLORREF color, BOOL bRedraw = TRUE);
     BOOL SetItemTextColor(int nItem, int nSubItem, COLORREF color, BOOL bRedraw = TRUE);
 
+protected:
+    DECLARE_MESSAGE_MAP()
+
 private:
     BOOL m_bSortable = FALSE;
 };
