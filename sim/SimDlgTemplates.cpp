@@ -3,6 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "host/DlgCfg.h"
+#include "host/DlgDisplayPt.h"
+#include "host/DlgParaMgr.h"
+#include "host/DlgParamsLibrary.h"
+#include "host/DlgPenPar.h"
+#include "host/DlgPwdEntry.h"
+#include "host/DlgSelectCol.h"
+
 namespace sim {
 namespace {
 
@@ -74,7 +82,7 @@ DialogTemplate RowDialog(unsigned id, const wchar_t* caption, const std::vector<
 void AddHostDialogTemplates(markui::ResourceModule& module) {
     {
         DialogTemplate t;
-        t.id = kIddPwdEntry;
+        t.id = CDlgPwdEntry::IDD;
         t.caption = L"\u8F93\u5165\u5BC6\u7801";
         t.cx = 200;
         t.cy = 62;
@@ -85,7 +93,7 @@ void AddHostDialogTemplates(markui::ResourceModule& module) {
         module.AddDialog(t);
     }
     module.AddDialog(
-        RowDialog(kIddCfg, L"\u677F\u5361\u53C2\u6570",
+        RowDialog(CDlgCfg::IDD, L"\u677F\u5361\u53C2\u6570",
                   {{1000, L"\u53C2\u6570\u540D\u79F0", 1001, ControlKind::Edit, CtlStyle::ReadOnly},
                    {1002, L"\u6FC0\u5149\u5668\u7C7B\u578B", 1003, ControlKind::ComboBox},
                    {1004, L"\u6253\u6807\u8303\u56F4(mm)", 1005},
@@ -99,7 +107,7 @@ void AddHostDialogTemplates(markui::ResourceModule& module) {
                    {0, L"\u6807\u523B\u524D\u786E\u8BA4", 1020, ControlKind::CheckBox},
                    {0, L"\u6807\u523B\u540E\u4FDD\u5B58", 1021, ControlKind::CheckBox}}));
     module.AddDialog(
-        RowDialog(kIddPenPar, L"\u7B14\u53F7\u53C2\u6570",
+        RowDialog(CDlgPenPar::IDD, L"\u7B14\u53F7\u53C2\u6570",
                   {{1000, L"\u540D\u79F0", 1001},
                    {0, L"\u5F00\u5173", 1002, ControlKind::CheckBox},
                    {1003, L"\u52A0\u5DE5\u6570\u76EE", 1004, ControlKind::Edit, CtlStyle::Number},
@@ -117,13 +125,13 @@ void AddHostDialogTemplates(markui::ResourceModule& module) {
                    {1027, L"\u6B65\u95F4\u5EF6\u65F6", 1028},
                    {1029, L"\u989C\u8272", 1030, ControlKind::Edit, CtlStyle::Number}}));
     module.AddDialog(RowDialog(
-        kIddDisplayPt, L"\u5149\u6591\u6F14\u793A",
+        CDlgDisplayPt::IDD, L"\u5149\u6591\u6F14\u793A",
         {{1000, L"\u901F\u5EA6", 1001},
          {1002, L"\u9891\u7387(Hz)", 1003, ControlKind::Edit, CtlStyle::Number},
          {1004, L"\u5149\u6591\u95F4\u8DDD", 1005, ControlKind::Edit, CtlStyle::ReadOnly}}));
     {
         DialogTemplate t;
-        t.id = kIddParamsLibrary;
+        t.id = CDlgParamsLibrary::IDD;
         t.caption = L"\u53C2\u6570\u5E93";
         t.cx = 260;
         t.cy = 150;
@@ -134,7 +142,7 @@ void AddHostDialogTemplates(markui::ResourceModule& module) {
     }
     {
         DialogTemplate t;
-        t.id = kIddSelectCol;
+        t.id = CDlgSelectCol::IDD;
         t.caption = L"\u9009\u62E9\u5217";
         t.cx = 300;
         t.cy = 160;
@@ -153,7 +161,7 @@ void AddHostDialogTemplates(markui::ResourceModule& module) {
     }
     {
         DialogTemplate t;
-        t.id = kIddParaMgr;
+        t.id = CDlgParaMgr::IDD;
         t.caption = L"\u591A\u53C2\u6570\u7BA1\u7406";
         t.cx = 300;
         t.cy = 160;

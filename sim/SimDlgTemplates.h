@@ -7,15 +7,8 @@
 
 namespace sim {
 
-constexpr unsigned kIddPwdEntry = 5101;
-constexpr unsigned kIddCfg = 5102;
-constexpr unsigned kIddPenPar = 5103;
-constexpr unsigned kIddSelectCol = 5104;
-constexpr unsigned kIddParamsLibrary = 5105;
-constexpr unsigned kIddDisplayPt = 5106;
-constexpr unsigned kIddParaMgr = 5107;
-
-// Adds every template to the module (the parameter-dialog library's module).
+// Adds every template (ids: the dialogs' IDD, host/Dlg*.h) to the module (the parameter-dialog
+// library's module).
 void AddHostDialogTemplates(markui::ResourceModule& module);
 
 }  // namespace sim

@@ -2,18 +2,17 @@
 
 #include "core/IniFile.h"
 #include "host/BaseMarkMgr.h"
+#include "host/DlgCfg.h"
+#include "host/DlgDisplayPt.h"
+#include "host/DlgParaMgr.h"
+#include "host/DlgParamsLibrary.h"
+#include "host/DlgPenPar.h"
+#include "host/DlgPwdEntry.h"
+#include "host/DlgSelectCol.h"
 #include "host/Lang.h"
 #include "platform/Dialog.h"
 #include "platform/Input.h"
 #include "platform/ScriptedOperator.h"
-#include "sim/SimDlgCfg.h"
-#include "sim/SimDlgDisplayPt.h"
-#include "sim/SimDlgParaMgr.h"
-#include "sim/SimDlgParamsLibrary.h"
-#include "sim/SimDlgPenPar.h"
-#include "sim/SimDlgPwdEntry.h"
-#include "sim/SimDlgSelectCol.h"
-#include "sim/SimDlgTemplates.h"
 #include "sim/SimTestStation.h"
 
 namespace {
@@ -36,8 +35,8 @@ protected:
 
 TEST_F(HostDialogs, PasswordEntryAcceptsOnlyTheConfiguredPassword) {
     ASSERT_TRUE(m_station->SetConfigPassword(L"4711"));
-    sim::CSimDlgPwdEntry dlg(m_station->GetFrame().GetSysPar(), nullptr);
-    const WindowRef ref = WindowRef::Template(sim::kIddPwdEntry);
+    CDlgPwdEntry dlg(&m_station->GetFrame().GetSysPar());
+    const WindowRef ref = WindowRef::Template(CDlgPwdEntry::IDD);
     input::EnterText(ref, 1001, L"1234");
     input::Click(ref, IDOK);
     m_op.ExpectMessageBox(L"DLG_PWD_WRONG", IDOK);
@@ -53,19 +52,19 @@ TEST_F(HostDialogs, PasswordEntryAcceptsOnlyTheConfiguredPassword) {
 TEST_F(HostDialogs, PasswordEntryCancelsAndWithoutPasswordAcceptsAtOnce) {
     ASSERT_TRUE(m_station->SetConfigPassword(L"4711"));
     {
-        sim::CSimDlgPwdEntry dlg(m_station->GetFrame().GetSysPar(), nullptr);
-        input::Click(WindowRef::Template(sim::kIddPwdEntry), IDCANCEL);
+        CDlgPwdEntry dlg(&m_station->GetFrame().GetSysPar());
+        input::Click(WindowRef::Template(CDlgPwdEntry::IDD), IDCANCEL);
         EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     }
     ASSERT_TRUE(m_station->SetConfigPassword(L""));
-    sim::CSimDlgPwdEntry open(m_station->GetFrame().GetSysPar(), nullptr);
+    CDlgPwdEntry open(&m_station->GetFrame().GetSysPar());
     EXPECT_EQ(open.DoModal(), IDOK);
 }
 
 TEST_F(HostDialogs, CardParametersEditACopyAndRefuseCrossedLimits) {
     tagCardPar original = m_station->GetFrame().GetParaMgr()->GetCardParList()[0];
-    sim::CSimDlgCfg dlg(original, nullptr);
-    const WindowRef ref = WindowRef::Template(sim::kIddCfg);
+    CDlgCfg dlg(original);
+    const WindowRef ref = WindowRef::Template(CDlgCfg::IDD);
     input::EnterText(ref, 1005, L"120");
     input::EnterText(ref, 1007, L"9000");  // minimum speed above the maximum (10000 -> 500)
     input::EnterText(ref, 1009, L"500");
@@ -85,15 +84,16 @@ TEST_F(HostDialogs, CardParametersEditACopyAndRefuseCrossedLimits) {
 TEST_F(HostDialogs, PenParametersChangeTheRecordOnlyOnOk) {
     tagPenPar pen;
     pen.m_strName = L"Old";
+    std::vector<uint8_t> table(256, 0);
     {
-        sim::CSimDlgPenPar dlg(&pen, 3, nullptr);
-        input::EnterText(WindowRef::Template(sim::kIddPenPar), 1001, L"Edited");
-        input::Click(WindowRef::Template(sim::kIddPenPar), IDCANCEL);
+        CDlgPenPar dlg(pen, 3, table, false);
+        input::EnterText(WindowRef::Template(CDlgPenPar::IDD), 1001, L"Edited");
+        input::Click(WindowRef::Template(CDlgPenPar::IDD), IDCANCEL);
         EXPECT_EQ(dlg.DoModal(), IDCANCEL);
         EXPECT_EQ(pen.m_strName, CString(L"Old"));
     }
-    sim::CSimDlgPenPar dlg(&pen, 3, nullptr);
-    const WindowRef ref = WindowRef::Template(sim::kIddPenPar);
+    CDlgPenPar dlg(pen, 3, table, false);
+    const WindowRef ref = WindowRef::Template(CDlgPenPar::IDD);
     input::EnterText(ref, 1001, L"Edited");
     input::EnterText(ref, 1006, L"250.5");
     input::EnterText(ref, 1008, L"101");  // power outside 0..100: the range message
@@ -107,15 +107,16 @@ TEST_F(HostDialogs, PenParametersChangeTheRecordOnlyOnOk) {
     EXPECT_EQ(pen.m_fSpeed, 250.5f);
     EXPECT_EQ(pen.m_nPower, 80);
     EXPECT_EQ(pen.m_nSwitch, 0);
+    EXPECT_EQ(table[3], 1);  // the frame's table marks the edited pen
 }
 
 TEST_F(HostDialogs, ParameterLibraryOffersThePensOfItsFile) {
-    sim::CSimDlgParamsLibrary dlg(nullptr);
+    CDlgParamsLibrary dlg;
     tagPenPar current;
     current.m_strName = L"Aluminium black";
     dlg.SetCurParam(current);
-    input::ListClick(WindowRef::Template(sim::kIddParamsLibrary), 1001, 0, 0,
-                     markui::MouseButton::Left, true);
+    input::ListClick(WindowRef::Template(CDlgParamsLibrary::IDD), 1001, 0, 0);
+    input::Click(WindowRef::Template(CDlgParamsLibrary::IDD), IDOK);
     ASSERT_EQ(dlg.DoModal(), IDOK);
     tagPenPar chosen;
     ASSERT_TRUE(dlg.GetCurSelPenParam(chosen));
@@ -125,11 +126,9 @@ TEST_F(HostDialogs, ParameterLibraryOffersThePensOfItsFile) {
 }
 
 TEST_F(HostDialogs, SpotDemonstrationReturnsSpeedAndFrequency) {
-    EXPECT_DOUBLE_EQ(sim::CSimDlgDisplayPt::SpotSpacing(1000, 20000), 0.05);
-    EXPECT_DOUBLE_EQ(sim::CSimDlgDisplayPt::SpotSpacing(1000, 0), 0.0);
-    sim::CSimDlgDisplayPt dlg(nullptr);
+    CDlgDisplayPt dlg;
     dlg.SetValue(1000, 30000);
-    const WindowRef ref = WindowRef::Template(sim::kIddDisplayPt);
+    const WindowRef ref = WindowRef::Template(CDlgDisplayPt::IDD);
     input::EnterText(ref, 1001, L"2000");
     input::EnterText(ref, 1003, L"40000");
     input::Click(ref, IDOK);
@@ -139,25 +138,35 @@ TEST_F(HostDialogs, SpotDemonstrationReturnsSpeedAndFrequency) {
 }
 
 TEST_F(HostDialogs, ColumnChoiceEditsTheListInPlaceOnlyOnOk) {
-    std::vector<int> types = {0, 1, 2};
-    auto caption = [](int type) { return type == 4 ? CString() : CString(std::to_wstring(type)); };
-    sim::CSimDlgSelectCol dlg(&types, 6, caption, nullptr);
-    const WindowRef ref = WindowRef::Template(sim::kIddSelectCol);
+    auto column = [](int type) {
+        return tagPenColumn{type, 40 + type, CString(std::to_wstring(type))};
+    };
+    std::vector<tagPenColumn> columns = {column(0), column(1), column(2)};
+    std::vector<tagPenColumn> choices;
+    for (int type : {0, 1, 2, 3, 5})
+        choices.push_back(column(type));
+    CDlgSelectCol dlg(columns, choices);
+    const WindowRef ref = WindowRef::Template(CDlgSelectCol::IDD);
     input::ListClick(ref, 1005, 1, 0);  // shown: 0 1 2 -> remove 1
     input::Click(ref, 1003);
-    input::ListClick(ref, 1001, 1, 0);  // available: 1 3 5 (4 has no caption) -> add 3
+    input::ListClick(ref, 1001, 1, 0);  // available: 1 3 5 -> add 3
     input::Click(ref, 1002);
     input::Click(ref, IDOK);
     ASSERT_EQ(dlg.DoModal(), IDOK);
-    EXPECT_EQ(types, (std::vector<int>{0, 2, 3}));
+    ASSERT_EQ(columns.size(), 3u);
+    EXPECT_EQ(columns[0].m_nType, 0);
+    EXPECT_EQ(columns[1].m_nType, 2);
+    EXPECT_EQ(columns[2].m_nType, 3);
+    EXPECT_EQ(columns[2].m_nWidth, 43);  // a new column comes with its default width
 }
 
 TEST_F(HostDialogs, ParameterSetManagerEditsASetAndStoresIt) {
-    sim::CSimDlgParaMgr dlg(nullptr);
-    const WindowRef manager = WindowRef::Template(sim::kIddParaMgr);
-    input::ListClick(manager, 1001, 1, 0, markui::MouseButton::Left, true);  // opens "Fiber20W"
-    input::EnterText(WindowRef::Template(sim::kIddCfg), 1005, L"130");
-    input::Click(WindowRef::Template(sim::kIddCfg), IDOK);
+    CDlgParaMgr dlg;
+    const WindowRef manager = WindowRef::Template(CDlgParaMgr::IDD);
+    input::ListClick(manager, 1001, 1, 0);  // "Fiber20W"
+    input::Click(manager, 1002);            // Edit...
+    input::EnterText(WindowRef::Template(CDlgCfg::IDD), 1005, L"130");
+    input::Click(WindowRef::Template(CDlgCfg::IDD), IDOK);
     input::Click(manager, IDOK);
     ASSERT_EQ(dlg.DoModal(), IDOK);
     EXPECT_DOUBLE_EQ(m_station->GetFrame().GetParaMgr()->GetCardParList()[1].m_dFieldSize, 130.0);
