@@ -107,6 +107,33 @@ void AppendAnsi(std::string& bytes, std::wstring_view text) {
     }
 }
 
+// Appends one entry line "key=value" CR LF: in one piece when it is all ASCII, as it nearly
+// always is, otherwise through AppendAnsi.
+void AppendEntryLine(std::string& bytes, std::wstring_view key, std::wstring_view value) {
+    const size_t start = bytes.size();
+    bytes.resize(start + key.size() + value.size() + 3);
+    char* out = bytes.data() + start;
+    bool ascii = true;
+    for (const wchar_t ch : key) {
+        ascii = ascii && IsAscii(ch);
+        *out++ = static_cast<char>(ch);
+    }
+    *out++ = '=';
+    for (const wchar_t ch : value) {
+        ascii = ascii && IsAscii(ch);
+        *out++ = static_cast<char>(ch);
+    }
+    *out++ = '\r';
+    *out = '\n';
+    if (!ascii) {
+        bytes.resize(start);
+        AppendAnsi(bytes, key);
+        bytes.push_back('=');
+        AppendAnsi(bytes, value);
+        AppendAnsi(bytes, kLineEnd);
+    }
+}
+
 CString DirectRead(const CString& section, const CString& key, const CString& def,
                    const CString& path, bool& found) {
     wchar_t buffer[kDirectBufferChars];
@@ -237,17 +264,16 @@ std::string CIniFile::BuildBytes() const {
         bytes.push_back(']');
         AppendAnsi(bytes, kLineEnd);
         for (const auto& [lowerKey, entry] : section.mapEntries) {
-            AppendAnsi(bytes, entry.strKey.View());
-            bytes.push_back('=');
-            AppendAnsi(bytes, entry.strValue.View());
-            AppendAnsi(bytes, kLineEnd);
+            AppendEntryLine(bytes, entry.strKey.View(), entry.strValue.View());
         }
     }
     AppendAnsi(bytes, kFileEnd);
     return bytes;
 }
 
-std::wstring CIniFile::BuildText() const { return AnsiToWide(BuildBytes()); }
+std::wstring CIniFile::BuildText() const {
+    return AnsiToWide(BuildBytes());
+}
 
 bool CIniFile::Save() {
     WaitLock();
