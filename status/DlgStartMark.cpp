@@ -1,0 +1,48 @@
+#include "status/DlgStartMark.h"
+
+#include "host/Lang.h"
+#include "platform/Input.h"
+#include "res/DlgStartMark.h"
+
+BEGIN_MESSAGE_MAP(CDlgStartMark, CDialogEx)
+    ON_BN_CLICKED(IDOK, &CDlgStartMark::OnBnClickedOk)
+    ON_BN_CLICKED(IDCANCEL, &CDlgStartMark::OnBnClickedCancel)
+END_MESSAGE_MAP()
+
+CDlgStartMark::CDlgStartMark(CWnd* pParent) : CDialogEx(IDD_DLG_START_MARK, pParent) {}
+
+BOOL CDlgStartMark::OnInitDialog() {
+    CDialogEx::OnInitDialog();
+    InitUI();
+    return FALSE;
+}
+
+void CDlgStartMark::InitUI() {
+    CLang* pLang = CLang::Instance();
+    SetWindowText(pLang->GetString(L"DLG_DLLTIP_TITLE"));
+    SetDlgItemText(IDC_STATIC_ISSTART, pLang->GetString(L"IDC_STATIC_ISSTART"));
+    SetDlgItemText(IDOK, pLang->GetString(L"TIP_IDOK"));
+    SetDlgItemText(IDCANCEL, pLang->GetString(L"IDCANCEL"));
+}
+
+void CDlgStartMark::OnBnClickedOk() {
+    CDialogEx::OnOK();
+}
+
+void CDlgStartMark::OnBnClickedCancel() {
+    CDialogEx::OnCancel();
+}
+
+BOOL CDlgStartMark::PreTranslateMessage(MSG* pMsg) {
+    if (pMsg->message == WM_KEYDOWN && GetKeyState(VK_CONTROL) < 0) {
+        if (pMsg->wParam == 'O') {
+            OnOK();
+            return TRUE;
+        }
+        if (pMsg->wParam == 'C') {
+            OnCancel();
+            return TRUE;
+        }
+    }
+    return CDialogEx::PreTranslateMessage(pMsg);
+}
