@@ -15,7 +15,11 @@ MARKUI_LIBRARY_RESOURCES(DlgStartMark) {
     t.fontSize = 8;
     t.style = markui::DlgStyle::Popup | markui::DlgStyle::Caption | markui::DlgStyle::SysMenu;
     t.controls = {
-        {IDC_STATIC_ISSTART, ControlKind::Label, L"是否開始標刻？", {7, 8, 173, 19}, CtlStyle::Center},
+        {IDC_STATIC_ISSTART,
+         ControlKind::Label,
+         L"是否開始標刻？",
+         {7, 8, 173, 19},
+         CtlStyle::Center},
         {IDOK, ControlKind::PushButton, L"確定[&O]", {26, 48, 58, 28}, CtlStyle::DefaultButton},
         {IDCANCEL, ControlKind::PushButton, L"取消[&C]", {104, 48, 58, 28}, CtlStyle::None},
     };

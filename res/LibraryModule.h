@@ -21,8 +21,8 @@ bool AddLibraryResources(ResourceRegistrar registrar);
 
 // Registers `body` (a statement block using `module`) with the library's resources:
 //   MARKUI_LIBRARY_RESOURCES(DlgMarkStatus) { module.AddDialog(...); }
-#define MARKUI_LIBRARY_RESOURCES(name)                                                         \
-    static void RegisterResources_##name(::markui::ResourceModule& module);                   \
-    [[maybe_unused]] static const bool kResourcesRegistered_##name =                           \
-        ::markui::AddLibraryResources(&RegisterResources_##name);                              \
+#define MARKUI_LIBRARY_RESOURCES(name)                                      \
+    static void RegisterResources_##name(::markui::ResourceModule& module); \
+    [[maybe_unused]] static const bool kResourcesRegistered_##name =        \
+        ::markui::AddLibraryResources(&RegisterResources_##name);           \
     static void RegisterResources_##name(::markui::ResourceModule& module)

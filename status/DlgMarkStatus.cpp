@@ -13,11 +13,11 @@
 #include "res/DlgMarkStatus.h"
 
 BEGIN_MESSAGE_MAP(CDlgMarkStatus, CDialogEx)
-    ON_WM_TIMER()
-    ON_WM_CLOSE()
-    ON_WM_DESTROY()
-    ON_MESSAGE(CDlgMarkStatus::kUpdateMarkMsg, &CDlgMarkStatus::OnUpdateMarkMsg)
-    ON_MESSAGE(CDlgMarkStatus::kCloseMeMsg, &CDlgMarkStatus::OnCloseMeMessage)
+ON_WM_TIMER()
+ON_WM_CLOSE()
+ON_WM_DESTROY()
+ON_MESSAGE(CDlgMarkStatus::kUpdateMarkMsg, &CDlgMarkStatus::OnUpdateMarkMsg)
+ON_MESSAGE(CDlgMarkStatus::kCloseMeMsg, &CDlgMarkStatus::OnCloseMeMessage)
 END_MESSAGE_MAP()
 
 namespace {

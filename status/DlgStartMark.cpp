@@ -5,8 +5,8 @@
 #include "res/DlgStartMark.h"
 
 BEGIN_MESSAGE_MAP(CDlgStartMark, CDialogEx)
-    ON_BN_CLICKED(IDOK, &CDlgStartMark::OnBnClickedOk)
-    ON_BN_CLICKED(IDCANCEL, &CDlgStartMark::OnBnClickedCancel)
+ON_BN_CLICKED(IDOK, &CDlgStartMark::OnBnClickedOk)
+ON_BN_CLICKED(IDCANCEL, &CDlgStartMark::OnBnClickedCancel)
 END_MESSAGE_MAP()
 
 CDlgStartMark::CDlgStartMark(CWnd* pParent) : CDialogEx(IDD_DLG_START_MARK, pParent) {}

@@ -39,7 +39,6 @@ TEST_F(DlgMarkStatusTest, ClosesWithOkWhenThePollReportsTheEndAndNotBefore) {
     CDlgMarkStatus dlg(&m_owner, m_rcView, false);
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(m_owner.m_nPolls, 5);
-    EXPECT_EQ(m_owner.GetMarkStatusWnd(), nullptr) << "the window must have told the owner";
 }
 
 TEST_F(DlgMarkStatusTest, ShowsTheOwnersStatusTextAndLocksTheFrameWhileOpen) {
@@ -61,7 +60,6 @@ TEST_F(DlgMarkStatusTest, ShowsTheOwnersStatusTextAndLocksTheFrameWhileOpen) {
     CDlgMarkStatus dlg(&m_owner, m_rcView, false);
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_TRUE(bLockedWhileOpen);
-    EXPECT_TRUE(Frame().IsFrameInputEnabled()) << "the frame is unlocked again";
     EXPECT_EQ(strShown, L"Marking 3");
 }
 
@@ -69,7 +67,7 @@ TEST_F(DlgMarkStatusTest, ShowsTheOwnersStatusTextAndLocksTheFrameWhileOpen) {
 TEST_F(DlgMarkStatusTest, EveryWayOfStoppingStopsEveryDevice) {
     const struct {
         const char* name;
-        std::function<input::InputResult()> stop;
+        std::function<markui::InputResult()> stop;
     } cases[] = {
         {"Stop button", [] { return input::Click(kStatus, IDOK); }},
         {"close box", [] { return input::Close(kStatus); }},
@@ -84,6 +82,8 @@ TEST_F(DlgMarkStatusTest, EveryWayOfStoppingStopsEveryDevice) {
         EXPECT_EQ(dlg.DoModal(), IDOK);
         EXPECT_TRUE(receipt->Delivered()) << receipt->Reason();
         EXPECT_TRUE(WaitForEveryCard(5));
+        EXPECT_TRUE(Frame().IsFrameInputEnabled()) << "the frame is unlocked again";
+        EXPECT_EQ(m_owner.GetMarkStatusWnd(), nullptr) << "the owner forgets the window";
     }
 }
 
@@ -184,14 +184,14 @@ TEST_F(DlgMarkStatusTest, ArrowKeysMoveTheSelectionByTheStepInRedLightModeOnly) 
             EXPECT_EQ(dlg.DoModal(), IDOK);
             RectF after;
             ASSERT_TRUE(pDoc->GetShapesRect(after, true));
-            EXPECT_NEAR(after.left - before.left, bRedLight ? k.dx : 0, 1e-6);
-            EXPECT_NEAR(after.bottom - before.bottom, bRedLight ? k.dy : 0, 1e-6);
+            EXPECT_NEAR(after.X - before.X, bRedLight ? k.dx : 0, 1e-6);
+            EXPECT_NEAR(after.Y - before.Y, bRedLight ? k.dy : 0, 1e-6);
         }
     }
 }
 
 TEST_F(DlgMarkStatusTest, ArrowKeysWithoutADocumentDoNothing) {
-    Frame().CloseEveryBaseDoc(0);
+    Frame().CloseEveryBaseDoc(1);
     ASSERT_EQ(Frame().GetActiveBaseDoc(), nullptr);
     CDlgMarkStatus dlg(&m_owner, m_rcView, false);
     dlg.m_bRedLightMode = true;
@@ -240,7 +240,9 @@ TEST_F(DlgMarkStatusTest, ButtonReadsMarkOrStopFromTheLanguageService) {
     for (bool bMark : {false, true}) {
         CString strCaption;
         m_owner.m_poll = [&](int) {
-            CWnd::FromHandle(m_owner.GetMarkStatusWnd())->GetDlgItem(IDOK)->GetWindowText(strCaption);
+            CWnd::FromHandle(m_owner.GetMarkStatusWnd())
+                ->GetDlgItem(IDOK)
+                ->GetWindowText(strCaption);
             return true;
         };
         CDlgMarkStatus dlg(&m_owner, m_rcView, false);

@@ -5,6 +5,7 @@
 #include "host/Lang.h"
 #include "platform/Input.h"
 #include "platform/MessageQueue.h"
+#include "platform/Thread.h"
 #include "res/DlgStartMark.h"
 #include "tests/status/StatusFixture.h"
 
@@ -20,7 +21,7 @@ class DlgStartMarkTest : public status_test::StatusWindowTest {};
 TEST_F(DlgStartMarkTest, KeysAndTheCloseBoxAnswerTheQuestion) {
     const struct {
         const char* name;
-        std::function<input::InputResult()> answer;
+        std::function<markui::InputResult()> answer;
         INT_PTR result;
     } cases[] = {
         {"Ctrl+O", [] { return input::Key(kQuestion, 'O', markui::KeyModifiers::Ctrl); }, IDOK},

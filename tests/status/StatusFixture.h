@@ -37,7 +37,7 @@ protected:
     }
 
     CSimMarkMgr& MarkMgr() { return m_station->GetMarkMgr(); }
-    CSimFrame& Frame() { return m_station->GetFrame(); }
+    sim::CSimFrame& Frame() { return m_station->GetFrame(); }
 
     // Puts every card in a red-light run, which lasts until it is stopped.
     void StartEveryCard() {
