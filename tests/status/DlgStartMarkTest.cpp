@@ -53,7 +53,9 @@ TEST_F(DlgStartMarkTest, CtrlKeysAnswerWhateverControlHasTheFocus) {
 TEST_F(DlgStartMarkTest, CaptionsComeFromTheLanguageService) {
     CDlgStartMark dlg;
     CString caption, label, ok, cancel;
-    // Read the captions from inside the loop, then confirm.
+    // Read the captions from inside the loop, then confirm. Pumping first gives the thread
+    // its queue.
+    markui::PumpMessages();
     platform::PostThreadTask(GetCurrentThreadId(), [&] {
         CWnd* pWnd = CWnd::FromHandle(markui::ResolveWindow(kQuestion));
         pWnd->GetWindowText(caption);
