@@ -9,6 +9,21 @@
 #include "sim/SimCollect.h"
 
 namespace sim {
+namespace {
+
+constexpr UINT kSelectedDeviceMessage = WM_USER + 500;
+constexpr UINT kAssociationMessage = WM_USER + 1025;
+constexpr UINT kFirstViewId = 5000;
+const RECT kFrameRect{0, 0, 1280, 800};
+const RECT kViewRect{200, 90, 1000, 690};
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CSimFrame, CBaseFrame)
+ON_MESSAGE(kSelectedDeviceMessage, &CSimFrame::OnSelectedDeviceMessage)
+ON_MESSAGE(kAssociationMessage, &CSimFrame::OnAssociationMessage)
+ON_WM_TIMER()
+END_MESSAGE_MAP()
 
 CSimFrame::CSimFrame(CBaseMarkMgr* pMarkMgr) : m_pMarkMgr(pMarkMgr), m_penDlgTable(256, 0) {
     m_rights.fill(true);
@@ -24,6 +39,7 @@ bool CSimFrame::OpenBaseDoc(const CString& strPath, int nOpen) {
     std::lock_guard lock(m_mutex);
     if (CSimDoc* open = FindDoc(strPath)) {
         m_pActiveDoc = open;
+        ShowActiveViewLocked();
         return true;
     }
     std::wstring error;
@@ -48,6 +64,10 @@ CSimDoc* CSimFrame::NewDoc(const CString& strPath) {
 CSimDoc* CSimFrame::AdoptLocked(std::unique_ptr<CSimDoc> doc) {
     auto view = std::make_unique<CSimView>(doc.get());
     CSimView* pView = view.get();
+    if (GetSafeHwnd()) {
+        pView->Create(nullptr, doc->GetTitle(), WS_CHILD | WS_BORDER, kViewRect, this,
+                      kFirstViewId + doc->GetDocID());
+    }
     doc->SetView(pView);
     doc->SetRedrawHandler([pView] { pView->RefreashView(); });
     doc->SetCloseHandler([this](CSimDoc* closing) {
@@ -57,7 +77,16 @@ CSimDoc* CSimFrame::AdoptLocked(std::unique_ptr<CSimDoc> doc) {
     m_pActiveDoc = doc.get();
     m_docs.push_back(std::move(doc));
     m_views.push_back(std::move(view));
+    ShowActiveViewLocked();
     return m_pActiveDoc;
+}
+
+void CSimFrame::ShowActiveViewLocked() {
+    for (const auto& view : m_views) {
+        if (!view->GetSafeHwnd())
+            continue;
+        view->ShowWindow(view->GetBaseDoc() == m_pActiveDoc ? SW_SHOW : SW_HIDE);
+    }
 }
 
 void CSimFrame::RemoveLocked(CSimDoc* pDoc) {
@@ -125,6 +154,7 @@ bool CSimFrame::SetActiveBaseDoc(CBaseDoc* pDoc) {
     for (const auto& doc : m_docs) {
         if (doc.get() == pDoc) {
             m_pActiveDoc = doc.get();
+            ShowActiveViewLocked();
             return true;
         }
     }
@@ -353,6 +383,13 @@ std::vector<std::wstring> CSimFrame::GetNotifications() {
 void CSimFrame::SetFrameTimer(unsigned nPeriodMs) {
     std::lock_guard lock(m_mutex);
     m_nTimerPeriod = nPeriodMs;
+    if (!GetSafeHwnd())
+        return;
+    if (nPeriodMs == 0) {
+        KillTimer(kFrameTimerId);
+    } else {
+        SetTimer(kFrameTimerId, nPeriodMs);
+    }
 }
 
 unsigned CSimFrame::GetFrameTimerPeriod() {
@@ -373,12 +410,55 @@ void CSimFrame::OnAssociationChanged() {
     std::lock_guard lock(m_mutex);
     ++m_nAssociationChanges;
     // What depends on the association is what the views show next to the drawing.
-    for (const auto& view : m_views) view->RefreashView();
+    for (const auto& view : m_views)
+        view->RefreashView();
 }
 
 int CSimFrame::GetAssociationChanges() {
     std::lock_guard lock(m_mutex);
     return m_nAssociationChanges;
+}
+
+}  // namespace sim
+
+namespace sim {
+
+bool CSimFrame::CreateFrameWindow() {
+    if (GetSafeHwnd())
+        return false;
+    if (!Create(nullptr, L"markui station", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_VISIBLE,
+                kFrameRect, nullptr, 0)) {
+        return false;
+    }
+    std::lock_guard lock(m_mutex);
+    for (const auto& view : m_views) {
+        auto* doc = dynamic_cast<CSimDoc*>(view->GetBaseDoc());
+        if (doc && !view->GetSafeHwnd()) {
+            view->Create(nullptr, doc->GetTitle(), WS_CHILD | WS_BORDER, kViewRect, this,
+                         kFirstViewId + doc->GetDocID());
+        }
+    }
+    ShowActiveViewLocked();
+    if (m_nTimerPeriod != 0)
+        SetTimer(kFrameTimerId, m_nTimerPeriod);
+    return true;
+}
+
+// LPARAM: the address of the identifier (a CString, valid only during the call).
+LRESULT CSimFrame::OnSelectedDeviceMessage(WPARAM, LPARAM lParam) {
+    if (const auto* id = reinterpret_cast<const CString*>(lParam))
+        OnDeviceSelChanged(*id);
+    return 0;
+}
+
+LRESULT CSimFrame::OnAssociationMessage(WPARAM, LPARAM) {
+    OnAssociationChanged();
+    return 0;
+}
+
+void CSimFrame::OnTimer(UINT_PTR nIDEvent) {
+    if (nIDEvent == kFrameTimerId)
+        OnFrameTimer();
 }
 
 }  // namespace sim

@@ -119,16 +119,31 @@ public:
     void SetFrameTimer(unsigned nPeriodMs) override;
     unsigned GetFrameTimerPeriod();
     void OnFrameTimer();
-    // WM_USER+500 and WM_USER+1025.
+    // WM_USER+500 (the bar's selected device changed) and WM_USER+1025 (the association
+    // changed), whether they come as messages or as calls.
     void OnDeviceSelChanged(const CString& strDevID);
     void OnAssociationChanged();
     int GetAssociationChanges();
+
+    // ---- The frame as the application's main window ----
+    // Creates the frame's top-level window (caption "markui station") on the calling thread,
+    // which becomes the frame's user-interface thread; documents then get view windows as its
+    // children. False when the window exists already.
+    bool CreateFrameWindow();
+    LRESULT OnSelectedDeviceMessage(WPARAM wParam, LPARAM lParam);
+    LRESULT OnAssociationMessage(WPARAM wParam, LPARAM lParam);
+    void OnTimer(UINT_PTR nIDEvent);
+
+protected:
+    DECLARE_MESSAGE_MAP()
 
 private:
     void Record(const std::wstring& notification);
     // Takes the document with a view of its own; it becomes the active document.
     CSimDoc* AdoptLocked(std::unique_ptr<CSimDoc> doc);
     void RemoveLocked(CSimDoc* pDoc);
+    // Shows the active document's view window and hides the others.
+    void ShowActiveViewLocked();
     std::vector<CBaseDoc*> OpenDocsLocked();
 
     CBaseMarkMgr* m_pMarkMgr;

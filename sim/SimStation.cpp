@@ -171,6 +171,8 @@ bool CSimStation::Start(std::wstring& error) {
     const std::vector<tagDevPar> devices = m_markMgr->GetAllDevices(1, 0);
     if (!devices.empty())
         m_frame->SetCurDevID(devices.front().m_strDevID);
+    if (m_config.m_bFrameWindow)
+        m_frame->CreateFrameWindow();
     CBaseFrame::SetMainFrame(m_frame.get());
     markui::AttachModule(&m_paramDlgModule);
     m_bStarted = true;

@@ -29,6 +29,9 @@ struct SimStationConfig {
     std::vector<CString> m_docs = {L"docs\\plate.orzx", L"docs\\serial.orzx", L"docs\\logo.orz"};
     // "zh" or "en"; empty: "en" when "SYSPAR"/"LANGTYPE" is 2, otherwise "zh".
     CString m_strLanguage;
+    // Creates the frame's window on the starting thread (the user-interface thread): the
+    // parent for the library's docked windows, the target of WM_USER+500 and WM_USER+1025.
+    bool m_bFrameWindow = true;
 
     // Two cards: "SIM-CARD-1" (type 8, offline capable, parameter set "Default") and
     // "SIM-CARD-2" (type 6, parameter set "Fiber20W").

@@ -6,8 +6,12 @@
 namespace sim {
 
 void CSimView::RefreashView() {
-    std::lock_guard lock(m_mutex);
-    ++m_nRepaints;
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_nRepaints;
+    }
+    if (GetSafeHwnd())
+        Invalidate();
 }
 
 void CSimView::PaintWindow(int) {

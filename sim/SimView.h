@@ -1,5 +1,5 @@
-// The view of a simulated document. Until the station shows documents in windows of the
-// window layer, a view counts the repaints the library asks for and draws its document on
+// The view of a simulated document: a child window of the frame's window (none while the frame
+// has no window) that counts the repaints the library asks for and draws its document on
 // request (sim/SimDocRender.h), which is what the console shows.
 #pragma once
 

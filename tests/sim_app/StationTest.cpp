@@ -3,6 +3,7 @@
 #include "core/IniFile.h"
 #include "host/BaseMarkMgr.h"
 #include "host/Lang.h"
+#include "platform/App.h"
 #include "platform/Draw.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
@@ -198,6 +199,37 @@ TEST(StationFrame, IsTheMainFrameAndRepaintsTheViewOfAMovedSelection) {
     ASSERT_TRUE(frame.GetDevStatus(0, status));
     EXPECT_FALSE(status.m_bDoorClosed);
     EXPECT_FALSE(frame.GetDevStatus(5, status));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StationFrame, HandlesTheSelectedDeviceAndAssociationMessagesAndTimer113) {
+    sim::CSimTestStation station;
+    ASSERT_TRUE(station.Started());
+    sim::CSimFrame& frame = station->GetFrame();
+    ASSERT_NE(frame.GetSafeHwnd(), nullptr);
+    EXPECT_EQ(AfxGetMainWnd(), &frame);
+    const CString device = L"SIM-CARD-2";
+    ::SendMessage(frame.GetSafeHwnd(), WM_USER + 500, 0, reinterpret_cast<LPARAM>(&device));
+    EXPECT_EQ(frame.GetCurDevID(), device);
+    ::SendMessage(frame.GetSafeHwnd(), WM_USER + 1025, 0, 0);
+    EXPECT_EQ(frame.GetAssociationChanges(), 1);
+    frame.SetFrameTimer(1000);
+    EXPECT_EQ(frame.GetFrameTimerPeriod(), 1000u);
+    // The active document's view is a visible child of the frame, the others are hidden.
+    std::vector<CBaseDoc*> docs;
+    frame.GetAllBaseDocs(docs);
+    auto* active = dynamic_cast<CWnd*>(docs[0]->GetBaseView());
+    auto* other = dynamic_cast<CWnd*>(docs[1]->GetBaseView());
+    ASSERT_TRUE(active && other);
+    EXPECT_EQ(active->GetParent(), &frame);
+    EXPECT_TRUE(active->IsWindowVisible());
+    EXPECT_FALSE(other->IsWindowVisible());
+    frame.SetActiveBaseDoc(docs[1]);
+    EXPECT_FALSE(active->IsWindowVisible());
+    EXPECT_TRUE(other->IsWindowVisible());
 }
 
 }  // namespace
