@@ -43,7 +43,15 @@ protected:
         m_module.AddDialog(t);
         markui::MenuTemplate menu;
         menu.id = kMenu;
-        menu.items = {{0, L"Pen", {{32771, L"Apply"}, {32772, L"Edit"}}}};
+        markui::MenuItemTemplate popup;
+        popup.caption = L"Pen";
+        for (UINT nId : {32771u, 32772u}) {
+            markui::MenuItemTemplate item;
+            item.id = nId;
+            item.caption = L"Item";
+            popup.popup.push_back(item);
+        }
+        menu.items = {popup};
         m_module.AddMenu(menu);
         markui::AttachModule(&m_module);
         MSG none;
