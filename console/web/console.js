@@ -353,6 +353,10 @@
       return null;
     }
     place(e, node, offset);
+    if (kind === "ComboBox") {
+      // A combo box's rectangle includes its drop-down list; the box itself is one line.
+      e.style.height = Math.min(rectOf(node).h, 22) + "px";
+    }
     e.dataset.id = node.id ?? "";
     e.dataset.kind = kind;
     if (!isEnabled(node)) {
