@@ -399,10 +399,13 @@
     if (hasStyle(node, "caption")) {
       const title = el("div", "title");
       title.append(el("span", "", captionOf(node) || w.dataset.class));
-      const close = el("button", "close", "×");
-      close.title = "close";
-      close.onclick = () => act({ kind: "input", action: "close", window: handleOf(node) });
-      title.append(close);
+      const station = consoleView.state.station || {};
+      if (station.mainWindow !== handleOf(node)) {
+        const close = el("button", "close", "×");
+        close.title = "close";
+        close.onclick = () => act({ kind: "input", action: "close", window: handleOf(node) });
+        title.append(close);
+      }
       w.append(title);
     } else {
       w.classList.add("bare");
