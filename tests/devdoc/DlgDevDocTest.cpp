@@ -69,7 +69,9 @@ TEST_F(DevDocTest, OpenSaveAndConfirmAScheme) {
     Peek(dlg);
     input::Click(Dialog(), kBtnSave);
     input::Click(Dialog(), IDOK);
+    const int changes = Frame().GetAssociationChanges();
     EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(Frame().GetAssociationChanges(), changes + 1);  // WM_USER+1025 reached the frame
 
     ASSERT_EQ(m_views.size(), 1u);
     const DialogView& opened = m_views[0];
@@ -183,7 +185,9 @@ TEST_F(DevDocTest, ClearEmptiesEveryAssociationUntilOk) {
     input::Click(Dialog(), kBtnClear);
     Peek(dlg);
     input::Click(Dialog(), IDCANCEL);
+    const int changes = Frame().GetAssociationChanges();
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(Frame().GetAssociationChanges(), changes);
     ASSERT_EQ(m_views.size(), 1u);
     EXPECT_EQ(Column(m_views[0], 0, kColAssocDocs), L"");
     EXPECT_EQ(Column(m_views[0], 1, kColAssocDocs), L"");
