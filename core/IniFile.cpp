@@ -81,24 +81,9 @@ bool IsAscii(wchar_t ch) {
     return static_cast<char32_t>(ch) < 0x80;
 }
 
-// True when the ANSI code page writes ASCII as it is, as every Windows ANSI code page does; then
-// only the other runs of a text need the converter, and a configuration is almost all ASCII.
-bool AnsiKeepsAscii() {
-    std::wstring probe;
-    std::string expected;
-    for (int ch = 1; ch < 0x80; ++ch) {
-        probe.push_back(static_cast<wchar_t>(ch));
-        expected.push_back(static_cast<char>(ch));
-    }
-    return WideToAnsi(probe) == expected;
-}
-
-// Appends text in the ANSI code page.
-void AppendAnsi(std::string& bytes, std::wstring_view text, bool keepsAscii) {
-    if (!keepsAscii) {
-        bytes.append(WideToAnsi(text));
-        return;
-    }
+// Appends text in the ANSI code page. Every ANSI code page keeps ASCII as it is, so only the
+// other runs go through the converter: a configuration is almost all ASCII.
+void AppendAnsi(std::string& bytes, std::wstring_view text) {
     size_t i = 0;
     while (i < text.size()) {
         size_t end = i;
@@ -124,15 +109,7 @@ void AppendAnsi(std::string& bytes, std::wstring_view text, bool keepsAscii) {
 
 // Appends one entry line "key=value" CR LF: in one piece when it is all ASCII, as it nearly
 // always is, otherwise through AppendAnsi.
-void AppendEntryLine(std::string& bytes, std::wstring_view key, std::wstring_view value,
-                     bool keepsAscii) {
-    if (!keepsAscii) {
-        AppendAnsi(bytes, key, false);
-        AppendAnsi(bytes, L"=", false);
-        AppendAnsi(bytes, value, false);
-        AppendAnsi(bytes, kLineEnd, false);
-        return;
-    }
+void AppendEntryLine(std::string& bytes, std::wstring_view key, std::wstring_view value) {
     const size_t start = bytes.size();
     bytes.resize(start + key.size() + value.size() + 3);
     char* out = bytes.data() + start;
@@ -150,10 +127,10 @@ void AppendEntryLine(std::string& bytes, std::wstring_view key, std::wstring_vie
     *out = '\n';
     if (!ascii) {
         bytes.resize(start);
-        AppendAnsi(bytes, key, true);
+        AppendAnsi(bytes, key);
         bytes.push_back('=');
-        AppendAnsi(bytes, value, true);
-        AppendAnsi(bytes, kLineEnd, true);
+        AppendAnsi(bytes, value);
+        AppendAnsi(bytes, kLineEnd);
     }
 }
 
@@ -277,21 +254,20 @@ std::string CIniFile::BuildBytes() const {
     if (m_mapSections.empty()) {
         return bytes;
     }
-    const bool keepsAscii = AnsiKeepsAscii();
-    AppendAnsi(bytes, kFileBegin, keepsAscii);
+    AppendAnsi(bytes, kFileBegin);
     for (const auto& [lowerName, section] : m_mapSections) {
         if (section.mapEntries.empty()) {
             continue;
         }
-        AppendAnsi(bytes, L"[", keepsAscii);
-        AppendAnsi(bytes, section.strName.View(), keepsAscii);
-        AppendAnsi(bytes, L"]", keepsAscii);
-        AppendAnsi(bytes, kLineEnd, keepsAscii);
+        bytes.push_back('[');
+        AppendAnsi(bytes, section.strName.View());
+        bytes.push_back(']');
+        AppendAnsi(bytes, kLineEnd);
         for (const auto& [lowerKey, entry] : section.mapEntries) {
-            AppendEntryLine(bytes, entry.strKey.View(), entry.strValue.View(), keepsAscii);
+            AppendEntryLine(bytes, entry.strKey.View(), entry.strValue.View());
         }
     }
-    AppendAnsi(bytes, kFileEnd, keepsAscii);
+    AppendAnsi(bytes, kFileEnd);
     return bytes;
 }
 

@@ -1,6 +1,7 @@
 #include "res/DlgMarkMgr.h"
 
-#include "res/LibraryModule.h"
+#include "res/DlgMarkMgrChild.h"
+#include "res/DlgParaName.h"
 
 using markui::ControlKind;
 using markui::CtlStyle;
@@ -38,7 +39,9 @@ markui::MenuTemplate PenMenuTemplate() {
     return menu;
 }
 
-MARKUI_LIBRARY_RESOURCES(DlgMarkMgr) {
+void AddPenResources(markui::ResourceModule& module) {
     module.AddDialog(DlgMarkMgrTemplate());
+    module.AddDialog(DlgMarkMgrChildTemplate());
+    module.AddDialog(DlgParaNameTemplate());
     module.AddMenu(PenMenuTemplate());
 }

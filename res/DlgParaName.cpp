@@ -1,7 +1,5 @@
 #include "res/DlgParaName.h"
 
-#include "res/LibraryModule.h"
-
 using markui::ControlKind;
 using markui::CtlStyle;
 using markui::DlgStyle;
@@ -19,8 +17,4 @@ markui::DialogTemplate DlgParaNameTemplate() {
         {2, ControlKind::PushButton, L"取消", {118, 62, 60, 20}},
     };
     return t;
-}
-
-MARKUI_LIBRARY_RESOURCES(DlgParaName) {
-    module.AddDialog(DlgParaNameTemplate());
 }
