@@ -469,9 +469,10 @@ uint32_t CSimCard::AdvanceAndGetNextDue() {
             dwDue = static_cast<uint32_t>(std::max<uint64_t>(1, qwEdge - qwOffset));
         }
     }
-    if (m_download == DownloadPhase::Started && m_bDownloadData && m_bConnected) {
-        const uint32_t dwStep = ScaledLocked(kDownloadStepMs);
-        dwDue = std::min(dwDue, dwStep - std::min(dwStep - 1, m_dwProgressMs));
+    if (m_download == DownloadPhase::Started && m_bConnected) {
+        const uint32_t dwSpan =
+            ScaledLocked(m_bDownloadData ? kDownloadStepMs : kDownloadDataWaitMs);
+        dwDue = std::min(dwDue, dwSpan - std::min(dwSpan - 1, m_dwProgressMs));
     }
     return dwDue;
 }
@@ -590,7 +591,17 @@ void CSimCard::FinishRunLocked(int nState, uint32_t dwNow) {
 // ---- Offline download ----
 
 void CSimCard::AdvanceDownloadLocked(uint32_t dwElapsed) {
-    if (m_download != DownloadPhase::Started || !m_bDownloadData) {
+    if (m_download != DownloadPhase::Started) {
+        return;
+    }
+    if (!m_bDownloadData) {
+        // A started download that never receives its data would keep its watcher waiting for
+        // ever: it fails instead.
+        m_dwProgressMs = static_cast<uint32_t>(
+            std::min<uint64_t>(static_cast<uint64_t>(m_dwProgressMs) + dwElapsed, kNever));
+        if (m_dwProgressMs >= ScaledLocked(kDownloadDataWaitMs)) {
+            FailDownloadLocked();
+        }
         return;
     }
     const uint32_t dwStep = ScaledLocked(kDownloadStepMs);
@@ -607,6 +618,12 @@ void CSimCard::AdvanceDownloadLocked(uint32_t dwElapsed) {
             m_bHasOfflineData = true;
         }
     }
+}
+
+void CSimCard::FailDownloadLocked() {
+    m_download = DownloadPhase::Done;
+    m_bDownloadData = false;
+    m_nProgress = CCtlLink::kProgressOtherError;
 }
 
 bool CSimCard::FaultLocked(SimCardOp op) {
@@ -720,10 +737,15 @@ bool CSimCard::StartDownload() {
 bool CSimCard::TakeDownloadData(int nDocs, const tagMarkCtlData& ctlData) {
     std::lock_guard<std::mutex> lock(m_mutex);
     AdvanceLocked(Now());
-    if (!m_bConnected || m_bOffline || nDocs <= 0 ||
+    if (!m_bConnected || m_bOffline ||
         (m_download != DownloadPhase::Prepared && m_download != DownloadPhase::Started)) {
         return false;
     }
+    if (nDocs <= 0) {
+        FailDownloadLocked();  // nothing to download: the watcher learns it at once
+        return false;
+    }
+    m_dwProgressMs = 0;
     m_bDownloadData = true;
     m_bHasCtlData = true;
     m_ctlData = ctlData;

@@ -76,8 +76,11 @@ struct SimOutputWrite {
 
 class CSimCard : public CCtlLink {
 public:
-    // Percent steps of a download and the time scale's base for one step.
+    // Time of one percent of a download, before the time scale.
     static constexpr uint32_t kDownloadStepMs = 20;
+    // A started download whose data does not come within this time (before the time scale)
+    // fails with -4, as does one whose data holds no document.
+    static constexpr uint32_t kDownloadDataWaitMs = 5000;
 
     explicit CSimCard(SimCardConfig config);
 
@@ -184,6 +187,7 @@ private:
     void UpdateRunDocsLocked(uint32_t dwNow);
     void FinishRunLocked(int nState, uint32_t dwNow);
     void AdvanceDownloadLocked(uint32_t dwElapsed);
+    void FailDownloadLocked();
     void SetInputsLocked(uint16_t wBits);
     bool TriggerMatchesLocked(uint16_t wBits) const;
     bool CanMarkLocked() const;

@@ -150,3 +150,24 @@ TEST_F(SimDeviceTest, OfflineCardMarksDownloadedDataWhenItsTriggerInputGoesLow) 
     m_pA->SetInputs(0x0000);
     EXPECT_EQ(m_mgr->GetMarkCount(L"CARD-A"), 2);
 }
+
+TEST_F(SimDeviceTest, DownloadWithoutDataFailsInsteadOfKeepingItsWatcherWaiting) {
+    CCtlLink& link = *m_pA;
+    // Data without a document to download fails at once.
+    ASSERT_TRUE(link.PrepareDownload(1));
+    ASSERT_TRUE(link.StartDownload());
+    tagMarkCtlData ctl;
+    ctl.m_nDownload = 1;
+    tagDocItem empty;
+    empty.m_strPath = L"C:\\empty.orz";
+    std::vector<tagDevDocs> jobs = {Job(L"CARD-A", {empty})};
+    EXPECT_FALSE(m_mgr->DoMark(jobs, &ctl, nullptr, true));
+    EXPECT_EQ(link.GetDownloadProgress(), CCtlLink::kProgressOtherError);
+    // A started download that never receives its data fails after the data wait.
+    ASSERT_TRUE(link.PrepareDownload(1));
+    ASSERT_TRUE(link.StartDownload());
+    Advance(CSimCard::kDownloadDataWaitMs - 1);
+    EXPECT_EQ(link.GetDownloadProgress(), 0);
+    Advance(1);
+    EXPECT_EQ(link.GetDownloadProgress(), CCtlLink::kProgressOtherError);
+}
