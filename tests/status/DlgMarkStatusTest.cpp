@@ -5,7 +5,7 @@
 #include "core/RunLog.h"
 #include "host/BaseDoc.h"
 #include "host/BaseShape.h"
-#include "sim/SimShape.h"
+#include "sim/SimDoc.h"
 #include "tests/status/StatusFixture.h"
 
 using markui::WindowRef;
@@ -47,8 +47,9 @@ TEST_F(DlgMarkStatusTest, ShowsTheOwnersStatusTextAndLocksTheFrameWhileOpen) {
     m_owner.m_poll = [&](int nPoll) {
         if (nPoll == 0) {
             bLockedWhileOpen = !Frame().IsFrameInputEnabled();
+            CString strText(L"Marking 3");
             SendMessage(m_owner.GetMarkStatusWnd(), CDlgMarkStatus::kUpdateMarkMsg, 0,
-                        reinterpret_cast<LPARAM>(new CString(L"Marking 3")));
+                        reinterpret_cast<LPARAM>(&strText));
         }
         if (nPoll == 1) {
             CWnd* pLabel = CWnd::FromHandle(m_owner.GetMarkStatusWnd())->GetDlgItem(1099);
@@ -165,8 +166,8 @@ TEST_F(DlgMarkStatusTest, ArrowKeysMoveTheSelectionByTheStepInRedLightModeOnly) 
     CBaseDoc* pDoc = Frame().GetActiveBaseDoc();
     ASSERT_NE(pDoc, nullptr);
     ASSERT_FALSE(pDoc->GetShapeList().empty());
-    for (CBaseShape* pShape : pDoc->GetShapeList())
-        static_cast<sim::CSimShape*>(pShape)->SetSelected(true);
+    ASSERT_NE(dynamic_cast<sim::CSimDoc*>(pDoc), nullptr);
+    static_cast<sim::CSimDoc*>(pDoc)->SelectAll(true);
     Frame().GetSysPar().fArrowStep = 0.5f;
     const struct {
         UINT key;
