@@ -233,3 +233,22 @@ TEST(StationFrame, HandlesTheSelectedDeviceAndAssociationMessagesAndTimer113) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StationLanguage, SwitchesAndFallsBackToEnglishWhenAFileIsDamaged) {
+    sim::CSimTestStation station;
+    ASSERT_TRUE(station.Started());
+    ASSERT_TRUE(station->SetLanguage(L"en"));
+    EXPECT_EQ(CLang::Instance()->GetString(L"IDS_MARK_FINISH"), CString(L"Finished"));
+    ASSERT_TRUE(station->SetLanguage(L"zh"));
+    const CString zh = PathAppend(station.Folder(), L"lang\\zh.txt");
+    ASSERT_TRUE(WriteFileAtomic(zh, "#markui-lang 1\nIDS_MARK_FINISH\n"));
+    EXPECT_FALSE(station->SetLanguage(L"zh"));
+    EXPECT_NE(station->GetLang().LastError().find(L"line 2: entry without '='"),
+              std::wstring::npos);
+    EXPECT_EQ(CLang::Instance()->GetString(L"IDS_MARK_FINISH"), CString(L"Finished"));
+    EXPECT_EQ(station->GetLang().GetLanguage(), CString(L"en"));
+}
+
+}  // namespace
