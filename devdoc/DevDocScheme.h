@@ -1,0 +1,46 @@
+#pragma once
+// The device-document scheme file (".mfa"): a whole association saved as settings text.
+// Section "DEVCOUNT" holds "COUNT", the number of device entries; sections "DEV0" to
+// "DEV<COUNT-1>" hold one device each: "DEVID", "MainDev" ("YES" for the main card, otherwise
+// empty), "AssDocNames" (the associated documents' full paths joined by ";"), "DevAliasName"
+// and "ParamName". The file is read and written through a configuration store in direct mode,
+// so every value reaches the file at once and keys keep their place in an existing file.
+
+#include <vector>
+
+#include "core/IniFile.h"
+#include "platform/CString.h"
+
+inline constexpr const wchar_t* kSchemeMainDevYes = L"YES";
+
+// One "DEV%d" section.
+struct tagDevDocSchemeEntry {
+    CString m_strDevID;
+    CString m_strMainDev;
+    CString m_strAssDocNames;
+    CString m_strAlias;
+    CString m_strParamName;
+};
+
+// The name of entry k's section: "DEV%d".
+CString SchemeEntrySection(int nEntry);
+
+// "DEVCOUNT"/"COUNT" read as _wtoi reads it; 0 when the file or the key is missing.
+int ReadSchemeCount(const CIniFile& store);
+
+// The entry numbers below nCount, ascending, whose section the file holds. Entries without a
+// section read as empty entries, which match no device, so a reader need not visit them; this
+// keeps a damaged count from costing more than the file's own length.
+std::vector<int> ReadSchemeEntryNumbers(const CIniFile& store, int nCount);
+
+// Entry k's values, each read with an empty default.
+tagDevDocSchemeEntry ReadSchemeEntry(const CIniFile& store, int nEntry);
+
+// Writes "COUNT" and then every entry's keys in the order above. Sections of earlier, longer
+// schemes beyond the new count stay in the file; readers never look at them.
+void WriteScheme(CIniFile& store, const std::vector<tagDevDocSchemeEntry>& entries);
+
+// Joins document paths with ";" (no separator after the last); SplitSchemeDocNames gives back
+// the non-empty, trimmed pieces.
+CString JoinSchemeDocNames(const std::vector<CString>& paths);
+std::vector<CString> SplitSchemeDocNames(const CString& names);

@@ -1,0 +1,97 @@
+#include "res/DlgDevDoc.h"
+
+#include <cstdint>
+
+#include "res/LibraryModule.h"
+
+namespace markui {
+
+namespace {
+
+constexpr int kCheckImageSize = 16;
+
+// ARGB of a COLORREF (0x00BBGGRR), fully opaque.
+constexpr std::uint32_t Argb(COLORREF colour) {
+    return 0xFF000000u | (static_cast<std::uint32_t>(GetRValue(colour)) << 16) |
+           (static_cast<std::uint32_t>(GetGValue(colour)) << 8) | GetBValue(colour);
+}
+
+// One 16 x 16 check image at column offset `left`: a framed white box, ticked when asked.
+void DrawCheckImage(BitmapResource& bitmap, int left, bool ticked) {
+    constexpr std::uint32_t kFrame = 0xFF404040;
+    constexpr std::uint32_t kInside = 0xFFFFFFFF;
+    constexpr std::uint32_t kTick = 0xFF000000;
+    auto put = [&](int x, int y, std::uint32_t argb) {
+        bitmap.pixels[static_cast<size_t>(y) * bitmap.width + left + x] = argb;
+    };
+    for (int y = 2; y <= 13; ++y) {
+        for (int x = 2; x <= 13; ++x) {
+            const bool frame = x == 2 || x == 13 || y == 2 || y == 13;
+            put(x, y, frame ? kFrame : kInside);
+        }
+    }
+    if (!ticked) {
+        return;
+    }
+    // A tick three pixels thick: down from (4, 6) to (6, 8), then up to (11, 3).
+    for (int i = 0; i < 3; ++i) {
+        for (int x = 4; x <= 6; ++x) {
+            put(x, 6 + (x - 4) + i, kTick);
+        }
+        for (int x = 7; x <= 11; ++x) {
+            put(x, 7 - (x - 7) + i, kTick);
+        }
+    }
+}
+
+}  // namespace
+
+DialogTemplate DlgDevDocTemplate() {
+    DialogTemplate t;
+    t.id = kDlgDevDocTemplateId;
+    t.caption = L"设备文档关联";
+    t.cx = 488;
+    t.cy = 288;
+    t.style = DlgStyle::Popup | DlgStyle::Caption | DlgStyle::SysMenu | DlgStyle::Center;
+    const CtlStyle kHiddenOff = CtlStyle::Hidden | CtlStyle::Disabled;
+    t.controls = {
+        {12004, ControlKind::ListView, L"", {7, 7, 320, 218}, CtlStyle::ShowSelectionAlways},
+        {12015, ControlKind::Label, L"", {334, 7, 147, 10}},
+        {12005, ControlKind::ListView, L"", {334, 19, 147, 206}, CtlStyle::ShowSelectionAlways},
+        {12006, ControlKind::CheckBox, L"自动关联第一个设备", {7, 231, 120, 10}},
+        {30046, ControlKind::CheckBox, L"自动按设备序号关联文档序号", {130, 231, 130, 10}},
+        {30026, ControlKind::CheckBox, L"启用主卡", {263, 231, 64, 10}},
+        {12011,
+         ControlKind::Label,
+         L"提示：点击关联参数列可为设备指定单独的参数，未指定时使用默认参数",
+         {7, 245, 320, 18}},
+        {12008, ControlKind::CheckBox, L"使用红光测试", {7, 268, 90, 10}, kHiddenOff},
+        {12003, ControlKind::CheckBox, L"重连续刻", {100, 268, 90, 10}, kHiddenOff},
+        {12000, ControlKind::PushButton, L"关联测试", {411, 231, 70, 14}, kHiddenOff},
+        {12001, ControlKind::PushButton, L"清除关联", {334, 231, 70, 14}},
+        {12021, ControlKind::PushButton, L"保存关联方案", {334, 249, 70, 14}},
+        {12022, ControlKind::PushButton, L"打开关联方案", {411, 249, 70, 14}},
+        {IDOK, ControlKind::PushButton, L"确定", {334, 267, 70, 14}, CtlStyle::DefaultButton},
+        {IDCANCEL, ControlKind::PushButton, L"关闭", {411, 267, 70, 14}},
+    };
+    return t;
+}
+
+BitmapResource DevDocCheckBitmap() {
+    BitmapResource bitmap;
+    bitmap.id = kDevDocCheckBitmapId;
+    bitmap.width = 2 * kCheckImageSize;
+    bitmap.height = kCheckImageSize;
+    bitmap.pixels.assign(static_cast<size_t>(bitmap.width) * bitmap.height,
+                         Argb(kDevDocCheckMaskColour));
+    DrawCheckImage(bitmap, 0, false);
+    DrawCheckImage(bitmap, kCheckImageSize, true);
+    return bitmap;
+}
+
+MARKUI_LIBRARY_RESOURCES(DlgDevDoc) {
+    module.AddDialog(DlgDevDocTemplate());
+    module.AddBitmap(DevDocCheckBitmap());
+}
+
+}  // namespace markui

@@ -1,0 +1,162 @@
+// The scheme file: written byte for byte, read back into a working copy whose dialog window
+// does not exist (as the marking control bar restores a scheme).
+
+#include <string>
+#include <vector>
+
+#include "tests/devdoc/DevDocTestSupport.h"
+
+namespace devdoc_testing {
+namespace {
+
+using Names = std::vector<std::wstring>;
+using Table = std::vector<Names>;
+
+// Two cards and the three sample documents; card 1 holds plate, card 2 serial.
+class SchemeLoadTest : public DevDocTest {
+protected:
+    void SetUp() override {
+        Start();
+        Associate(L"SIM-CARD-1", {L"plate.orzx"});
+        Associate(L"SIM-CARD-2", {L"serial.orzx"});
+    }
+};
+
+TEST_F(SchemeLoadTest, ReadsSchemesIntoTheWorkingCopy) {
+    struct Case {
+        const char* name;
+        const wchar_t* text;
+        Table table;     // per device, the file names of its association list
+        Names openDocs;  // what is open afterwards
+    };
+    const Case cases[] = {
+        {"device id differing only in case",
+         L"[DEVCOUNT]\nCOUNT=1\n[DEV0]\nDEVID=sim-CARD-2\nMainDev=YES\n"
+         L"AssDocNames=$STATION$docs\\logo.orz\nDevAliasName=Right head\nParamName=Fiber50W\n",
+         {{}, {L"logo.orz"}},
+         {L"logo.orz"}},
+        {"one document for two devices",
+         L"[DEVCOUNT]\nCOUNT=2\n[DEV0]\nDEVID=SIM-CARD-1\nAssDocNames=$STATION$docs\\serial.orzx\n"
+         L"[DEV1]\nDEVID=SIM-CARD-2\nAssDocNames=$STATION$DOCS\\SERIAL.ORZX\n",
+         {{L"serial.orzx"}, {L"serial.orzx"}},
+         {L"serial.orzx"}},
+        {"trailing separator and empty pieces",
+         L"[DEVCOUNT]\nCOUNT=1\n[DEV0]\nDEVID=SIM-CARD-1\n"
+         L"AssDocNames=;$STATION$docs\\logo.orz;; ;$STATION$docs\\plate.orzx;\n",
+         {{L"logo.orz", L"plate.orzx"}, {}},
+         {L"logo.orz", L"plate.orzx"}},
+        {"entries beyond the count and unknown devices are not read",
+         L"[DEVCOUNT]\nCOUNT=2\n[DEV0]\nDEVID=SIM-CARD-1\nAssDocNames=$STATION$docs\\logo.orz\n"
+         L"[DEV1]\nDEVID=SIM-CARD-7\nAssDocNames=$STATION$docs\\plate.orzx\n"
+         L"[DEV2]\nDEVID=SIM-CARD-2\nAssDocNames=$STATION$docs\\serial.orzx\n",
+         {{L"logo.orz"}, {}},
+         {L"logo.orz"}},
+        {"a damaged count is bounded by the sections present",
+         L"[DEVCOUNT]\nCOUNT=2000000000\n[DEV1]\nDEVID=SIM-CARD-2\n"
+         L"AssDocNames=$STATION$docs\\logo.orz\n",
+         {{}, {L"logo.orz"}},
+         {L"logo.orz"}},
+        {"a document that cannot be opened is left out",
+         L"[DEVCOUNT]\nCOUNT=1\n[DEV0]\nDEVID=SIM-CARD-1\n"
+         L"AssDocNames=$STATION$docs\\missing.orz;$STATION$docs\\plate.orzx\n",
+         {{L"plate.orzx"}, {}},
+         {L"plate.orzx"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Every case starts from the three sample documents.
+        for (const wchar_t* doc : {L"plate.orzx", L"serial.orzx", L"logo.orz"}) {
+            Frame().OpenBaseDoc(DocPath(doc), 1);
+        }
+        const CString path = SchemePath(L"case.mfa");
+        WriteScheme(path, c.text);
+        CDlgDevDoc dlg;
+        EXPECT_EQ(dlg.LoadScheme(path), 1);
+        EXPECT_EQ(TableOf(dlg), c.table);
+        EXPECT_EQ(dlg.GetDevCount(), 2);
+        EXPECT_EQ(dlg.GetSchemePath(), path);
+        EXPECT_EQ(OpenDocs(), c.openDocs);
+    }
+}
+
+TEST_F(SchemeLoadTest, TakesParameterSetAliasAndMainCardWithoutCommitting) {
+    const CString path = SchemePath(L"fields.mfa");
+    WriteScheme(path,
+                L"[DEVCOUNT]\nCOUNT=2\n[DEV0]\nDEVID=SIM-CARD-1\nMainDev=yes\nAssDocNames=\n"
+                L"DevAliasName=Front head\nParamName=Fiber50W\n[DEV1]\nDEVID=SIM-CARD-2\n"
+                L"MainDev=YES\nAssDocNames=$STATION$docs\\logo.orz\n");
+    const CString aliasBefore = ServiceDevice(L"SIM-CARD-1").m_strAlias;
+    ASSERT_NE(aliasBefore, L"Front head");
+    CDlgDevDoc dlg;
+    dlg.LoadScheme(path);
+    const std::vector<tagDevPar>& devices = dlg.GetDevices();
+    ASSERT_EQ(devices.size(), 2u);
+    EXPECT_EQ(devices[0].m_strParName, L"Fiber50W");
+    EXPECT_EQ(devices[0].m_strAlias, L"Front head");
+    EXPECT_EQ(devices[0].m_nMainDev, 0);  // only "YES" exactly names the main card
+    EXPECT_TRUE(devices[0].m_docs.empty());
+    EXPECT_EQ(devices[1].m_nMainDev, 1);
+    EXPECT_EQ(devices[1].m_strParName, L"");  // missing keys read as empty
+    ASSERT_EQ(devices[1].m_docs.size(), 1u);
+    EXPECT_EQ(CString(devices[1].m_docs[0].m_strPath), DocPath(L"logo.orz"));
+    // Nothing reached the service.
+    EXPECT_EQ(ServiceDevice(L"SIM-CARD-1").m_strAlias, aliasBefore);
+    EXPECT_EQ(ServiceDocs(L"SIM-CARD-2"), Names{L"serial.orzx"});
+    // The owner commits the loaded scheme itself.
+    dlg.Apply();
+    EXPECT_EQ(ServiceDevice(L"SIM-CARD-1").m_strAlias, L"Front head");
+    EXPECT_EQ(ServiceDevice(L"SIM-CARD-2").m_nMainDev, 1);
+    EXPECT_EQ(ServiceDocs(L"SIM-CARD-2"), Names{L"logo.orz"});
+}
+
+TEST_F(SchemeLoadTest, MissingSchemeChangesNothing) {
+    for (const wchar_t* name : {L"absent.mfa", L"nocount.mfa"}) {
+        SCOPED_TRACE(platform::Utf8(name));
+        const CString path = SchemePath(name);
+        if (CString(name) == L"nocount.mfa") {
+            WriteScheme(path, L"[DEV0]\nDEVID=SIM-CARD-1\nAssDocNames=$STATION$docs\\logo.orz\n");
+        }
+        Frame().GetActiveSimDoc()->SetModifiedFlag(true);  // closing would ask
+        CDlgDevDoc dlg;
+        EXPECT_EQ(dlg.LoadScheme(path), 1);
+        EXPECT_EQ(OpenDocs(), (Names{L"plate.orzx", L"serial.orzx", L"logo.orz"}));
+        EXPECT_EQ(TableOf(dlg), (Table{{L"plate.orzx"}, {L"serial.orzx"}}));
+    }
+}
+
+// A shorter scheme written over a longer one: "COUNT" and the first entries change in place,
+// the third entry stays in the file and is never read again.
+TEST_F(DevDocTest, ShorterSchemeLeavesStaleSectionsThatAreNeverRead) {
+    Start(Config({Card(L"SIM-CARD-1"), Card(L"SIM-CARD-2"), Card(L"SIM-CARD-3")},
+                 {L"docs\\plate.orzx", L"docs\\serial.orzx", L"docs\\logo.orz"}));
+    Associate(L"SIM-CARD-1", {L"plate.orzx"});
+    Associate(L"SIM-CARD-2", {L"serial.orzx"});
+    Associate(L"SIM-CARD-3", {L"logo.orz"});
+    const CString path = SchemePath(L"shrink.mfa");
+    {
+        CDlgDevDoc three;
+        three.LoadScheme(path);  // no such file yet: the service's association
+        ASSERT_EQ(three.SaveScheme(), 1);
+    }
+    Mgr().GetCard(L"SIM-CARD-3")->SetConnected(false);
+    {
+        CDlgDevDoc two;
+        two.LoadScheme(path);
+        ASSERT_EQ(two.GetDevCount(), 2);
+        ASSERT_EQ(two.SaveScheme(), 1);
+    }
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(path, bytes));
+    EXPECT_NE(bytes.find("COUNT=2\r\n"), std::string::npos);
+    EXPECT_NE(bytes.find("[DEV2]\r\nDEVID=SIM-CARD-3\r\n"), std::string::npos);
+
+    Mgr().GetCard(L"SIM-CARD-3")->SetConnected(true);
+    Mgr().DeAllDocFromDev(L"SIM-CARD-3");
+    CDlgDevDoc again;
+    again.LoadScheme(path);
+    EXPECT_EQ(TableOf(again), (Table{{L"plate.orzx"}, {L"serial.orzx"}, {}}));
+    EXPECT_EQ(OpenDocs(), (Names{L"plate.orzx", L"serial.orzx"}));
+}
+
+}  // namespace
+}  // namespace devdoc_testing
