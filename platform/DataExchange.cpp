@@ -1,5 +1,6 @@
 #include "platform/DataExchange.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cfloat>
 #include <climits>
@@ -35,7 +36,8 @@ CString TrimmedText(HWND control) {
     return text;
 }
 
-// A whole decimal integer with an optional sign, as the framework's simple scanner reads one.
+// A whole decimal integer with an optional sign and blanks around it, as the framework's
+// simple scanner reads one; magnitudes beyond 64 bits saturate.
 bool ParseInteger(const CString& text, long long& value) {
     const std::wstring& s = text.StdString();
     size_t i = 0;
@@ -47,15 +49,13 @@ bool ParseInteger(const CString& text, long long& value) {
     if (i == s.size()) {
         return false;
     }
+    constexpr long long kSaturated = 1LL << 62;
     long long result = 0;
     for (; i < s.size(); ++i) {
         if (s[i] < L'0' || s[i] > L'9') {
             return false;
         }
-        result = result * 10 + (s[i] - L'0');
-        if (result > 0xFFFFFFFFLL) {
-            return false;
-        }
+        result = std::min(result * 10 + (s[i] - L'0'), kSaturated);
     }
     value = negative ? -result : result;
     return true;
@@ -93,20 +93,26 @@ void SetTextIfChanged(HWND control, const CString& text) {
     }
 }
 
+// How a number outside the type's range is read: the framework's integer scan saturates at
+// the type's limits (a range check then refuses it); its byte exchange refuses at once.
+enum class OutOfRange { Saturate, Refuse };
+
 template <class T>
 void ExchangeInteger(CDataExchange* dx, int id, T& value, long long low, long long high,
-                     const wchar_t* refusal) {
+                     const wchar_t* refusal, OutOfRange outOfRange = OutOfRange::Saturate) {
     HWND control = dx->PrepareEditCtrl(id);
     if (!control) {
         return;
     }
     if (dx->m_bSaveAndValidate) {
         long long parsed = 0;
-        if (!ParseInteger(TrimmedText(control), parsed) || parsed < low || parsed > high) {
+        const bool negativeUnsigned = low == 0 && TrimmedText(control).Left(1) == L"-";
+        if (!ParseInteger(TrimmedText(control), parsed) || negativeUnsigned ||
+            (outOfRange == OutOfRange::Refuse && (parsed < low || parsed > high))) {
             ShowRefusal(refusal);
             dx->Fail();
         }
-        value = static_cast<T>(parsed);
+        value = static_cast<T>(std::clamp(parsed, low, high));
     } else {
         SetTextIfChanged(control, CString(std::to_wstring(static_cast<long long>(value))));
     }
@@ -222,7 +228,8 @@ void DDX_Text(CDataExchange* dx, int id, short& value) {
 
 void DDX_Text(CDataExchange* dx, int id, BYTE& value) {
     const CString refusal = markui::FormatRangeMessage(markui::kParseIntRangeFormat, L"0", L"255");
-    markui::ExchangeInteger(dx, id, value, 0, 255, refusal.GetString());
+    markui::ExchangeInteger(dx, id, value, 0, 255, refusal.GetString(),
+                            markui::OutOfRange::Refuse);
 }
 
 void DDX_Text(CDataExchange* dx, int id, float& value) {

@@ -97,10 +97,15 @@ CPoint CenterOf(HWND handle) {
     return client.CenterPoint();
 }
 
-// Hands a message to its window as a message loop would: PreTranslateMessage first.
+// Hands a message to its window as a message loop would: PreTranslateMessage first. Thread
+// messages and tasks have no window and go straight to DispatchMessage.
 void Deliver(MSG& msg) {
+    if (!msg.hwnd) {
+        DispatchMessage(&msg);
+        return;
+    }
     if (!platform::WalkPreTranslateTree(platform::GetInnermostModalWindow(), &msg) &&
-        FindNode(msg.hwnd)) {
+        ::IsWindow(msg.hwnd)) {
         DispatchMessage(&msg);
     }
 }

@@ -630,7 +630,9 @@ BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, U
         rect.bottom = rect.top + std::max(cy, 0);
     }
     const bool resized = rect.Width() != node->rect.Width() || rect.Height() != node->rect.Height();
-    if (rect != node->rect) {
+    const CRect& old = node->rect;
+    if (rect.left != old.left || rect.top != old.top || rect.right != old.right ||
+        rect.bottom != old.bottom) {
         node->rect = rect;
         markui::TreeChanged();
     }

@@ -146,8 +146,8 @@ public:
                     CWnd* parent, UINT id);
     // A plain window (host preview areas, frames): kind Window, or Custom when `className` is
     // given.
-    virtual BOOL Create(LPCTSTR className, LPCTSTR caption, DWORD style, const RECT& rect,
-                        CWnd* parent, UINT id);
+    BOOL Create(LPCTSTR className, LPCTSTR caption, DWORD style, const RECT& rect, CWnd* parent,
+                UINT id);
     // Attaches this object to an existing node (a template control): it receives the node's
     // messages from now on. Returns FALSE when the handle is destroyed or this object already
     // has a window.
