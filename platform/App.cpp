@@ -13,7 +13,8 @@ struct AppState {
     CWinApp* app = nullptr;
     HWND mainWindow = nullptr;
     // The extension state and chain membership of every attached module.
-    std::map<markui::ResourceModule*, std::pair<AFX_EXTENSION_MODULE, std::unique_ptr<CDynLinkLibrary>>>
+    std::map<markui::ResourceModule*,
+             std::pair<AFX_EXTENSION_MODULE, std::unique_ptr<CDynLinkLibrary>>>
         attached;
 };
 
@@ -85,6 +86,12 @@ void SetMainWnd(CWnd* window) {
     AppState& state = State();
     std::lock_guard<std::mutex> lock(state.mutex);
     state.mainWindow = window ? window->GetSafeHwnd() : nullptr;
+}
+
+HWND MainWindowHandle() {
+    AppState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    return state.mainWindow;
 }
 
 void SetApplicationName(const CString& name) {

@@ -29,6 +29,8 @@ namespace markui {
 
 // Sets the main window (null: none).
 void SetMainWnd(CWnd* window);
+// The main window's handle as last set with SetMainWnd; any thread.
+HWND MainWindowHandle();
 // Sets the application's name, the caption of AfxMessageBox.
 void SetApplicationName(const CString& name);
 

@@ -233,8 +233,8 @@ LRESULT CButton::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_SETFOCUS:
         case WM_KILLFOCUS:
             if (node->style & BS_NOTIFY) {
-                markui::NotifyParentCommand(m_hWnd, message == WM_SETFOCUS ? BN_SETFOCUS
-                                                                           : BN_KILLFOCUS);
+                markui::NotifyParentCommand(m_hWnd,
+                                            message == WM_SETFOCUS ? BN_SETFOCUS : BN_KILLFOCUS);
             }
             return 0;
         default:

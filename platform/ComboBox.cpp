@@ -55,11 +55,10 @@ int CComboBox::AddString(LPCTSTR text) {
     CString entry(text ? text : L"");
     int index = static_cast<int>(state->items.size());
     if (node->style & CBS_SORT) {
-        auto at = std::upper_bound(
-            state->items.begin(), state->items.end(), entry,
-            [](const CString& value, const ComboItem& item) {
-                return value.CompareNoCase(item.text) < 0;
-            });
+        auto at = std::upper_bound(state->items.begin(), state->items.end(), entry,
+                                   [](const CString& value, const ComboItem& item) {
+                                       return value.CompareNoCase(item.text) < 0;
+                                   });
         index = static_cast<int>(at - state->items.begin());
     }
     return InsertString(index, entry);
@@ -287,9 +286,7 @@ const std::vector<markui::Property>& CComboBox::Properties() {
              }
          }},
         {"text",
-         [](const markui::WindowNode& n, nlohmann::json& v) {
-             v = WideToUtf8(n.caption.View());
-         }},
+         [](const markui::WindowNode& n, nlohmann::json& v) { v = WideToUtf8(n.caption.View()); }},
         {"sorted",
          [](const markui::WindowNode& n, nlohmann::json& v) { v = (n.style & CBS_SORT) != 0; }},
     };

@@ -228,8 +228,7 @@ void DDX_Text(CDataExchange* dx, int id, short& value) {
 
 void DDX_Text(CDataExchange* dx, int id, BYTE& value) {
     const CString refusal = markui::FormatRangeMessage(markui::kParseIntRangeFormat, L"0", L"255");
-    markui::ExchangeInteger(dx, id, value, 0, 255, refusal.GetString(),
-                            markui::OutOfRange::Refuse);
+    markui::ExchangeInteger(dx, id, value, 0, 255, refusal.GetString(), markui::OutOfRange::Refuse);
 }
 
 void DDX_Text(CDataExchange* dx, int id, float& value) {
@@ -316,7 +315,8 @@ void DDX_CBString(CDataExchange* dx, int id, CString& value) {
     }
     if (dx->m_bSaveAndValidate) {
         combo->GetWindowText(value);
-    } else if (combo->SelectString(-1, value) == CB_ERR && (combo->GetStyle() & 0x3) != CBS_DROPDOWNLIST) {
+    } else if (combo->SelectString(-1, value) == CB_ERR &&
+               (combo->GetStyle() & 0x3) != CBS_DROPDOWNLIST) {
         combo->SetWindowText(value);
     }
 }

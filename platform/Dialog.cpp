@@ -15,8 +15,8 @@
 #include "platform/UiThread.h"
 
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
-    ON_COMMAND(IDOK, &CDialog::OnOK)
-    ON_COMMAND(IDCANCEL, &CDialog::OnCancel)
+ON_COMMAND(IDOK, &CDialog::OnOK)
+ON_COMMAND(IDCANCEL, &CDialog::OnCancel)
 END_MESSAGE_MAP()
 
 BEGIN_MESSAGE_MAP(CDialogEx, CDialog)
@@ -388,7 +388,8 @@ DWORD CDialog::GetDefID() const {
     }
     for (HWND child : node->children) {
         WindowNode* c = FindNode(child);
-        if (c && c->kind == ControlKind::PushButton && (c->style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
+        if (c && c->kind == ControlKind::PushButton &&
+            (c->style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
             return static_cast<DWORD>(MAKELONG(static_cast<WORD>(c->id), DC_HASDEFID));
         }
     }

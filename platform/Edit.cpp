@@ -148,9 +148,7 @@ LRESULT CEdit::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 const std::vector<markui::Property>& CEdit::Properties() {
     static const std::vector<markui::Property> kProperties = {
         {"text",
-         [](const markui::WindowNode& n, nlohmann::json& v) {
-             v = WideToUtf8(n.caption.View());
-         }},
+         [](const markui::WindowNode& n, nlohmann::json& v) { v = WideToUtf8(n.caption.View()); }},
         {"readOnly",
          [](const markui::WindowNode& n, nlohmann::json& v) { v = (n.style & ES_READONLY) != 0; }},
         {"digitsOnly",

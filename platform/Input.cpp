@@ -147,8 +147,8 @@ DWORD OwnerThreadOf(const WindowRef& ref) {
     if (ref.handle && ::IsWindow(ref.handle)) {
         return GetWindowThreadProcessId(ref.handle);
     }
-    if (CWnd* main = AfxGetMainWnd(); main && ::IsWindow(main->GetSafeHwnd())) {
-        return GetWindowThreadProcessId(main->GetSafeHwnd());
+    if (HWND main = MainWindowHandle(); main && ::IsWindow(main)) {
+        return GetWindowThreadProcessId(main);
     }
     return GetCurrentThreadId();
 }
@@ -290,7 +290,8 @@ WindowRef WindowRef::Template(unsigned templateId) {
 
 WindowRef WindowRef::Parse(const std::string& text) {
     if (text.size() > 1 && text[0] == '#' &&
-        std::all_of(text.begin() + 1, text.end(), [](unsigned char c) { return std::isdigit(c); })) {
+        std::all_of(text.begin() + 1, text.end(),
+                    [](unsigned char c) { return std::isdigit(c); })) {
         return Of(HwndFromId(static_cast<std::uint32_t>(std::stoul(text.substr(1)))));
     }
     if (!text.empty() && text.size() < 10 &&
@@ -325,8 +326,8 @@ HWND ResolveWindow(const WindowRef& ref) {
         if (!node || node->thread != thread || node->destroying) {
             continue;
         }
-        const bool matches = ref.templateId ? node->templateId == ref.templateId
-                                            : node->className == ref.className;
+        const bool matches =
+            ref.templateId ? node->templateId == ref.templateId : node->className == ref.className;
         if (!matches) {
             continue;
         }
@@ -645,8 +646,8 @@ bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs) {
     }
     ::SetTimer(handle, 1, 10);
     const ULONGLONG start = GetTickCount64();
-    platform::RunModalLoop(
-        handle, [&] { return condition() || GetTickCount64() - start >= timeoutMs; });
+    platform::RunModalLoop(handle,
+                           [&] { return condition() || GetTickCount64() - start >= timeoutMs; });
     ::KillTimer(handle, 1);
     platform::UnregisterTarget(handle);
     return condition();

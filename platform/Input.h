@@ -79,14 +79,15 @@ InputResult Click(const WindowRef& window, int controlId);
 InputResult SetCheck(const WindowRef& window, int controlId, int state);
 // A key press (down and up) with modifiers, to control `controlId` or, with 0, to the control
 // that has the focus inside the window (the window itself when none has).
-InputResult Key(const WindowRef& window, UINT virtualKey, KeyModifiers modifiers = KeyModifiers::None,
-                int controlId = 0);
+InputResult Key(const WindowRef& window, UINT virtualKey,
+                KeyModifiers modifiers = KeyModifiers::None, int controlId = 0);
 // Text entry: the focus moves to the edit (the previous control gets its kill-focus
 // notification), its text becomes `text` (EN_CHANGE; a digits-only edit drops other
 // characters, a limit cuts it), and with `leave` the focus moves on to the next control
 // (EN_KILLFOCUS). An open cell editor of a grid list takes the text and ends. Refused for a
 // read-only edit.
-InputResult EnterText(const WindowRef& window, int controlId, const CString& text, bool leave = true);
+InputResult EnterText(const WindowRef& window, int controlId, const CString& text,
+                      bool leave = true);
 // Choice of a combo box entry by index or by its whole text (ignoring case): the selection
 // changes and CBN_SELCHANGE goes to the parent. An open combo cell editor of a grid list takes
 // the entry and ends.

@@ -296,7 +296,8 @@ BOOL CListCtrl::DeleteItem(int item) {
             --s->editing.row;
         }
     }
-    s->topIndex = std::clamp(s->topIndex, 0, std::max<int>(0, static_cast<int>(s->rows.size()) - 1));
+    s->topIndex =
+        std::clamp(s->topIndex, 0, std::max<int>(0, static_cast<int>(s->rows.size()) - 1));
     SyncScrollInfo();
     markui::TreeChanged();
     return TRUE;
@@ -498,8 +499,8 @@ int CListCtrl::GetNextItem(int start, int flags) const {
     if (!s) {
         return -1;
     }
-    const UINT wanted = (flags & LVNI_SELECTED ? LVIS_SELECTED : 0) |
-                        (flags & LVNI_FOCUSED ? LVIS_FOCUSED : 0);
+    const UINT wanted =
+        (flags & LVNI_SELECTED ? LVIS_SELECTED : 0) | (flags & LVNI_FOCUSED ? LVIS_FOCUSED : 0);
     for (int i = std::max(start + 1, 0); i < static_cast<int>(s->rows.size()); ++i) {
         if ((s->rows[i].state & wanted) == wanted) {
             return i;
@@ -777,7 +778,8 @@ void CListCtrl::SyncScrollInfo() {
 
 BOOL CListCtrl::BeginCellEdit(int item, int subItem) {
     ListState* s = State();
-    if (!s || !ValidRow(*s, item) || subItem < 0 || subItem >= static_cast<int>(s->columns.size())) {
+    if (!s || !ValidRow(*s, item) || subItem < 0 ||
+        subItem >= static_cast<int>(s->columns.size())) {
         return FALSE;
     }
     const CGridColumnTrait* trait = s->columns[subItem].trait.get();
@@ -863,13 +865,14 @@ void CListCtrl::HandleClick(UINT message, CPoint point, UINT keyFlags) {
     const int row = hit.iItem;
     const bool fullRow = (GetExtendedStyle() & LVS_EX_FULLROWSELECT) != 0;
     const bool onRow = row >= 0 && (fullRow || hit.iSubItem == 0);
-    const bool toggle = (keyFlags & MK_CONTROL) && !(GetStyle() & LVS_SINGLESEL) &&
-                        message == WM_LBUTTONDOWN;
+    const bool toggle =
+        (keyFlags & MK_CONTROL) && !(GetStyle() & LVS_SINGLESEL) && message == WM_LBUTTONDOWN;
     if (onRow) {
         if (toggle) {
             ChangeState(row, GetItemState(row, LVIS_SELECTED) ^ LVIS_SELECTED, LVIS_SELECTED);
         } else if (message != WM_RBUTTONDOWN || !GetItemState(row, LVIS_SELECTED)) {
-            for (int i = GetNextItem(-1, LVNI_SELECTED); i >= 0; i = GetNextItem(i, LVNI_SELECTED)) {
+            for (int i = GetNextItem(-1, LVNI_SELECTED); i >= 0;
+                 i = GetNextItem(i, LVNI_SELECTED)) {
                 if (i != row) {
                     ChangeState(i, 0, LVIS_SELECTED);
                 }
@@ -1014,10 +1017,12 @@ const std::vector<markui::Property>& CListCtrl::Properties() {
                  nlohmann::json cells = nlohmann::json::array();
                  for (const ListCell& c : r.cells) {
                      nlohmann::json cell = {{"text", WideToUtf8(c.text.View())}};
-                     if (nlohmann::json colour = markui::ColorValue(c.textColor); !colour.is_null()) {
+                     if (nlohmann::json colour = markui::ColorValue(c.textColor);
+                         !colour.is_null()) {
                          cell["textColor"] = colour;
                      }
-                     if (nlohmann::json colour = markui::ColorValue(c.backColor); !colour.is_null()) {
+                     if (nlohmann::json colour = markui::ColorValue(c.backColor);
+                         !colour.is_null()) {
                          cell["backColor"] = colour;
                      }
                      if (c.image >= 0) {

@@ -268,7 +268,8 @@ UINT CMenu::EnableMenuItem(UINT item, UINT enable) {
         return static_cast<UINT>(-1);
     }
     const UINT previous = found->flags & (MF_GRAYED | MF_DISABLED);
-    found->flags = (found->flags & ~(MF_GRAYED | MF_DISABLED)) | (enable & (MF_GRAYED | MF_DISABLED));
+    found->flags =
+        (found->flags & ~(MF_GRAYED | MF_DISABLED)) | (enable & (MF_GRAYED | MF_DISABLED));
     return previous;
 }
 
@@ -308,7 +309,8 @@ BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, LPCRECT rect) 
     }
     HWND ownerHandle = owner->GetSafeHwnd();
     CPopupMenuWnd window;
-    const int height = markui::kMenuItemHeight * static_cast<int>(std::max<size_t>(m_items.size(), 1));
+    const int height =
+        markui::kMenuItemHeight * static_cast<int>(std::max<size_t>(m_items.size(), 1));
     if (!window.CreateNode(markui::ControlKind::Menu, L"", WS_POPUP | WS_VISIBLE,
                            CRect(x, y, x + markui::kMenuWidth, y + height), nullptr, 0)) {
         return FALSE;

@@ -261,33 +261,34 @@ LRESULT UpdateCommandUI(CWnd* w, WPARAM, LPARAM lp) {
 
 // ---- The table macros -----------------------------------------------------------------------
 
-#define DECLARE_MESSAGE_MAP()                                   \
-protected:                                                      \
-    static const ::markui::MessageMap* GetThisMessageMap();     \
+#define DECLARE_MESSAGE_MAP()                               \
+protected:                                                  \
+    static const ::markui::MessageMap* GetThisMessageMap(); \
     const ::markui::MessageMap* GetMessageMap() const override;
 
-#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                       \
-    const ::markui::MessageMap* theClass::GetMessageMap() const {                    \
-        return GetThisMessageMap();                                                  \
-    }                                                                                \
-    const ::markui::MessageMap* theClass::GetThisMessageMap() {                      \
-        using ThisClass = theClass;                                                  \
-        using TheBaseClass = baseClass;                                              \
-        static constexpr const char* kMessageMapClassName = #theClass;               \
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)                         \
+    const ::markui::MessageMap* theClass::GetMessageMap() const {      \
+        return GetThisMessageMap();                                    \
+    }                                                                  \
+    const ::markui::MessageMap* theClass::GetThisMessageMap() {        \
+        using ThisClass = theClass;                                    \
+        using TheBaseClass = baseClass;                                \
+        static constexpr const char* kMessageMapClassName = #theClass; \
         static const ::markui::MessageMapEntry kMessageEntries[] = {
-#define END_MESSAGE_MAP()                                                            \
-    ::markui::MessageMapEntry{}                                                      \
-    }                                                                                \
-    ;                                                                                \
-    static_assert(std::is_base_of_v<TheBaseClass, ThisClass>,                        \
-                  "a message map's base class must be a base of its class");          \
-    static const ::markui::MessageMap kMessageMap{&TheBaseClass::GetThisMessageMap,   \
+#define END_MESSAGE_MAP()                                                                 \
+    ::markui::MessageMapEntry {}                                                          \
+    }                                                                                     \
+    ;                                                                                     \
+    static_assert(std::is_base_of_v<TheBaseClass, ThisClass>,                             \
+                  "a message map's base class must be a base of its class");              \
+    static const ::markui::MessageMap kMessageMap{&TheBaseClass::GetThisMessageMap,       \
                                                   kMessageEntries, kMessageMapClassName}; \
-    return &kMessageMap;                                                             \
+    return &kMessageMap;                                                                  \
     }
 
-#define MARKUI_MSG_ENTRY(message, code, first, last, thunk) \
-    ::markui::MessageMapEntry{message, code, static_cast<UINT>(first), static_cast<UINT>(last), thunk},
+#define MARKUI_MSG_ENTRY(message, code, first, last, thunk)                                     \
+    ::markui::MessageMapEntry{message, code, static_cast<UINT>(first), static_cast<UINT>(last), \
+                              thunk},
 
 // Window messages, with the framework's handler names.
 #define ON_WM_TIMER() \
@@ -304,49 +305,55 @@ protected:                                                      \
     MARKUI_MSG_ENTRY(WM_VSCROLL, 0, 0, 0, (&::markui::mm::Scroll<ThisClass, &ThisClass::OnVScroll>))
 #define ON_WM_HSCROLL() \
     MARKUI_MSG_ENTRY(WM_HSCROLL, 0, 0, 0, (&::markui::mm::Scroll<ThisClass, &ThisClass::OnHScroll>))
-#define ON_WM_MOUSEWHEEL()                  \
+#define ON_WM_MOUSEWHEEL()                   \
     MARKUI_MSG_ENTRY(WM_MOUSEWHEEL, 0, 0, 0, \
                      (&::markui::mm::MouseWheel<ThisClass, &ThisClass::OnMouseWheel>))
-#define ON_WM_MOUSEMOVE() \
-    MARKUI_MSG_ENTRY(WM_MOUSEMOVE, 0, 0, 0, (&::markui::mm::Mouse<ThisClass, &ThisClass::OnMouseMove>))
+#define ON_WM_MOUSEMOVE()                   \
+    MARKUI_MSG_ENTRY(WM_MOUSEMOVE, 0, 0, 0, \
+                     (&::markui::mm::Mouse<ThisClass, &ThisClass::OnMouseMove>))
 #define ON_WM_LBUTTONDOWN()                   \
     MARKUI_MSG_ENTRY(WM_LBUTTONDOWN, 0, 0, 0, \
                      (&::markui::mm::Mouse<ThisClass, &ThisClass::OnLButtonDown>))
-#define ON_WM_LBUTTONUP() \
-    MARKUI_MSG_ENTRY(WM_LBUTTONUP, 0, 0, 0, (&::markui::mm::Mouse<ThisClass, &ThisClass::OnLButtonUp>))
+#define ON_WM_LBUTTONUP()                   \
+    MARKUI_MSG_ENTRY(WM_LBUTTONUP, 0, 0, 0, \
+                     (&::markui::mm::Mouse<ThisClass, &ThisClass::OnLButtonUp>))
 #define ON_WM_LBUTTONDBLCLK()                   \
     MARKUI_MSG_ENTRY(WM_LBUTTONDBLCLK, 0, 0, 0, \
                      (&::markui::mm::Mouse<ThisClass, &ThisClass::OnLButtonDblClk>))
 #define ON_WM_RBUTTONDOWN()                   \
     MARKUI_MSG_ENTRY(WM_RBUTTONDOWN, 0, 0, 0, \
                      (&::markui::mm::Mouse<ThisClass, &ThisClass::OnRButtonDown>))
-#define ON_WM_RBUTTONUP() \
-    MARKUI_MSG_ENTRY(WM_RBUTTONUP, 0, 0, 0, (&::markui::mm::Mouse<ThisClass, &ThisClass::OnRButtonUp>))
+#define ON_WM_RBUTTONUP()                   \
+    MARKUI_MSG_ENTRY(WM_RBUTTONUP, 0, 0, 0, \
+                     (&::markui::mm::Mouse<ThisClass, &ThisClass::OnRButtonUp>))
 #define ON_WM_MBUTTONDOWN()                   \
     MARKUI_MSG_ENTRY(WM_MBUTTONDOWN, 0, 0, 0, \
                      (&::markui::mm::Mouse<ThisClass, &ThisClass::OnMButtonDown>))
-#define ON_WM_MBUTTONUP() \
-    MARKUI_MSG_ENTRY(WM_MBUTTONUP, 0, 0, 0, (&::markui::mm::Mouse<ThisClass, &ThisClass::OnMButtonUp>))
+#define ON_WM_MBUTTONUP()                   \
+    MARKUI_MSG_ENTRY(WM_MBUTTONUP, 0, 0, 0, \
+                     (&::markui::mm::Mouse<ThisClass, &ThisClass::OnMButtonUp>))
 #define ON_WM_MBUTTONDBLCLK()                   \
     MARKUI_MSG_ENTRY(WM_MBUTTONDBLCLK, 0, 0, 0, \
                      (&::markui::mm::Mouse<ThisClass, &ThisClass::OnMButtonDblClk>))
-#define ON_WM_SHOWWINDOW()                    \
+#define ON_WM_SHOWWINDOW()                   \
     MARKUI_MSG_ENTRY(WM_SHOWWINDOW, 0, 0, 0, \
                      (&::markui::mm::ShowWindow<ThisClass, &ThisClass::OnShowWindow>))
 #define ON_WM_KEYDOWN() \
     MARKUI_MSG_ENTRY(WM_KEYDOWN, 0, 0, 0, (&::markui::mm::Key<ThisClass, &ThisClass::OnKeyDown>))
 #define ON_WM_CHAR() \
     MARKUI_MSG_ENTRY(WM_CHAR, 0, 0, 0, (&::markui::mm::Key<ThisClass, &ThisClass::OnChar>))
-#define ON_WM_SETFOCUS() \
-    MARKUI_MSG_ENTRY(WM_SETFOCUS, 0, 0, 0, (&::markui::mm::Focus<ThisClass, &ThisClass::OnSetFocus>))
-#define ON_WM_KILLFOCUS() \
-    MARKUI_MSG_ENTRY(WM_KILLFOCUS, 0, 0, 0, (&::markui::mm::Focus<ThisClass, &ThisClass::OnKillFocus>))
-#define ON_WM_CONTEXTMENU()                    \
+#define ON_WM_SETFOCUS()                   \
+    MARKUI_MSG_ENTRY(WM_SETFOCUS, 0, 0, 0, \
+                     (&::markui::mm::Focus<ThisClass, &ThisClass::OnSetFocus>))
+#define ON_WM_KILLFOCUS()                   \
+    MARKUI_MSG_ENTRY(WM_KILLFOCUS, 0, 0, 0, \
+                     (&::markui::mm::Focus<ThisClass, &ThisClass::OnKillFocus>))
+#define ON_WM_CONTEXTMENU()                   \
     MARKUI_MSG_ENTRY(WM_CONTEXTMENU, 0, 0, 0, \
                      (&::markui::mm::ContextMenu<ThisClass, &ThisClass::OnContextMenu>))
 // The colour hook: void OnCtlColor(CtlColor& colors, CWnd* control, UINT kind), asked for every
 // control of the window (kind CTLCOLOR_BTN, CTLCOLOR_EDIT, CTLCOLOR_STATIC, ...).
-#define ON_WM_CTLCOLOR()                                 \
+#define ON_WM_CTLCOLOR()                                  \
     MARKUI_MSG_ENTRY(::markui::kCtlColorMessage, 0, 0, 0, \
                      (&::markui::mm::CtlColorHook<ThisClass, &ThisClass::OnCtlColor>))
 
@@ -359,14 +366,15 @@ protected:                                                      \
     MARKUI_MSG_ENTRY(WM_COMMAND, 0, id, id, (&::markui::mm::Void<ThisClass, memberFxn>))
 // void memberFxn(UINT id)
 #define ON_COMMAND_RANGE(firstId, lastId, memberFxn) \
-    MARKUI_MSG_ENTRY(WM_COMMAND, 0, firstId, lastId, (&::markui::mm::CommandRange<ThisClass, memberFxn>))
+    MARKUI_MSG_ENTRY(WM_COMMAND, 0, firstId, lastId, \
+                     (&::markui::mm::CommandRange<ThisClass, memberFxn>))
 #define ON_CONTROL(code, id, memberFxn) \
     MARKUI_MSG_ENTRY(WM_COMMAND, code, id, id, (&::markui::mm::Void<ThisClass, memberFxn>))
 #define ON_CONTROL_RANGE(code, firstId, lastId, memberFxn) \
     MARKUI_MSG_ENTRY(WM_COMMAND, code, firstId, lastId,    \
                      (&::markui::mm::CommandRange<ThisClass, memberFxn>))
 // void memberFxn(CCmdUI*)
-#define ON_UPDATE_COMMAND_UI(id, memberFxn)                       \
+#define ON_UPDATE_COMMAND_UI(id, memberFxn)                        \
     MARKUI_MSG_ENTRY(::markui::kUpdateCommandUIMessage, 0, id, id, \
                      (&::markui::mm::UpdateCommandUI<ThisClass, memberFxn>))
 

@@ -51,8 +51,8 @@ int CProgressCtrl::SetPos(int pos) {
         return 0;
     }
     const int previous = state->pos;
-    state->pos = std::clamp(pos, std::min(state->lower, state->upper),
-                            std::max(state->lower, state->upper));
+    state->pos =
+        std::clamp(pos, std::min(state->lower, state->upper), std::max(state->lower, state->upper));
     if (state->pos != previous) {
         markui::TreeChanged();
     }

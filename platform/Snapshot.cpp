@@ -55,10 +55,9 @@ struct StyleName {
 };
 
 const std::vector<StyleName>& KindStyleNames(ControlKind kind) {
-    static const std::vector<StyleName> kButton = {
-        {BS_TYPEMASK, BS_DEFPUSHBUTTON, "defaultButton"},
-        {BS_TYPEMASK, BS_OWNERDRAW, "ownerDraw"},
-        {BS_ICON, BS_ICON, "icon"}};
+    static const std::vector<StyleName> kButton = {{BS_TYPEMASK, BS_DEFPUSHBUTTON, "defaultButton"},
+                                                   {BS_TYPEMASK, BS_OWNERDRAW, "ownerDraw"},
+                                                   {BS_ICON, BS_ICON, "icon"}};
     static const std::vector<StyleName> kCheck = {{BS_TYPEMASK, BS_3STATE, "threeState"},
                                                   {BS_TYPEMASK, BS_AUTO3STATE, "threeState"}};
     static const std::vector<StyleName> kEdit = {{ES_READONLY, ES_READONLY, "readOnly"},
@@ -67,12 +66,10 @@ const std::vector<StyleName>& KindStyleNames(ControlKind kind) {
                                                  {ES_PASSWORD, ES_PASSWORD, "password"},
                                                  {0x3, ES_RIGHT, "right"},
                                                  {0x3, ES_CENTER, "center"}};
-    static const std::vector<StyleName> kLabel = {{SS_SUNKEN, SS_SUNKEN, "sunken"},
-                                                  {SS_TYPEMASK, SS_RIGHT, "right"},
-                                                  {SS_TYPEMASK, SS_CENTER, "center"},
-                                                  {SS_TYPEMASK, SS_ICON, "icon"},
-                                                  {SS_TYPEMASK, SS_BLACKFRAME, "frame"},
-                                                  {SS_NOTIFY, SS_NOTIFY, "notify"}};
+    static const std::vector<StyleName> kLabel = {
+        {SS_SUNKEN, SS_SUNKEN, "sunken"},      {SS_TYPEMASK, SS_RIGHT, "right"},
+        {SS_TYPEMASK, SS_CENTER, "center"},    {SS_TYPEMASK, SS_ICON, "icon"},
+        {SS_TYPEMASK, SS_BLACKFRAME, "frame"}, {SS_NOTIFY, SS_NOTIFY, "notify"}};
     static const std::vector<StyleName> kCombo = {{CBS_SORT, CBS_SORT, "sorted"},
                                                   {0x3, CBS_DROPDOWNLIST, "dropDownList"},
                                                   {0x3, CBS_DROPDOWN, "dropDown"}};

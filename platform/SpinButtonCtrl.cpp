@@ -61,8 +61,8 @@ void CSpinButtonCtrl::SetRange32(int lower, int upper) {
 
 DWORD CSpinButtonCtrl::GetRange() const {
     SpinState* state = StateOf(this);
-    return state ? static_cast<DWORD>(MAKELONG(static_cast<WORD>(state->upper),
-                                               static_cast<WORD>(state->lower)))
+    return state ? static_cast<DWORD>(
+                       MAKELONG(static_cast<WORD>(state->upper), static_cast<WORD>(state->lower)))
                  : 0;
 }
 
@@ -141,9 +141,10 @@ void CSpinButtonCtrl::Step(int delta) {
     }
     if (markui::FindNode(self) && markui::FindNode(node->parent)) {
         const UINT message = (node->style & UDS_HORZ) ? WM_HSCROLL : WM_VSCROLL;
-        ::SendMessage(node->parent, message,
-                      MAKEWPARAM(static_cast<WORD>(SB_THUMBPOSITION), static_cast<WORD>(state->pos)),
-                      reinterpret_cast<LPARAM>(self));
+        ::SendMessage(
+            node->parent, message,
+            MAKEWPARAM(static_cast<WORD>(SB_THUMBPOSITION), static_cast<WORD>(state->pos)),
+            reinterpret_cast<LPARAM>(self));
     }
 }
 

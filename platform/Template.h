@@ -34,19 +34,19 @@ enum class CtlStyle : std::uint32_t {
     None = 0,
     Hidden = 1u << 0,
     Disabled = 1u << 1,
-    ReadOnly = 1u << 2,       // edit
-    Number = 1u << 3,         // edit: digits only
-    ThreeState = 1u << 4,     // check box cycling unchecked -> checked -> indeterminate
-    DefaultButton = 1u << 5,  // push button answering Enter
-    Sorted = 1u << 6,         // combo box
-    Sunken = 1u << 7,         // label
-    Group = 1u << 8,          // starts a group (radio buttons, tab order)
-    RightAlign = 1u << 9,     // label, edit
-    Center = 1u << 10,        // label, edit
-    OwnerDraw = 1u << 11,     // button drawn by its owner (colour buttons)
-    Icon = 1u << 12,          // button or label showing an icon
-    Multiline = 1u << 13,     // edit
-    SingleSelection = 1u << 14,    // list
+    ReadOnly = 1u << 2,              // edit
+    Number = 1u << 3,                // edit: digits only
+    ThreeState = 1u << 4,            // check box cycling unchecked -> checked -> indeterminate
+    DefaultButton = 1u << 5,         // push button answering Enter
+    Sorted = 1u << 6,                // combo box
+    Sunken = 1u << 7,                // label
+    Group = 1u << 8,                 // starts a group (radio buttons, tab order)
+    RightAlign = 1u << 9,            // label, edit
+    Center = 1u << 10,               // label, edit
+    OwnerDraw = 1u << 11,            // button drawn by its owner (colour buttons)
+    Icon = 1u << 12,                 // button or label showing an icon
+    Multiline = 1u << 13,            // edit
+    SingleSelection = 1u << 14,      // list
     ShowSelectionAlways = 1u << 15,  // list
     NoTabStop = 1u << 16,
     Password = 1u << 17,  // edit
@@ -54,7 +54,7 @@ enum class CtlStyle : std::uint32_t {
     DropDown = 1u << 19,  // combo with an edit field instead of a drop list
     Vertical = 1u << 20,  // progress bar or spin control standing upright (spin default)
     Horizontal = 1u << 21,
-    Frame = 1u << 22,     // label drawn as a frame (preview areas)
+    Frame = 1u << 22,      // label drawn as a frame (preview areas)
     AutoBuddy = 1u << 23,  // spin: takes the previous control as buddy
 };
 constexpr CtlStyle operator|(CtlStyle a, CtlStyle b) {

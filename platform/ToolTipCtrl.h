@@ -55,7 +55,9 @@ public:
     BOOL SetTitle(UINT icon, LPCTSTR title);
     void SetTipTextColor(COLORREF colour);
     void SetDelayTime(DWORD kind, int milliseconds);
-    void SetDelayTime(UINT milliseconds) { SetDelayTime(TTDT_AUTOMATIC, static_cast<int>(milliseconds)); }
+    void SetDelayTime(UINT milliseconds) {
+        SetDelayTime(TTDT_AUTOMATIC, static_cast<int>(milliseconds));
+    }
     int GetDelayTime(DWORD kind) const;
     int SetMaxTipWidth(int width);
     void Activate(BOOL activate);

@@ -10,9 +10,9 @@
 #include "platform/CodePage.h"
 #include "platform/DataExchange.h"
 #include "platform/Edit.h"
-#include "platform/Snapshot.h"
 #include "platform/Observer.h"
 #include "platform/Operator.h"
+#include "platform/Snapshot.h"
 #include "platform/Thread.h"
 
 // CWnd has no base whose table it could chain to, so its (empty) table is written out here.
@@ -118,7 +118,8 @@ void DestroyNode(HWND handle) {
     }
     ::SendMessage(handle, WM_DESTROY, 0, 0);
     // The handler may have destroyed children already; take a fresh copy.
-    std::vector<HWND> children = FindNode(handle) ? FindNode(handle)->children : std::vector<HWND>{};
+    std::vector<HWND> children =
+        FindNode(handle) ? FindNode(handle)->children : std::vector<HWND>{};
     for (HWND child : children) {
         DestroyNode(child);
     }
@@ -179,8 +180,7 @@ std::vector<HWND> AllWindows() {
         }
     }
     // Handles are handed out in increasing order and never reused.
-    std::sort(handles.begin(), handles.end(),
-              [](HWND a, HWND b) { return HwndId(a) < HwndId(b); });
+    std::sort(handles.begin(), handles.end(), [](HWND a, HWND b) { return HwndId(a) < HwndId(b); });
     return handles;
 }
 
@@ -495,8 +495,8 @@ CWnd* CWnd::GetNextDlgTabItem(CWnd* control, BOOL previous) const {
     const std::vector<HWND>& children = node->children;
     const int count = static_cast<int>(children.size());
     auto at = std::find(children.begin(), children.end(), control ? control->m_hWnd : nullptr);
-    int start = at == children.end() ? (previous ? 0 : count - 1)
-                                     : static_cast<int>(at - children.begin());
+    int start =
+        at == children.end() ? (previous ? 0 : count - 1) : static_cast<int>(at - children.begin());
     for (int step = 1; step <= count; ++step) {
         const int index = ((start + (previous ? -step : step)) % count + count) % count;
         WindowNode* c = FindNode(children[index]);
@@ -642,8 +642,9 @@ BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, U
         ShowWindow(SW_HIDE);
     }
     if (resized && FindNode(m_hWnd)) {
-        ::SendMessage(m_hWnd, WM_SIZE, 0,
-                      MAKELPARAM(static_cast<WORD>(rect.Width()), static_cast<WORD>(rect.Height())));
+        ::SendMessage(
+            m_hWnd, WM_SIZE, 0,
+            MAKELPARAM(static_cast<WORD>(rect.Width()), static_cast<WORD>(rect.Height())));
     }
     return TRUE;
 }
@@ -1144,8 +1145,8 @@ BOOL CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* re
 
 BOOL CWnd::OnCmdMsg(UINT id, int code, void* extra) {
     if (code == CN_UPDATE_COMMAND_UI) {
-        const markui::MessageMapEntry* entry = markui::FindMessageEntry(
-            GetMessageMap(), markui::kUpdateCommandUIMessage, id, 0);
+        const markui::MessageMapEntry* entry =
+            markui::FindMessageEntry(GetMessageMap(), markui::kUpdateCommandUIMessage, id, 0);
         if (!entry) {
             return FALSE;
         }
@@ -1319,7 +1320,7 @@ const std::vector<markui::Property>& CWnd::Properties() {
         {"kind",
          [](const WindowNode& n, json& v) {
              v = n.kind == markui::ControlKind::Window && n.templateId ? "dialog"
-                                                                        : markui::KindName(n.kind);
+                                                                       : markui::KindName(n.kind);
          }},
         {"id", [](const WindowNode& n, json& v) { v = n.id; }},
         {"className", [](const WindowNode& n, json& v) { v = n.className; }},
@@ -1359,8 +1360,8 @@ const std::vector<markui::Property>& CWnd::Properties() {
              const CtlColor colors = markui::AskCtlColor(n.handle, static_cast<UINT>(kind));
              if (colors.changed) {
                  v = {{"text", markui::ColorValue(colors.text)},
-                      {"back", colors.transparent ? json("transparent")
-                                                  : markui::ColorValue(colors.back)}};
+                      {"back",
+                       colors.transparent ? json("transparent") : markui::ColorValue(colors.back)}};
              }
          }},
     };

@@ -13,9 +13,9 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "platform/CString.h"
+#include "platform/MessageMap.h"
 #include "platform/MessageQueue.h"
 #include "platform/Messages.h"
-#include "platform/MessageMap.h"
 #include "platform/Template.h"
 
 class CWnd;
@@ -63,10 +63,10 @@ struct WindowNode final : CMessageTarget {
     DWORD style = 0;          // WS_*, BS_*, ES_*, ... bits
     DWORD exStyle = 0;        // a list's extended style (LVS_EX_*)
     HWND parent = nullptr;
-    HWND owner = nullptr;        // a popup's owner (a top-level window), for modal gates
-    std::vector<HWND> children;  // creation order = tab order
-    DWORD thread = 0;            // the owning UI thread (GetCurrentThreadId)
-    CWnd* object = nullptr;      // the permanent C++ object that gets the node's messages
+    HWND owner = nullptr;               // a popup's owner (a top-level window), for modal gates
+    std::vector<HWND> children;         // creation order = tab order
+    DWORD thread = 0;                   // the owning UI thread (GetCurrentThreadId)
+    CWnd* object = nullptr;             // the permanent C++ object that gets the node's messages
     std::unique_ptr<CWnd> ownedObject;  // the default object of a control nobody attached to
     std::unique_ptr<ControlState> state;
     ScrollBarState vscroll;

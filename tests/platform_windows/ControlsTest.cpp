@@ -17,7 +17,9 @@ namespace {
 // A modeless host window for controls made in code.
 class ControlsTest : public WindowTest {
 protected:
-    ControlsTest() { m_host.Create(nullptr, L"host", WS_VISIBLE, CRect(0, 0, 400, 300), nullptr, 0); }
+    ControlsTest() {
+        m_host.Create(nullptr, L"host", WS_VISIBLE, CRect(0, 0, 400, 300), nullptr, 0);
+    }
     CWnd m_host;
 };
 
@@ -59,7 +61,8 @@ TEST_F(ControlsTest, RadioButtonsUncheckTheRestOfTheirGroupOnly) {
 
 TEST_F(ControlsTest, SortedComboKeepsCaseInsensitiveOrderAndFindsPrefixes) {
     CComboBox combo;
-    ASSERT_TRUE(combo.Create(WS_VISIBLE | CBS_DROPDOWNLIST | CBS_SORT, CRect(0, 0, 100, 80), &m_host, 7));
+    ASSERT_TRUE(
+        combo.Create(WS_VISIBLE | CBS_DROPDOWNLIST | CBS_SORT, CRect(0, 0, 100, 80), &m_host, 7));
     for (const wchar_t* name : {L"beta", L"Alpha", L"gamma", L"ALPHA2", L"Beta1"}) {
         combo.AddString(name);
     }
@@ -76,9 +79,9 @@ TEST_F(ControlsTest, SortedComboKeepsCaseInsensitiveOrderAndFindsPrefixes) {
         const wchar_t* prefix;
         int found;
     };
-    for (const Case& c : {Case{-1, L"al", 0}, Case{0, L"AL", 1}, Case{1, L"al", 0},
-                          Case{-1, L"BETA1", 3}, Case{-1, L"delta", CB_ERR}, Case{4, L"g", 4},
-                          Case{99, L"b", 2}}) {
+    for (const Case& c :
+         {Case{-1, L"al", 0}, Case{0, L"AL", 1}, Case{1, L"al", 0}, Case{-1, L"BETA1", 3},
+          Case{-1, L"delta", CB_ERR}, Case{4, L"g", 4}, Case{99, L"b", 2}}) {
         EXPECT_EQ(combo.FindString(c.after, c.prefix), c.found) << c.after << " " << c.prefix;
     }
     EXPECT_EQ(combo.FindStringExact(-1, L"alpha"), 0);
@@ -124,18 +127,19 @@ private:
 };
 
 BEGIN_MESSAGE_MAP(CListHost, CWnd)
-    ON_NOTIFY(NM_CLICK, 20, &CListHost::OnClick)
-    ON_NOTIFY(NM_DBLCLK, 20, &CListHost::OnDoubleClick)
-    ON_NOTIFY(NM_RCLICK, 20, &CListHost::OnRightClick)
-    ON_NOTIFY(LVN_ITEMCHANGED, 20, &CListHost::OnItemChanged)
-    ON_NOTIFY(LVN_ENDLABELEDIT, 20, &CListHost::OnEndEdit)
+ON_NOTIFY(NM_CLICK, 20, &CListHost::OnClick)
+ON_NOTIFY(NM_DBLCLK, 20, &CListHost::OnDoubleClick)
+ON_NOTIFY(NM_RCLICK, 20, &CListHost::OnRightClick)
+ON_NOTIFY(LVN_ITEMCHANGED, 20, &CListHost::OnItemChanged)
+ON_NOTIFY(LVN_ENDLABELEDIT, 20, &CListHost::OnEndEdit)
 END_MESSAGE_MAP()
 
 class ListTest : public WindowTest {
 protected:
     ListTest() {
         m_host.Create(nullptr, L"lists", WS_VISIBLE, CRect(0, 0, 400, 300), nullptr, 0);
-        m_list.Create(WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL, CRect(10, 10, 310, 210), &m_host, 20);
+        m_list.Create(WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL, CRect(10, 10, 310, 210), &m_host,
+                      20);
         m_list.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
         m_list.InsertColumn(0, L"A", LVCFMT_LEFT, 40);
         m_list.InsertColumnTrait(1, L"B", LVCFMT_CENTER, 60, 1, new CGridColumnTraitEdit);
@@ -182,8 +186,8 @@ TEST_F(ListTest, ClicksSelectTheRowAndNotifyWithRowAndColumn) {
     PumpMessages();
     EXPECT_EQ(m_host.m_events,
               (std::vector<std::string>{"changed 2 2", "click 2 0", "changed 2 0", "changed 1 2",
-                                        "click 1 0", "double 1 0", "changed 1 0",
-                                        "changed 3 2", "right 3 0", "changed 3 0", "click -1 0"}));
+                                        "click 1 0", "double 1 0", "changed 1 0", "changed 3 2",
+                                        "right 3 0", "changed 3 0", "click -1 0"}));
     EXPECT_EQ(m_list.GetNextItem(-1, LVNI_SELECTED), -1);
 }
 

@@ -33,7 +33,7 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(CDlgTotal, CDialog)
-    ON_BN_CLICKED(1002, &CDlgTotal::OnBnClickedBox)
+ON_BN_CLICKED(1002, &CDlgTotal::OnBnClickedBox)
 END_MESSAGE_MAP()
 
 TEST_F(WindowTest, RangeValidationRefusesWithTheStandardMessageAndKeepsTheDialogOpen) {
@@ -66,9 +66,8 @@ TEST_F(WindowTest, AttachedControlObjectGetsTheControlsMessagesAndNotifiesTheDia
     auto click = input::Click(ref, 1002);
     MSG none;
     PeekMessage(&none, nullptr, 0, 0, PM_NOREMOVE);
-    platform::PostThreadTask(GetCurrentThreadId(), [&] {
-        attached = dialog.GetDlgItem(1002) == &dialog.m_box;
-    });
+    platform::PostThreadTask(GetCurrentThreadId(),
+                             [&] { attached = dialog.GetDlgItem(1002) == &dialog.m_box; });
     input::Click(ref, IDCANCEL);
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     EXPECT_TRUE(attached);

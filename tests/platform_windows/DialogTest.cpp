@@ -50,11 +50,11 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(CDlgRecorder, CDialogEx)
-    ON_BN_CLICKED(1002, &CDlgRecorder::OnBnClickedThree)
-    ON_EN_CHANGE(1001, &CDlgRecorder::OnEnChangeCount)
-    ON_MESSAGE(WM_USER + 211, &CDlgRecorder::OnUserMessage)
-    ON_WM_CLOSE()
-    ON_WM_DESTROY()
+ON_BN_CLICKED(1002, &CDlgRecorder::OnBnClickedThree)
+ON_EN_CHANGE(1001, &CDlgRecorder::OnEnChangeCount)
+ON_MESSAGE(WM_USER + 211, &CDlgRecorder::OnUserMessage)
+ON_WM_CLOSE()
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 TEST_F(WindowTest, ModalDialogEndsWithTheButtonThatWasClicked) {

@@ -54,15 +54,15 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(CLogWnd, CWnd)
-    ON_WM_CLOSE()
-    ON_WM_DESTROY()
-    ON_WM_TIMER()
-    ON_EN_KILLFOCUS(1, &CLogWnd::OnKillFocusFirst)
-    ON_EN_CHANGE(1, &CLogWnd::OnChangeFirst)
-    ON_EN_KILLFOCUS(2, &CLogWnd::OnKillFocusSecond)
-    ON_COMMAND(500, &CLogWnd::OnPick)
-    ON_UPDATE_COMMAND_UI(500, &CLogWnd::OnUpdatePick)
-    ON_MESSAGE(WM_USER + 1, &CLogWnd::OnPosted)
+ON_WM_CLOSE()
+ON_WM_DESTROY()
+ON_WM_TIMER()
+ON_EN_KILLFOCUS(1, &CLogWnd::OnKillFocusFirst)
+ON_EN_CHANGE(1, &CLogWnd::OnChangeFirst)
+ON_EN_KILLFOCUS(2, &CLogWnd::OnKillFocusSecond)
+ON_COMMAND(500, &CLogWnd::OnPick)
+ON_UPDATE_COMMAND_UI(500, &CLogWnd::OnUpdatePick)
+ON_MESSAGE(WM_USER + 1, &CLogWnd::OnPosted)
 END_MESSAGE_MAP()
 
 // A child whose destruction is logged into its parent's log.
@@ -79,7 +79,7 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(CLogChild, CWnd)
-    ON_WM_DESTROY()
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 class InputTest : public WindowTest {
@@ -150,7 +150,8 @@ TEST_F(InputTest, GatesRefuseHiddenDisabledAndUnknownControls) {
         auto click = input::Click(Ref(), c.control);
         PumpMessages();
         EXPECT_TRUE(click->Refused()) << c.what;
-        EXPECT_NE(click->Reason().find(c.reason), std::string::npos) << c.what << ": " << click->Reason();
+        EXPECT_NE(click->Reason().find(c.reason), std::string::npos)
+            << c.what << ": " << click->Reason();
     }
 }
 
@@ -213,7 +214,8 @@ TEST_F(InputTest, ALoopThatCouldOnlyWaitForEverReportsCaptionAndSnapshot) {
         EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     }
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_NE(reports[0].find("\"Simple\" (CDialog, template 9001)"), std::string::npos) << reports[0];
+    EXPECT_NE(reports[0].find("\"Simple\" (CDialog, template 9001)"), std::string::npos)
+        << reports[0];
     EXPECT_NE(reports[0].find("\"kind\": \"dialog\""), std::string::npos);
 }
 
