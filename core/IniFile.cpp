@@ -81,9 +81,24 @@ bool IsAscii(wchar_t ch) {
     return static_cast<char32_t>(ch) < 0x80;
 }
 
-// Appends text in the ANSI code page. Every ANSI code page keeps ASCII as it is, so only the
-// other runs go through the converter: a configuration is almost all ASCII.
-void AppendAnsi(std::string& bytes, std::wstring_view text) {
+// True when the ANSI code page writes ASCII as it is, as every Windows ANSI code page does; then
+// only the other runs of a text need the converter, and a configuration is almost all ASCII.
+bool AnsiKeepsAscii() {
+    std::wstring probe;
+    std::string expected;
+    for (int ch = 1; ch < 0x80; ++ch) {
+        probe.push_back(static_cast<wchar_t>(ch));
+        expected.push_back(static_cast<char>(ch));
+    }
+    return WideToAnsi(probe) == expected;
+}
+
+// Appends text in the ANSI code page.
+void AppendAnsi(std::string& bytes, std::wstring_view text, bool keepsAscii) {
+    if (!keepsAscii) {
+        bytes.append(WideToAnsi(text));
+        return;
+    }
     size_t i = 0;
     while (i < text.size()) {
         size_t end = i;
@@ -109,7 +124,15 @@ void AppendAnsi(std::string& bytes, std::wstring_view text) {
 
 // Appends one entry line "key=value" CR LF: in one piece when it is all ASCII, as it nearly
 // always is, otherwise through AppendAnsi.
-void AppendEntryLine(std::string& bytes, std::wstring_view key, std::wstring_view value) {
+void AppendEntryLine(std::string& bytes, std::wstring_view key, std::wstring_view value,
+                     bool keepsAscii) {
+    if (!keepsAscii) {
+        AppendAnsi(bytes, key, false);
+        AppendAnsi(bytes, L"=", false);
+        AppendAnsi(bytes, value, false);
+        AppendAnsi(bytes, kLineEnd, false);
+        return;
+    }
     const size_t start = bytes.size();
     bytes.resize(start + key.size() + value.size() + 3);
     char* out = bytes.data() + start;
@@ -127,10 +150,10 @@ void AppendEntryLine(std::string& bytes, std::wstring_view key, std::wstring_vie
     *out = '\n';
     if (!ascii) {
         bytes.resize(start);
-        AppendAnsi(bytes, key);
+        AppendAnsi(bytes, key, true);
         bytes.push_back('=');
-        AppendAnsi(bytes, value);
-        AppendAnsi(bytes, kLineEnd);
+        AppendAnsi(bytes, value, true);
+        AppendAnsi(bytes, kLineEnd, true);
     }
 }
 
@@ -254,20 +277,21 @@ std::string CIniFile::BuildBytes() const {
     if (m_mapSections.empty()) {
         return bytes;
     }
-    AppendAnsi(bytes, kFileBegin);
+    const bool keepsAscii = AnsiKeepsAscii();
+    AppendAnsi(bytes, kFileBegin, keepsAscii);
     for (const auto& [lowerName, section] : m_mapSections) {
         if (section.mapEntries.empty()) {
             continue;
         }
-        bytes.push_back('[');
-        AppendAnsi(bytes, section.strName.View());
-        bytes.push_back(']');
-        AppendAnsi(bytes, kLineEnd);
+        AppendAnsi(bytes, L"[", keepsAscii);
+        AppendAnsi(bytes, section.strName.View(), keepsAscii);
+        AppendAnsi(bytes, L"]", keepsAscii);
+        AppendAnsi(bytes, kLineEnd, keepsAscii);
         for (const auto& [lowerKey, entry] : section.mapEntries) {
-            AppendEntryLine(bytes, entry.strKey.View(), entry.strValue.View());
+            AppendEntryLine(bytes, entry.strKey.View(), entry.strValue.View(), keepsAscii);
         }
     }
-    AppendAnsi(bytes, kFileEnd);
+    AppendAnsi(bytes, kFileEnd, keepsAscii);
     return bytes;
 }
 

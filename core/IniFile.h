@@ -66,12 +66,9 @@ public:
     // kept either way).
     bool Save();
 
-    // Reads the file at the store's path and replaces the sections held with its content.
-    // -1: the file cannot be read or holds no text (the store is left as it was); 1: loaded and
-    // a "[FileEnd]" header was seen; 0: loaded without one.
-    int Load();
-    // Load's parse of text already decoded: replaces the sections held, marks the store loaded
-    // and returns 1 when a "[FileEnd]" header was seen, else 0.
+    // The parse of construction on text already decoded, for tools and tests: replaces the
+    // sections held, marks the store loaded and returns 1 when a "[FileEnd]" header was seen,
+    // else 0.
     int LoadText(std::wstring_view text);
     // The bytes Save writes, in the ANSI code page: none for a store without sections,
     // otherwise the marker lines around every section that holds entries.
@@ -93,6 +90,10 @@ public:
     const IniSectionMap& GetSections() const { return m_mapSections; }
 
 private:
+    // Reads the file at the store's path and replaces the sections held with its content.
+    // -1: the file cannot be read or holds no text (the store is left as it was); 1: loaded and
+    // a "[FileEnd]" header was seen; 0: loaded without one. Only construction loads.
+    int Load();
     const tagIniEntry* FindEntry(std::wstring_view section, std::wstring_view key) const;
     bool ReadText(const CString& path, std::wstring& text) const;
     void RecoverFromBackup();

@@ -245,6 +245,18 @@ TEST_F(IniFileTest, TextRoundTripsThroughTheAnsiCodePage) {
     EXPECT_EQ(again.GetString(L"S", L"thai", L""), CString(L"a?b"));
 }
 
+TEST_F(IniFileTest, CodePageWithoutAsciiIsEncodedWhole) {
+    // EBCDIC: not even "[" and "=" keep their ASCII bytes.
+    ASSERT_TRUE(IsCodePageSupported(500));
+    const unsigned previous = GetAnsiCodePage();
+    SetAnsiCodePage(500);
+    CIniFile ini(L"\\nonexistent\\config\\DlgPar.cfg", true);
+    ini.LoadText(L"[S]\r\nKey=Value\r\n");
+    const std::string bytes = ini.BuildBytes();
+    SetAnsiCodePage(previous);
+    EXPECT_EQ(bytes, WideToCodePage(L"[FileBegin]\r\n[S]\r\nKey=Value\r\n[FileEnd]\r\n", 500));
+}
+
 TEST_F(IniFileTest, DamagedFilesLoadWithoutHarm) {
     std::string binary;
     for (int i = 0; i < 4096; ++i) {
