@@ -474,8 +474,15 @@ std::string CScenarioRunner::CheckFile(const std::vector<std::string>& e) {
         return "the bytes differ from offset " + std::to_string(at) + ": expected " +
                Quote(e[2].substr(at, 40)) + ", got " + Quote(bytes.substr(at, 40));
     }
-    const std::vector<std::string> lines = SplitLines(bytes);
-    const std::vector<std::string> wanted(e.begin() + 2, e.end());
+    std::vector<std::string> lines = SplitLines(bytes);
+    std::vector<std::string> wanted(e.begin() + 2, e.end());
+    // A last word "..." lets further lines follow the ones given.
+    if (wanted.back() == "...") {
+        wanted.pop_back();
+        if (lines.size() > wanted.size()) {
+            lines.resize(wanted.size());
+        }
+    }
     for (size_t i = 0; i < std::max(lines.size(), wanted.size()); ++i) {
         if (i >= lines.size()) {
             return "line " + std::to_string(i + 1) + " is missing: expected " + Quote(wanted[i]);

@@ -83,7 +83,7 @@ std::string CStationScenarioHost::Document(const std::string& verb, const std::s
     std::string why;
     OnUiThread([&] {
         sim::CSimFrame& frame = m_station.Sim().GetFrame();
-        const CString path = PathAppend(ToLogicalPath(m_folder), Wide(name));
+        const CString path = ToLogicalPath(m_folder + "/" + name);
         if (verb == "open") {
             if (!frame.OpenBaseDoc(path, 1)) {
                 why = "cannot open " + name + ": " + WideToUtf8(frame.LastError());

@@ -133,11 +133,12 @@ TEST(ScenarioRunner, DrivesTheStationAndChecksWhatItShows) {
                 "expect caption 300 Mark\n"
                 "expect closed CDlgMarkStatus\n"
                 "expect lines config/DlgPar.cfg [MARKMCD] DEVICE=SIM-1\n"
+                "expect lines config/DlgPar.cfg [MARKMCD] ...\n"
                 "expect file config/DlgPar.cfg \"[MARKMCD]\\r\\nDEVICE=SIM-1\\r\\n\"\n"
                 "expect log \"mark start\"\n");
     EXPECT_EQ(outcome.status, 0) << outcome.failure;
-    ASSERT_EQ(outcome.transcript.size(), 23u);
-    EXPECT_EQ(outcome.transcript.back(), "scenario passed (22 lines)");
+    ASSERT_EQ(outcome.transcript.size(), 24u);
+    EXPECT_EQ(outcome.transcript.back(), "scenario passed (23 lines)");
     EXPECT_EQ(outcome.transcript[10].substr(0, 5), "  11 ");
     EXPECT_NE(outcome.transcript[10].find("ok (30 ms)"), std::string::npos)
         << outcome.transcript[10];
