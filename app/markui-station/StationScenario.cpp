@@ -56,6 +56,10 @@ int RunStationScenario(const SStationOptions& options) {
     {
         CStationScenarioHost host(scratch);
         const DWORD uiThread = GetCurrentThreadId();
+        // The runner sends to this thread from its first line on, and a thread without a
+        // queue yet would refuse it: give this thread its queue before the runner starts.
+        MSG ignored;
+        PeekMessage(&ignored, nullptr, 0, 0, PM_NOREMOVE);
         HANDLE runner = platform::StartThread([&] {
             CScenarioRunner run(host, [](const std::string& line) {
                 std::printf("%s\n", line.c_str());

@@ -77,6 +77,8 @@ int ServeStation(const SStationOptions& options) {
     std::fflush(stdout);
 
     const DWORD uiThread = GetCurrentThreadId();
+    MSG ignored;  // the stop signal posts to this thread: it needs its queue from now on
+    PeekMessage(&ignored, nullptr, 0, 0, PM_NOREMOVE);
     {
         CStopSignals signals([uiThread, &op](int) {
             platform::PostThreadTask(uiThread, [&op] {
