@@ -30,7 +30,8 @@ public:
     virtual std::string Input(const nlohmann::json& action) = 0;
     // "open", "select" or "close" a document (path relative to the station folder, or title).
     virtual std::string Document(const std::string& verb, const std::string& name) = 0;
-    // Sends a window message and returns its result (LPARAM text: passed as a wide string).
+    // Sends a window message (a text LPARAM goes as the address of a CString). Returns "" or
+    // why not.
     virtual std::string Send(const nlohmann::json& window, unsigned message, long long wParam,
                              const std::optional<std::string>& textParam, long long lParam) = 0;
 

@@ -109,13 +109,12 @@ std::string CStationScenarioHost::Send(const json& window, unsigned message, lon
         return "the window has no handle";
     }
     const HWND hwnd = HwndFromId(window.get<uint32_t>());
-    // The text outlives the call: a window that keeps the pointer gets a copy it may use
-    // until the scenario ends.
-    auto text = std::make_shared<std::wstring>(Utf8ToWide(textParam.value_or("")));
+    // The library's messages that carry a text take the address of a CString, valid during
+    // the call.
+    const CString text(Utf8ToWide(textParam.value_or("")));
     OnUiThread([&] {
-        SendMessage(
-            hwnd, message, static_cast<WPARAM>(wParam),
-            textParam ? reinterpret_cast<LPARAM>(text->c_str()) : static_cast<LPARAM>(lParam));
+        SendMessage(hwnd, message, static_cast<WPARAM>(wParam),
+                    textParam ? reinterpret_cast<LPARAM>(&text) : static_cast<LPARAM>(lParam));
     });
     return "";
 }
