@@ -1,8 +1,24 @@
 #include "app/markui-station/StationWindows.h"
 
 #include <functional>
+#include <memory>
 
 #include "sim/SimStation.h"
+
+// The window libraries the station is linked with (see CMakeLists.txt).
+#if defined(MARKUI_HAVE_PENS) && __has_include("pens/DlgMarkMgr.h")
+#include "pens/DlgMarkMgr.h"
+#define MARKUI_STATION_PEN_PANEL 1
+#endif
+
+namespace {
+
+// Where the host docks its panels in its frame: the control bar along the top, the pen panel
+// at the left below it; the document views fill the middle.
+constexpr int kBarHeight = 90;
+constexpr int kPenPanelTemplate = 136;
+
+}  // namespace
 
 // One open window: its name and how to close it.
 struct CStationWindows::SOpen {
@@ -17,8 +33,23 @@ CStationWindows::~CStationWindows() {
 }
 
 void CStationWindows::Open(sim::CSimStation& station) {
-    (void)station;
-    // Each window library adds its window here under its MARKUI_HAVE_<NAME> as it lands.
+    sim::CSimFrame& frame = station.GetFrame();
+    (void)frame;
+#ifdef MARKUI_STATION_PEN_PANEL
+    auto panel = std::make_shared<CDlgMarkMgr>(&frame);
+    if (panel->Create(kPenPanelTemplate, &frame)) {
+        CRect size;
+        panel->GetWindowRect(&size);
+        panel->MoveWindow(0, kBarHeight, size.Width(), size.Height());
+        panel->ShowWindow(SW_SHOW);
+        frame.SetMarkMgrPanel(panel.get());
+        m_open.push_back(std::make_unique<SOpen>(
+            SOpen{"CDlgMarkMgr", [panel, &frame] {
+                      frame.SetMarkMgrPanel(nullptr);
+                      panel->DestroyWindow();  // the panel saves its settings when it is destroyed
+                  }}));
+    }
+#endif
 }
 
 void CStationWindows::Close() {
