@@ -1,7 +1,6 @@
 #include "res/DlgMarkMgr.h"
 
-#include "res/DlgMarkMgrChild.h"
-#include "res/DlgParaName.h"
+#include "res/LibraryModule.h"
 
 using markui::ControlKind;
 using markui::CtlStyle;
@@ -39,9 +38,7 @@ markui::MenuTemplate PenMenuTemplate() {
     return menu;
 }
 
-void AddPenResources(markui::ResourceModule& module) {
+MARKUI_LIBRARY_RESOURCES(DlgMarkMgr) {
     module.AddDialog(DlgMarkMgrTemplate());
-    module.AddDialog(DlgMarkMgrChildTemplate());
-    module.AddDialog(DlgParaNameTemplate());
     module.AddMenu(PenMenuTemplate());
 }

@@ -17,5 +17,3 @@ constexpr int ID_PENMENU_SELCOL = 32782;
 markui::DialogTemplate DlgMarkMgrTemplate();
 // Context menu of the pen list: one popup "PenMenu".
 markui::MenuTemplate PenMenuTemplate();
-// Adds the pen panels' templates (136, 315, 30009) and menu 12002 to a resource module.
-void AddPenResources(markui::ResourceModule& module);

@@ -1,5 +1,7 @@
 #include "res/DlgMarkMgrChild.h"
 
+#include "res/LibraryModule.h"
+
 using markui::ControlKind;
 using markui::CtlStyle;
 using markui::DlgStyle;
@@ -75,4 +77,8 @@ markui::DialogTemplate DlgMarkMgrChildTemplate() {
     c.push_back(
         {IDC_BUTTON_SET_DEFAULT, ControlKind::PushButton, L"设置成默认参数", {70, 246, 64, 12}});
     return t;
+}
+
+MARKUI_LIBRARY_RESOURCES(DlgMarkMgrChild) {
+    module.AddDialog(DlgMarkMgrChildTemplate());
 }

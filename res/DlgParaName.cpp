@@ -1,5 +1,7 @@
 #include "res/DlgParaName.h"
 
+#include "res/LibraryModule.h"
+
 using markui::ControlKind;
 using markui::CtlStyle;
 using markui::DlgStyle;
@@ -17,4 +19,8 @@ markui::DialogTemplate DlgParaNameTemplate() {
         {2, ControlKind::PushButton, L"取消", {118, 62, 60, 20}},
     };
     return t;
+}
+
+MARKUI_LIBRARY_RESOURCES(DlgParaName) {
+    module.AddDialog(DlgParaNameTemplate());
 }

@@ -9,7 +9,6 @@
 #include "platform/Resources.h"
 #include "platform/ScriptedOperator.h"
 #include "platform/Thread.h"
-#include "res/DlgMarkMgr.h"
 #include "res/DlgParaName.h"
 #include "tests/pens/PensFixture.h"
 
@@ -25,15 +24,10 @@ public:
 
 class DlgParaNameTest : public ::testing::Test {
 protected:
-    DlgParaNameTest() {
-        AddPenResources(m_module);
-        markui::AttachModule(&m_module);
-        CLang::SetInstance(&m_lang);
-    }
+    DlgParaNameTest() { CLang::SetInstance(&m_lang); }
     ~DlgParaNameTest() override {
         markui::PumpMessages();
         CLang::SetInstance(nullptr);
-        markui::DetachModule(&m_module);
     }
 
     // Runs `check` inside the dialog's modal loop, before the input queued after it.
@@ -43,7 +37,6 @@ protected:
         platform::PostThreadTask(GetCurrentThreadId(), std::move(check));
     }
 
-    markui::ResourceModule m_module{L"pens"};
     BracketLang m_lang;
     platform::ScriptedOperator m_operator{platform::GTestFailure()};
     markui::ScopedStallReport m_stall{platform::GTestFailure()};

@@ -1,0 +1,74 @@
+#pragma once
+// CDlgMarkMgrChild: the pen editor below the pen list. It shows the editor's pen in edit fields
+// with spin buttons, eight pen buttons and the use-default-parameters check box. Most of its
+// logic runs in the owning panel (CDlgMarkMgr), which reaches these controls through its own
+// GetDlgItem and UpdateData; the editor forwards its commands there.
+
+#include <array>
+
+#include "host/KelColorButton.h"
+#include "host/NumSpinCtrl.h"
+#include "platform/CString.h"
+#include "platform/Dialog.h"
+#include "platform/Edit.h"
+
+class CBaseFrame;
+class CDlgMarkMgr;
+
+class CDlgMarkMgrChild : public CDialogEx {
+public:
+    static constexpr int kPenButtons = 8;
+
+    explicit CDlgMarkMgrChild(CWnd* pParent = nullptr);
+    ~CDlgMarkMgrChild() override;
+
+    // Recolours the eight pen buttons from pens 0 to 7 of the active document.
+    void UpdatePenButtonColor();
+    // Recolours pen button nIndex (0 to 7); other indexes are ignored.
+    void UpdatePenButtonColorOfIndex(int nIndex);
+    // Makes pen nIndex the editor's and the panel's pen (0 to 7 only), reloads the editor and
+    // applies the panel's current pen to the selected shapes.
+    void OnBnClickedBtnPen(int nIndex);
+    // Does nothing: the red light is the control bar's.
+    void OnBnClickedButtonRedlight() {}
+
+    CDlgMarkMgr* m_pPanel = nullptr;  // the owning panel, set right after construction
+    CBaseFrame* m_pFrame = nullptr;
+    CEdit m_editPower;
+    int m_nPenNo = 0;  // index into the active document's pen list (control 12009)
+    CString m_strPenName = L"Default";
+    int m_nReserved = 1;
+    int m_nUseDefault = 0;  // state of the use-default-parameters check box
+    std::array<CNumSpinCtrl, 9> m_spins;
+    std::array<CKelColorButton, kPenButtons> m_penButtons;
+
+    // The pen button clicked last (0 to 7), -1 before any; shared by every editor, never reset.
+    static int s_nPickedPenButton;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    BOOL OnInitDialog() override;
+    void OnDestroy() override;
+
+    void OnBnClickedBtnPen_0();
+    void OnBnClickedBtnPen_1();
+    void OnBnClickedBtnPen_2();
+    void OnBnClickedBtnPen_3();
+    void OnBnClickedBtnPen_4();
+    void OnBnClickedBtnPen_5();
+    void OnBnClickedBtnPen_6();
+    void OnBnClickedBtnPen_7();
+    void OnBnClickedBtnApplypenno();
+    void OnBnClickedBtnEditpenpar();
+    void OnBnClickedUseDefaultParam();
+    void OnBnClickedButtonFacula();
+    void OnBnClickedButtonAdvParam();
+    void OnBnClickedButtonSelectParam();
+    void OnBnClickedButtonSetDefaultParam();
+    void OnEnKillfocusEditAutosavePen();
+    void OnTimer(UINT_PTR nIDEvent);
+    BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
+
+    DECLARE_MESSAGE_MAP()
+};

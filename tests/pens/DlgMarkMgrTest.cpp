@@ -1,0 +1,190 @@
+// The pen list panel: columns, swatches, selection, double-click, context menu, rights, closing.
+
+#include "tests/pens/PenPanelFixture.h"
+
+namespace {
+
+using markui::MouseButton;
+
+std::vector<std::pair<std::string, int>> Columns(const nlohmann::json& list) {
+    std::vector<std::pair<std::string, int>> columns;
+    for (const auto& column : list["columns"]) {
+        columns.emplace_back(column["heading"].get<std::string>(), column["width"].get<int>());
+    }
+    return columns;
+}
+
+std::string Caption(const wchar_t* key) {
+    return WideToUtf8(CLang::Instance()->GetString(key).View());
+}
+
+TEST_F(PenPanelTest, StoredColumnListOrTheDefaultOne) {
+    const std::vector<std::pair<std::string, int>> defaults = {
+        {Caption(L"IDS_PEN_ID"), 40},      {Caption(L"IDS_PEN_SWITCH"), 40},
+        {Caption(L"IDS_NAME"), 80},        {Caption(L"IDC_STATIC_MACHINE_COUNT"), 100},
+        {Caption(L"IDS_LASER_POWER"), 60},
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, int>> stored;  // (type, width); count written as given
+        int count;
+        std::vector<std::pair<std::string, int>> expected;
+    } const cases[] = {
+        {"no list stored", {}, 0, defaults},
+        {"second width -1", {{4, 120}, {8, -1}}, 2, defaults},
+        {"type 27", {{4, 120}, {27, 50}}, 2, defaults},
+        {"entry missing", {{4, 120}}, 2, defaults},
+        {"valid list",
+         {{8, 90}, {2, 70}},
+         2,
+         {{Caption(L"IDC_STATIC_LASER_HZ"), 90}, {Caption(L"IDS_NAME"), 70}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CIniFile& store = MainStore();
+        store.SetInt(L"CDlgMarkMgr", L"PenInfoCount", c.count);
+        for (int i = 0; i < 3; ++i) {
+            const bool given = i < static_cast<int>(c.stored.size());
+            store.SetInt(L"CDlgMarkMgr", CString(WinFormat(L"PenInfo_%d_Type", i)),
+                         given ? c.stored[i].first : 27);
+            store.SetInt(L"CDlgMarkMgr", CString(WinFormat(L"PenInfo_%d_Width", i)),
+                         given ? c.stored[i].second : 0);
+        }
+        if (c.what == std::string("entry missing")) {
+            store.SetString(L"CDlgMarkMgr", L"PenInfo_1_Type", L"27");
+        }
+        Open();
+        EXPECT_EQ(Columns(ListSnapshot()), c.expected);
+        EXPECT_EQ(Panel().m_list.GetItemCount(), static_cast<int>(Pens().size()));
+        m_panel->DestroyWindow();
+        m_panel.reset();
+    }
+}
+
+TEST_F(PenPanelTest, SwatchTextIsWhiteUpToBrightness128) {
+    struct Case {
+        COLORREF color;
+        COLORREF text;
+    } const cases[] = {
+        {0x0000FF, 0xFFFFFF},  // red: brightness 76
+        {0x00FFFF, 0x000000},  // yellow: 226
+        {0x808080, 0xFFFFFF},  // grey 128
+        {0x818181, 0x000000},  // grey 129
+        {0x000000, 0xFFFFFF}, {0xFFFFFF, 0x000000},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CDlgMarkMgr::SwatchTextColor(c.color), c.text) << std::hex << c.color;
+    }
+    Pens()[1].m_dwColor = 0x00FFFF;
+    Pens()[2].m_dwColor = 0x808080;
+    Open();
+    EXPECT_EQ(Panel().m_list.GetCellBkColor(1, 0), 0x00FFFFu);
+    EXPECT_EQ(Panel().m_list.GetCellTextColor(1, 0), 0x000000u);
+    EXPECT_EQ(Panel().m_list.GetCellBkColor(2, 0), 0x808080u);
+    EXPECT_EQ(Panel().m_list.GetCellTextColor(2, 0), 0xFFFFFFu);
+}
+
+TEST_F(PenPanelTest, ClickSelectsThePenAndLoadsTheEditor) {
+    Open();
+    ClickRow(2, 2);
+    EXPECT_EQ(Panel().m_nCurPen, 2);
+    EXPECT_EQ(FieldText(IDC_EDIT_PEN_NO), CString(L"2"));
+    EXPECT_EQ(FieldText(IDC_EDIT_PEN_NAME), Pens()[2].m_strName);
+    EXPECT_EQ(FieldText(IDC_EDIT_POWER), CString(WinFormat(L"%d", Pens()[2].m_nPower)));
+    const UINT display = LVIS_SELECTED | LVIS_DROPHILITED;
+    EXPECT_EQ(Panel().m_list.GetItemState(2, display), display);
+    ClickRow(1, 0);
+    EXPECT_EQ(Panel().m_list.GetItemState(2, LVIS_DROPHILITED), 0u);
+    EXPECT_EQ(Panel().m_list.GetItemState(1, display), display);
+}
+
+TEST_F(PenPanelTest, DoubleClickOnSwitchTogglesWithoutApplyingElsewhereApplies) {
+    CBaseShape& shape = SelectFirstShape();
+    const int shapePen = shape.GetPenIndex();
+    const int other = shapePen == 2 ? 3 : 2;
+    ASSERT_EQ(Pens()[other].m_nSwitch, 1);
+    Open();
+    ClickRow(other, 1, MouseButton::Left, true);  // column 1: the switch
+    EXPECT_EQ(Pens()[other].m_nSwitch, 0);
+    EXPECT_EQ(shape.GetPenIndex(), shapePen);
+    EXPECT_EQ(Panel().m_list.GetItemText(other, 1), Text(L"IDS_SWITCH_OFF"));
+    ClickRow(other, 1, MouseButton::Left, true);
+    EXPECT_EQ(Pens()[other].m_nSwitch, 1);
+
+    ClickRow(other, 2, MouseButton::Left, true);  // the name column applies the pen
+    EXPECT_EQ(shape.GetPenIndex(), other);
+    EXPECT_TRUE(Doc().IsModified());
+}
+
+TEST_F(PenPanelTest, ContextMenuStatesFollowSelectionAndDefaultPen) {
+    Open();
+    const int defaultPen = Doc().GetDefaultPen();
+    const int other = defaultPen == 1 ? 2 : 1;
+
+    auto items = ContextMenu(defaultPen);
+    EXPECT_FALSE(items[ID_PENMENU_SELCOL]);
+    EXPECT_FALSE(items[ID_PENMENU_APPLYPEN]);
+    EXPECT_TRUE(items[ID_PENMENU_EDIT]);
+    EXPECT_FALSE(items[ID_PENMENU_SETDEFAULT]);
+
+    SelectFirstShape();
+    items = ContextMenu(other, ID_PENMENU_SETDEFAULT);
+    EXPECT_TRUE(items[ID_PENMENU_SELCOL]);
+    EXPECT_TRUE(items[ID_PENMENU_APPLYPEN]);
+    EXPECT_TRUE(items[ID_PENMENU_SETDEFAULT]);
+    EXPECT_EQ(Doc().GetDefaultPen(), other);
+
+    items = ContextMenu(other);
+    EXPECT_FALSE(items[ID_PENMENU_SETDEFAULT]);
+}
+
+TEST_F(PenPanelTest, ApplyFromTheMenuGivesTheSelectionTheRightClickedPen) {
+    CBaseShape& shape = SelectFirstShape();
+    const int target = shape.GetPenIndex() == 3 ? 2 : 3;
+    Open();
+    ContextMenu(target, ID_PENMENU_APPLYPEN);
+    EXPECT_EQ(shape.GetPenIndex(), target);
+    EXPECT_EQ(FieldText(IDC_EDIT_PEN_NO), CString(WinFormat(L"%d", target)));
+}
+
+TEST_F(PenPanelTest, WithoutPenRightEverythingIsLockedAndNothingApplies) {
+    CBaseShape& shape = SelectFirstShape();
+    const int shapePen = shape.GetPenIndex();
+    Frame().SetUserPower(5, false);
+    Open();
+    for (int id :
+         {IDC_EDIT_POWER, IDC_BUTTON_FACULA, IDC_EDIT_PEN_NAME, IDC_EDIT_SPEED, IDC_EDIT_FREQ,
+          IDC_EDIT_PULSE, IDC_EDIT_OPEN_DELAY, IDC_EDIT_SHUT_DELAY, IDC_EDIT_END_DELAY,
+          IDC_EDIT_CORNER_DELAY, IDC_EDIT_MACHINE_COUNT, IDC_CHK_DEFAULT_PARAM, IDC_BTN_PEN_NAME,
+          IDC_BUTTON_ADV_PARAM, IDC_BUTTON_SELECT_PARAM, IDC_BUTTON_SET_DEFAULT, IDC_SPIN_POWER,
+          IDC_SPIN_SPEED}) {
+        EXPECT_FALSE(Enabled(id)) << id;
+    }
+    const int other = shapePen == 2 ? 3 : 2;
+    ClickRow(other, 2, MouseButton::Left, true);
+    EXPECT_EQ(shape.GetPenIndex(), shapePen);
+    // A single click still selects the pen; the right-click menu does not open.
+    EXPECT_EQ(Panel().m_nCurPen, other);
+    auto right = markui::input::ListClick(markui::WindowRef::Of(Panel()), IDC_LIST_PEN, other, 0,
+                                          MouseButton::Right);
+    Pump();
+    EXPECT_TRUE(right->Delivered()) << right->Reason();
+}
+
+TEST_F(PenPanelTest, ClosingStoresTheListHeight) {
+    MainStore().SetInt(L"CDlgMarkMgr", L"ListHeight", 210);
+    Open();
+    EXPECT_EQ(Panel().m_nListHeight, 210);
+    MainStore().SetInt(L"CDlgMarkMgr", L"ListHeight", 0);
+    Deliver(markui::input::Send(markui::WindowRef::Of(Panel()), WM_CLOSE));
+    EXPECT_EQ(MainStore().GetInt(L"CDlgMarkMgr", L"ListHeight", -1), 210);
+    EXPECT_EQ(Panel().m_pCardPar, nullptr);
+}
+
+TEST_F(PenPanelTest, RedLightMessageAnswersOnlyForNoOwner) {
+    Open();
+    EXPECT_EQ(Panel().SendMessage(WM_USER + 229, 0, 0), 1);
+    EXPECT_EQ(Panel().SendMessage(WM_USER + 229, 5, 0), 0);
+}
+
+}  // namespace
