@@ -4,7 +4,10 @@
 #include "platform/MessageQueue.h"
 #include "platform/Sync.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 using nlohmann::json;
 
@@ -146,29 +149,49 @@ std::string ConsoleInjectInput(const json& action, DWORD uiThread, DWORD timeout
     // The input starts on the UI thread, so that the door resolves names and menus there and
     // queues the input on that thread; a task posted behind the input runs once the window
     // has taken it (it may still run: a click that opened a modal dialog).
+    //
+    // The state both sides share is plain locked state, not a kernel object of the layer: the
+    // queue may destroy a finished task, and with it the last reference, while it holds the
+    // layer's own lock.
     struct SInjection {
+        std::mutex lock;
+        std::condition_variable done;
+        bool taken = false;
         markui::InputResult receipt;
         std::string why;
+
+        void Finish() {
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                taken = true;
+            }
+            done.notify_all();
+        }
     };
     auto injection = std::make_shared<SInjection>();
-    // Both sides hold the event: the UI thread may still set it after a time-out here.
-    std::shared_ptr<void> taken(CreateEvent(nullptr, TRUE, FALSE, nullptr),
-                                [](HANDLE event) { CloseHandle(event); });
-    const BOOL posted = platform::PostThreadTask(uiThread, [injection, taken, action, uiThread] {
+    const BOOL posted = platform::PostThreadTask(uiThread, [injection, action, uiThread] {
+        markui::InputResult receipt;
+        std::string why;
         try {
-            injection->receipt = StartInput(action, injection->why);
+            receipt = StartInput(action, why);
         } catch (const json::exception& e) {
-            injection->why = std::string("bad input: ") + e.what();
+            why = std::string("bad input: ") + e.what();
         }
-        if (!injection->receipt ||
-            !platform::PostThreadTask(uiThread, [taken] { SetEvent(taken.get()); })) {
-            SetEvent(taken.get());
+        {
+            std::lock_guard<std::mutex> hold(injection->lock);
+            injection->receipt = receipt;
+            injection->why = why;
+        }
+        if (!receipt || !platform::PostThreadTask(uiThread, [injection] { injection->Finish(); })) {
+            injection->Finish();
         }
     });
     if (!posted) {
         return "the window thread is gone";
     }
-    if (WaitForSingleObject(taken.get(), timeoutMs) != WAIT_OBJECT_0) {
+    std::unique_lock<std::mutex> hold(injection->lock);
+    if (!injection->done.wait_for(hold, std::chrono::milliseconds(timeoutMs),
+                                  [&] { return injection->taken; })) {
         return "the window thread did not take the input in time (busy?)";
     }
     if (!injection->receipt) {

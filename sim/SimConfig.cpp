@@ -11,8 +11,6 @@
 namespace sim {
 namespace {
 
-constexpr const wchar_t* kSysPar = L"SYSPAR";
-
 // Colours of the first 16 pens when "PENCOLOR" is missing (red in the low byte).
 constexpr uint32_t kDefaultColors[16] = {0x000000, 0xFF0000, 0x0000FF, 0x00FF00, 0xFF00FF, 0x00FFFF,
                                          0x7D7DFF, 0x0000AA, 0x9B009B, 0x7D7D00, 0x007DCD, 0xC37D00,

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "platform/FileSystem.h"
@@ -42,6 +43,9 @@ public:
             if (c == '/' || c == '\\')
                 c = '_';
         }
+        // Several test runs (builds, worktrees) share the temporary folder: a random suffix
+        // keeps their stations apart.
+        name += "_" + std::to_string(std::random_device{}());
         m_folder = ToLogicalPath(::testing::TempDir() + name);
         RemoveFolderTree(m_folder);
         std::wstring error;

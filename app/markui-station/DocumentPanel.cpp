@@ -1,5 +1,6 @@
 #include "app/markui-station/DocumentPanel.h"
 
+#include "host/BaseView.h"
 #include "host/CardPar.h"
 #include "platform/Clock.h"
 #include "platform/CodePage.h"
@@ -73,7 +74,9 @@ json CDocumentPanel::State() {
         m_key = key;
         m_drawnAt = now;
     }
+    CBaseView* view = frame.GetActiveBaseView();
     return {{"docs", open},
+            {"view", view != nullptr ? HwndId(view->GetSafeHwnd()) : 0u},
             {"title", Utf8(active->GetTitle())},
             {"modified", active->IsModified()},
             {"image", m_image}};

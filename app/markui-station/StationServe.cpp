@@ -6,6 +6,7 @@
 #include "app/markui-station/StationSignals.h"
 #include "console/ConsoleBridge.h"
 #include "console/ConsoleServer.h"
+#include "platform/App.h"
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
 #include "platform/Thread.h"
@@ -35,6 +36,12 @@ private:
     platform::IOperator* m_previous;
 };
 
+// The page offers no close box for the host's main window: closing it is stopping the station.
+uint32_t MainWindowHandle() {
+    CWnd* main = AfxGetMainWnd();
+    return main != nullptr ? HwndId(main->GetSafeHwnd()) : 0;
+}
+
 }  // namespace
 
 int ServeStation(const SStationOptions& options) {
@@ -59,7 +66,8 @@ int ServeStation(const SStationOptions& options) {
     bridge.SetStation({{"title", "markui station"},
                        {"lang", options.lang},
                        {"home", station.Folder()},
-                       {"windows", station.Windows().Opened()}});
+                       {"windows", station.Windows().Opened()},
+                       {"mainWindow", MainWindowHandle()}});
     bridge.PublishNow();
 
     CConsoleServer::SOptions serverOptions;

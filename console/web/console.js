@@ -338,6 +338,12 @@
   // A child window (a docked panel, a preview) drawn inside its parent.
   function drawPanel(win, node) {
     const p = el("div", "ctl panel");
+    const doc = consoleView.state.panels && consoleView.state.panels.document;
+    if (doc && doc.view && doc.view === handleOf(node)) {
+      // The host's view of the active document: its drawing, and tabs to switch documents.
+      p.classList.add("view");
+      p.append(drawDocument(doc));
+    }
     drawChildren(node, p, rectOf(node));
     return p;
   }
@@ -353,6 +359,10 @@
       return null;
     }
     place(e, node, offset);
+    if (kind === "ComboBox") {
+      // A combo box's rectangle includes its drop-down list; the box itself is one line.
+      e.style.height = Math.min(rectOf(node).h, 22) + "px";
+    }
     e.dataset.id = node.id ?? "";
     e.dataset.kind = kind;
     if (!isEnabled(node)) {
@@ -389,10 +399,13 @@
     if (hasStyle(node, "caption")) {
       const title = el("div", "title");
       title.append(el("span", "", captionOf(node) || w.dataset.class));
-      const close = el("button", "close", "×");
-      close.title = "close";
-      close.onclick = () => act({ kind: "input", action: "close", window: handleOf(node) });
-      title.append(close);
+      const station = consoleView.state.station || {};
+      if (station.mainWindow !== handleOf(node)) {
+        const close = el("button", "close", "×");
+        close.title = "close";
+        close.onclick = () => act({ kind: "input", action: "close", window: handleOf(node) });
+        title.append(close);
+      }
       w.append(title);
     } else {
       w.classList.add("bare");
@@ -440,7 +453,10 @@
     const all = entries(state.windows).filter(isVisible);
     const windows = all.filter((w) => w.kind !== "menu");
     const typed = rememberTyping();
-    const drawing = drawDocument(state.panels && state.panels.document);
+    // Without a view window of its own, the drawing lies on the desk under the windows.
+    const doc = state.panels && state.panels.document;
+    const drawing = doc && !doc.view ? drawDocument(doc) : null;
+    if (drawing) drawing.classList.add("loose");
     desk.replaceChildren(...(drawing ? [drawing] : []), ...windows.map(drawWindow));
     if (windows.length === 0 && !drawing) {
       desk.append(el("p", "nothing", "No window is open."));

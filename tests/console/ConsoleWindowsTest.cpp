@@ -11,6 +11,7 @@
 #include "platform/Resources.h"
 #include "platform/ScriptedOperator.h"
 #include "platform/Thread.h"
+#include "platform/UiThread.h"
 
 using nlohmann::json;
 
@@ -122,4 +123,27 @@ TEST_F(ConsoleWindowsTest, RefusedAndMalformedInputSaysWhy) {
         const std::string why = Inject(c.action);
         EXPECT_NE(why.find(c.contains), std::string::npos) << c.action.dump() << " -> " << why;
     }
+}
+
+TEST_F(ConsoleWindowsTest, InputsWhileTheMainLoopRunsLeaveNothingBehindInTheQueue) {
+    // The station's UI thread sits in its main loop while the server's threads send input; the
+    // tasks the input leaves in the queue must not reach back into the layer when the queue
+    // drops them.
+    const DWORD ui = GetCurrentThreadId();
+    const uint32_t hwnd = HwndId(m_dialog.GetSafeHwnd());
+    std::vector<std::string> answers;
+    HANDLE helper = platform::StartThread([&] {
+        for (int i = 0; i < 4; ++i) {
+            answers.push_back(ConsoleInjectInput(
+                {{"action", "click"}, {"window", hwnd}, {"control", 1001}}, ui, 5000));
+        }
+        platform::PostThreadTask(ui, [] { PostQuitMessage(0); });
+        return DWORD{0};
+    });
+    platform::RunMessageLoop();
+    WaitForSingleObject(helper, INFINITE);
+    CloseHandle(helper);
+    EXPECT_EQ(answers, std::vector<std::string>(4, ""));
+    const json state = ConsoleSnapshotWindows();
+    EXPECT_EQ(Control(state, 1001)->value("checked", -1), 0) << "four clicks toggle back";
 }

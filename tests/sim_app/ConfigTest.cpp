@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "core/IniFile.h"
 #include "platform/FileSystem.h"
 #include "sim/SimConfig.h"
@@ -9,9 +11,10 @@ namespace {
 class Config : public ::testing::Test {
 protected:
     void SetUp() override {
-        // ctest runs the tests of this file at once: each needs a file of its own.
+        // Tests run at once (and several test runs share the folder): each needs its own file.
         m_path = CString(::testing::TempDir().c_str()) + L"sim_config_" +
-                 CString(::testing::UnitTest::GetInstance()->current_test_info()->name()) + L".cfg";
+                 CString(::testing::UnitTest::GetInstance()->current_test_info()->name()) + L"_" +
+                 CString(std::to_wstring(std::random_device{}())) + L".cfg";
         RemoveFile(m_path);
     }
     void TearDown() override { RemoveFile(m_path); }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
 
 #include "host/DocParam.h"
@@ -164,6 +165,35 @@ TEST(DocFile, SampleDocumentsLoadThroughTheFileUtility) {
     EXPECT_FALSE(CFileUtil::LoadOrz(L"/no/such/file.orz", none.shapes));
     EXPECT_EQ(files.LastError(), L"cannot read /no/such/file.orz");
     CFileUtil::SetImpl(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Bodies changed at random but with a valid header get past the checksum and reach the schema
+// checks: each must either load or be refused with a message, never crash or leak.
+TEST(DocFile, RandomlyAlteredBodiesAreLoadedOrRefusedCleanly) {
+    Drawing drawing;
+    const std::string file = CSimDocFile::Encode(drawing.param.get(), drawing.shapes);
+    const std::string body = file.substr(file.find('\n') + 1);
+    std::mt19937 random(20261222);
+    const std::string alphabet = "{}[]\",:-.0123456789eEtrufalsn \x01\xff";
+    int refused = 0;
+    for (int round = 0; round < 400; ++round) {
+        std::string altered = body;
+        for (int edits = 1 + random() % 3; edits > 0; --edits) {
+            altered[random() % altered.size()] = alphabet[random() % alphabet.size()];
+        }
+        Decoded decoded;
+        std::string error;
+        if (!CSimDocFile::Decode(WithHeader(altered), decoded.shapes, error)) {
+            ++refused;
+            EXPECT_FALSE(error.empty());
+            EXPECT_TRUE(decoded.shapes.empty());
+        }
+    }
+    EXPECT_GT(refused, 0);
 }
 
 }  // namespace

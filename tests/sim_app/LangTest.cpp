@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <string>
 
 #include "platform/FileSystem.h"
@@ -79,7 +81,8 @@ class LangService : public ::testing::Test {
 protected:
     void SetUp() override {
         m_folder = CString(::testing::TempDir().c_str()) + L"sim_lang_" +
-                   CString(::testing::UnitTest::GetInstance()->current_test_info()->name()) + L"/";
+                   CString(::testing::UnitTest::GetInstance()->current_test_info()->name()) + L"_" +
+                   CString(std::to_wstring(std::random_device{}())) + L"/";
         RemoveFolderTree(m_folder);
         ASSERT_TRUE(CreateFolders(m_folder));
     }
