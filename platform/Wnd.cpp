@@ -7,9 +7,11 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/Button.h"
+#include "platform/Clock.h"
 #include "platform/CodePage.h"
 #include "platform/DataExchange.h"
 #include "platform/Edit.h"
+#include "platform/Input.h"
 #include "platform/Observer.h"
 #include "platform/Operator.h"
 #include "platform/Snapshot.h"
@@ -46,9 +48,7 @@ Tree& TheTree() {
 
 struct MessageFrame {
     CWnd* window;
-    UINT message;
-    WPARAM wParam;
-    LPARAM lParam;
+    MSG msg;
 };
 
 thread_local HWND t_focus = nullptr;
@@ -1075,7 +1075,14 @@ BOOL CWnd::PreTranslateMessage(MSG* msg) {
 }
 
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    markui::t_frames.push_back({this, message, wParam, lParam});
+    MSG current;
+    current.hwnd = m_hWnd;
+    current.message = message;
+    current.wParam = wParam;
+    current.lParam = lParam;
+    current.time = GetTickCount();
+    GetCursorPos(&current.pt);
+    markui::t_frames.push_back({this, current});
     struct Pop {
         ~Pop() { markui::t_frames.pop_back(); }
     } pop;
@@ -1205,10 +1212,14 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 LRESULT CWnd::Default() {
     for (auto it = markui::t_frames.rbegin(); it != markui::t_frames.rend(); ++it) {
         if (it->window == this) {
-            return DefWindowProc(it->message, it->wParam, it->lParam);
+            return DefWindowProc(it->msg.message, it->msg.wParam, it->msg.lParam);
         }
     }
     return 0;
+}
+
+const MSG* CWnd::GetCurrentMessage() {
+    return markui::t_frames.empty() ? nullptr : &markui::t_frames.back().msg;
 }
 
 const char* CWnd::GetWindowClassName() const {

@@ -259,6 +259,8 @@ public:
     virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
     // Default processing of the message being handled.
     LRESULT Default();
+    // The message the calling thread is handling (innermost), or null outside a handler.
+    static const MSG* GetCurrentMessage();
     // WM_COMMAND: offers it to the control first (OnChildNotify), then to OnCmdMsg.
     virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
     // WM_NOTIFY: offers it to the control first (OnChildNotify), then to the message map.

@@ -236,6 +236,25 @@ TEST_F(ListTest, StatesSelectionAndBadIndexes) {
     EXPECT_GT(m_list.GetColumnWidth(2), 0);
 }
 
+TEST_F(ListTest, EnsureVisibleScrollsAndTheScrollInfoFollows) {
+    m_list.MoveWindow(10, 10, 300, kListHeaderHeight + 2 * kListRowHeight);
+    EXPECT_EQ(m_list.GetCountPerPage(), 2);
+    m_list.EnsureVisible(3, FALSE);
+    EXPECT_EQ(m_list.GetTopIndex(), 2);
+    SCROLLINFO info;
+    ASSERT_TRUE(m_list.GetScrollInfo(SB_VERT, &info, SIF_ALL));
+    EXPECT_EQ(info.nPos, 2);
+    EXPECT_EQ(info.nPage, 2u);
+    EXPECT_EQ(info.nMax, 3);
+    // Row 3 is now the second visible row.
+    LVHITTESTINFO hit;
+    hit.pt = CPoint(5, kListHeaderHeight + kListRowHeight + 1);
+    EXPECT_EQ(m_list.SubItemHitTest(&hit), 3);
+    input::Scroll(WindowRef::Of(m_host), 20, SB_TOP);
+    PumpMessages();
+    EXPECT_EQ(m_list.GetTopIndex(), 0);
+}
+
 TEST_F(ControlsTest, SpinStepsMoveInsideTheRangeAndWriteTheBuddy) {
     CEdit buddy;
     buddy.Create(WS_VISIBLE, CRect(0, 0, 40, 20), &m_host, 30);

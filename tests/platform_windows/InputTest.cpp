@@ -48,6 +48,13 @@ public:
         m_log.push_back("posted");
         return 0;
     }
+    void OnVScroll(UINT code, UINT pos, CScrollBar*) {
+        m_log.push_back("scroll " + std::to_string(code) + " " + std::to_string(pos));
+    }
+    BOOL OnMouseWheel(UINT, short delta, CPoint) {
+        m_log.push_back("wheel " + std::to_string(delta));
+        return TRUE;
+    }
 
 protected:
     DECLARE_MESSAGE_MAP()
@@ -63,6 +70,8 @@ ON_EN_KILLFOCUS(2, &CLogWnd::OnKillFocusSecond)
 ON_COMMAND(500, &CLogWnd::OnPick)
 ON_UPDATE_COMMAND_UI(500, &CLogWnd::OnUpdatePick)
 ON_MESSAGE(WM_USER + 1, &CLogWnd::OnPosted)
+ON_WM_VSCROLL()
+ON_WM_MOUSEWHEEL()
 END_MESSAGE_MAP()
 
 // A child whose destruction is logged into its parent's log.
@@ -246,6 +255,15 @@ TEST_F(InputTest, SnapshotAndInjectionRoundTrip) {
     nlohmann::json after = SnapshotWindow(m_window.m_hWnd);
     EXPECT_EQ(after["children"][0]["text"], "round trip");
     EXPECT_EQ(after["children"][1]["focus"], true);
+}
+
+TEST_F(InputTest, ScrollReachesTheWindowAndAWheelOverAControlBubblesUpToIt) {
+    auto scroll = input::Scroll(Ref(), 0, SB_THUMBTRACK, 40);
+    auto wheel = input::Wheel(Ref(), 3, -WHEEL_DELTA);
+    PumpMessages();
+    EXPECT_TRUE(scroll->Delivered()) << scroll->Reason();
+    EXPECT_TRUE(wheel->Delivered()) << wheel->Reason();
+    EXPECT_EQ(m_window.m_log, (std::vector<std::string>{"scroll 5 40", "wheel -120"}));
 }
 
 TEST_F(WindowTest, ScopedResourceModuleIsRestoredOnEveryPath) {
