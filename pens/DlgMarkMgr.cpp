@@ -1210,10 +1210,12 @@ void CDlgMarkMgr::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
         const int change = info.nPos - position;
         info.nPos = position;
         SetScrollInfo(SB_VERT, &info);
+        // Scrolling the contents moves every child, the list too; the list is placed afterwards
+        // so that it ends at -position and is not moved twice.
+        ScrollWindow(0, change);
         CRect list;
         m_list.GetWindowRect(&list);
         m_list.MoveWindow(0, -position, list.Width(), list.Height());
-        ScrollWindow(0, change);
     }
     PlaceEditorBelowList();
     m_list.Invalidate();

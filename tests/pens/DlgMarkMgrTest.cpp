@@ -188,3 +188,97 @@ TEST_F(PenPanelTest, RedLightMessageAnswersOnlyForNoOwner) {
 }
 
 }  // namespace
+
+namespace {
+
+// Opens the column dialog from the context menu of row 0 and runs `script` in it once it is
+// up. The picked command reaches the panel only after the menu closed, so the dialog's input
+// is queued from a task that runs behind that command.
+void ChooseColumns(CDlgMarkMgr& panel, std::function<void()> script) {
+    auto click = markui::input::ListClick(markui::WindowRef::Of(panel), IDC_LIST_PEN, 0, 0,
+                                          MouseButton::Right);
+    auto pick = markui::input::PickMenu(ID_PENMENU_SELCOL);
+    platform::PostThreadTask(GetCurrentThreadId(), std::move(script));
+    PenPanelTest::Pump();
+    PenPanelTest::Pump();
+    EXPECT_TRUE(click->Delivered()) << click->Reason();
+    EXPECT_TRUE(pick->Delivered()) << pick->Reason();
+}
+
+}  // namespace
+
+TEST_F(PenPanelTest, ChosenColumnsAreStoredAndShownCancelWritesNothing) {
+    SelectFirstShape();  // the column command needs a selection
+    Open();
+    const markui::WindowRef columnDialog = markui::WindowRef::Class("CDlgSelectCol");
+    constexpr int kAvailable = 1001;
+    constexpr int kAdd = 1002;
+
+    MainStore().SetInt(L"CDlgMarkMgr", L"PenInfoCount", 5);
+    std::vector<markui::InputResult> inputs;
+    ChooseColumns(Panel(), [&] {
+        inputs.push_back(markui::input::ListClick(columnDialog, kAvailable, 0, 0));
+        inputs.push_back(markui::input::Click(columnDialog, kAdd));
+        inputs.push_back(markui::input::Click(columnDialog, IDCANCEL));
+    });
+    EXPECT_EQ(MainStore().GetInt(L"CDlgMarkMgr", L"PenInfoCount", -1), 5);
+    EXPECT_EQ(ListSnapshot()["columns"].size(), 5u);
+
+    ChooseColumns(Panel(), [&] {
+        inputs.push_back(markui::input::ListClick(columnDialog, kAvailable, 0, 0));
+        inputs.push_back(markui::input::Click(columnDialog, kAdd));
+        inputs.push_back(markui::input::Click(columnDialog, IDOK));
+    });
+    for (const auto& input : inputs) {
+        EXPECT_TRUE(input->Delivered()) << input->Reason();
+    }
+    // The first column not shown (machining count, type 3) joined at the end, and the list
+    // shows what was stored.
+    EXPECT_EQ(MainStore().GetInt(L"CDlgMarkMgr", L"PenInfoCount", -1), 6);
+    EXPECT_EQ(MainStore().GetInt(L"CDlgMarkMgr", L"PenInfo_5_Type", -1), 3);
+    EXPECT_EQ(MainStore().GetInt(L"CDlgMarkMgr", L"PenInfo_5_Width", -1), 100);
+    EXPECT_EQ(MainStore().GetInt(L"CDlgMarkMgr", L"PenInfo_0_Type", -1), 0);
+    const auto columns = Columns(ListSnapshot());
+    ASSERT_EQ(columns.size(), 6u);
+    EXPECT_EQ(columns[5].first, Caption(L"IDC_STATIC_MACHINE_COUNT"));
+}
+
+TEST_F(PenPanelTest, PanelScrollsOverListAndEditor) {
+    Open();
+    CRect editor;
+    Editor().GetWindowRect(&editor);
+    const int content = Panel().m_nListHeight + editor.Height();
+    Panel().MoveWindow(0, 0, 200, 300);  // shorter than list and editor: the host docks it so
+    Pump();
+    SCROLLINFO info{};
+    Panel().GetScrollInfo(SB_VERT, &info);
+    EXPECT_EQ(info.nMax, content);
+    EXPECT_EQ(static_cast<int>(info.nPage), 300);
+
+    auto editorTop = [&] {
+        CRect rect;
+        Editor().GetWindowRect(&rect);
+        Panel().ScreenToClient(&rect);
+        return rect.top;
+    };
+    struct Step {
+        UINT code;
+        int position;
+    } const steps[] = {
+        {SB_LINEDOWN, 10},
+        {SB_PAGEDOWN, 110},
+        {SB_LINEUP, 100},
+        {SB_BOTTOM, content - 300},
+        {SB_LINEDOWN, content - 300},  // no further than the end
+        {SB_TOP, 0},
+        {SB_LINEUP, 0},
+    };
+    for (const Step& step : steps) {
+        Deliver(markui::input::Scroll(markui::WindowRef::Of(Panel()), 0, step.code));
+        EXPECT_EQ(Panel().GetScrollPos(SB_VERT), step.position) << step.code;
+        EXPECT_EQ(editorTop(), Panel().m_nListHeight - step.position) << step.code;
+    }
+    // The editor hands its wheel turns to the panel.
+    Deliver(markui::input::Wheel(markui::WindowRef::Of(Editor()), 0, -WHEEL_DELTA));
+    EXPECT_EQ(Panel().GetScrollPos(SB_VERT), 10);
+}

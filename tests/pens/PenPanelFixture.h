@@ -30,6 +30,17 @@
 #include "tests/pens/PensFixture.h"
 
 class PenPanelTest : public ::testing::Test {
+public:
+    // Handles everything queued so far. markui::PumpMessages drops the thread tasks the input
+    // door queues, so this waits for a marker task queued behind them instead.
+    static void Pump() {
+        MSG none;
+        PeekMessage(&none, nullptr, 0, 0, PM_NOREMOVE);
+        auto done = std::make_shared<bool>(false);
+        platform::PostThreadTask(GetCurrentThreadId(), [done] { *done = true; });
+        EXPECT_TRUE(markui::WaitFor([done] { return *done; }, 5000)) << "the queue did not drain";
+    }
+
 protected:
     PenPanelTest() {
         m_operator.SetKeyLookup(
@@ -67,15 +78,6 @@ protected:
         Pump();
     }
 
-    // Handles everything queued so far. markui::PumpMessages drops the thread tasks the input
-    // door queues, so this waits for a marker task queued behind them instead.
-    static void Pump() {
-        MSG none;
-        PeekMessage(&none, nullptr, 0, 0, PM_NOREMOVE);
-        auto done = std::make_shared<bool>(false);
-        platform::PostThreadTask(GetCurrentThreadId(), [done] { *done = true; });
-        EXPECT_TRUE(markui::WaitFor([done] { return *done; }, 5000)) << "the queue did not drain";
-    }
     // Operator input, delivered at once.
     void Deliver(const markui::InputResult& input) {
         Pump();
