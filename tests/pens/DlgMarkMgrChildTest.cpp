@@ -266,3 +266,25 @@ TEST_F(PenEditorTest, SetAsDefaultStoresThePenAsEntry000) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PenEditorTest, ParameterLibraryReplacesThePenButKeepsItsColour) {
+    Pen().m_dwColor = 0x00ABCDEF;
+    const WindowRef library = WindowRef::Class("CDlgParamsLibrary");
+    auto open = markui::input::Click(WindowRef::Of(Editor()), IDC_BUTTON_SELECT_PARAM);
+    auto row = markui::input::ListClick(library, 1001, 0, 0);  // "Steel engrave"
+    auto ok = markui::input::Click(library, IDOK);
+    Pump();
+    for (const auto& input : {open, row, ok}) {
+        EXPECT_TRUE(input->Delivered()) << input->Reason();
+    }
+    EXPECT_EQ(Pen().m_strName, CString(L"Steel engrave"));
+    EXPECT_EQ(Pen().m_nPower, 90);
+    EXPECT_EQ(Pen().m_nMachineCount, 3);
+    EXPECT_EQ(Pen().m_dwColor, 0x00ABCDEFu);
+    EXPECT_EQ(FieldText(IDC_EDIT_POWER), CString(L"90"));
+    EXPECT_EQ(Panel().m_list.GetItemText(1, 2), CString(L"Steel engrave"));
+}
+
+}  // namespace
