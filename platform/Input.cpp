@@ -44,6 +44,10 @@ std::string GateRefusal(HWND target) {
     if (TrackedMenuWindow()) {
         return "a popup menu is open";
     }
+    // A loop without a window is the operator's wait for a message box or file dialog answer.
+    if (platform::GetModalDepth() > 0 && !platform::GetInnermostModalWindow()) {
+        return "a message box is open";
+    }
     HWND modal = InnermostModalDialog();
     if (modal) {
         bool inside = false;

@@ -80,3 +80,46 @@ TEST_F(WindowTest, AttachedControlObjectGetsTheControlsMessagesAndNotifiesTheDia
 
 }  // namespace
 }  // namespace markui::testing
+
+namespace markui::testing {
+namespace {
+
+// Reals through an edit: written with the type's significant digits, read back whole.
+class CDlgReal : public CDialog {
+public:
+    CDlgReal() : CDialog(kSimpleDialog) {}
+    double m_value = 0.0;
+    void DoDataExchange(CDataExchange* dx) override {
+        DDX_Text(dx, 1003, m_value);
+        DDV_MinMaxDouble(dx, m_value, 0.0, 100.5);
+    }
+};
+
+TEST_F(WindowTest, RealsAreWrittenWithTheirSignificantDigitsAndRangeChecked) {
+    CDlgReal dialog;
+    ASSERT_TRUE(dialog.Create(kSimpleDialog));
+    struct Case {
+        double value;
+        const wchar_t* text;
+    };
+    for (const Case& c : {Case{0.5, L"0.5"}, Case{1e-7, L"1e-07"}, Case{100.25, L"100.25"},
+                          Case{1.0 / 3.0, L"0.333333333333333"}}) {
+        dialog.m_value = c.value;
+        dialog.UpdateData(FALSE);
+        CString text;
+        dialog.GetDlgItemText(1003, text);
+        EXPECT_EQ(text, c.text);
+    }
+    m_operator.ExpectMessageBox(L"Please enter a number between 0 and 100.5.", IDOK);
+    m_operator.ExpectMessageBox(L"Please enter a number.", IDOK);
+    dialog.SetDlgItemText(1003, L"250");
+    EXPECT_FALSE(dialog.UpdateData(TRUE));
+    dialog.SetDlgItemText(1003, L"1,5");
+    EXPECT_FALSE(dialog.UpdateData(TRUE));
+    dialog.SetDlgItemText(1003, L" 42.5 ");
+    EXPECT_TRUE(dialog.UpdateData(TRUE));
+    EXPECT_EQ(dialog.m_value, 42.5);
+}
+
+}  // namespace
+}  // namespace markui::testing

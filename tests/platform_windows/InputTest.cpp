@@ -40,6 +40,10 @@ public:
     void OnChangeFirst() { m_log.push_back("change 1"); }
     void OnKillFocusSecond() { m_log.push_back("kill 2"); }
     void OnPick() { m_log.push_back("pick"); }
+    void OnAsk() {
+        m_log.push_back("ask");
+        AfxMessageBox(L"question");
+    }
     void OnUpdatePick(CCmdUI* ui) {
         ui->Enable(m_enablePick);
         ui->SetText(L"Pick it");
@@ -68,6 +72,7 @@ ON_EN_KILLFOCUS(1, &CLogWnd::OnKillFocusFirst)
 ON_EN_CHANGE(1, &CLogWnd::OnChangeFirst)
 ON_EN_KILLFOCUS(2, &CLogWnd::OnKillFocusSecond)
 ON_COMMAND(500, &CLogWnd::OnPick)
+ON_BN_CLICKED(3, &CLogWnd::OnAsk)
 ON_UPDATE_COMMAND_UI(500, &CLogWnd::OnUpdatePick)
 ON_MESSAGE(WM_USER + 1, &CLogWnd::OnPosted)
 ON_WM_VSCROLL()
@@ -255,6 +260,39 @@ TEST_F(InputTest, SnapshotAndInjectionRoundTrip) {
     nlohmann::json after = SnapshotWindow(m_window.m_hWnd);
     EXPECT_EQ(after["children"][0]["text"], "round trip");
     EXPECT_EQ(after["children"][1]["focus"], true);
+}
+
+// Answers after a click on the window behind the box was tried.
+class ClickingOperator : public platform::AsyncOperator {
+public:
+    explicit ClickingOperator(WindowRef window) : m_window(std::move(window)) {}
+    InputResult m_click;
+
+protected:
+    void BeginMessageBox(const platform::MessageBoxQuestion&,
+                         std::function<void(int)> answer) override {
+        m_click = input::Click(m_window, 3);
+        platform::PostThreadTask(GetCurrentThreadId(), [answer] { answer(IDOK); });
+    }
+    void BeginFileDialog(const platform::FileDialogQuestion&,
+                         std::function<void(std::optional<std::wstring>)> answer) override {
+        answer(std::nullopt);
+    }
+
+private:
+    WindowRef m_window;
+};
+
+TEST_F(InputTest, AnOpenMessageBoxKeepsInputFromTheWindows) {
+    ClickingOperator op(Ref());
+    platform::IOperator* previous = platform::SetOperator(&op);
+    input::Click(Ref(), 3);
+    PumpMessages();
+    platform::SetOperator(previous);
+    ASSERT_TRUE(op.m_click);
+    EXPECT_TRUE(op.m_click->Refused());
+    EXPECT_NE(op.m_click->Reason().find("message box"), std::string::npos) << op.m_click->Reason();
+    EXPECT_EQ(std::count(m_window.m_log.begin(), m_window.m_log.end(), "ask"), 1);
 }
 
 TEST_F(InputTest, ScrollReachesTheWindowAndAWheelOverAControlBubblesUpToIt) {
