@@ -1,7 +1,8 @@
 #pragma once
 // The console's view of the active document: its drawing (as the host's view draws it, shown
-// in the view's window, "view") and the open documents the operator can switch between. Drawn again only when the document, its
-// refreshes or its modified state changed, and at most once a second otherwise.
+// in the view's window, "view") and the open documents the operator can switch between. Drawn again
+// only when the document, its refreshes or its modified state changed, and at most once a second
+// otherwise.
 
 #include <cstdint>
 #include <string>

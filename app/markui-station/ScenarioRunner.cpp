@@ -121,8 +121,8 @@ std::vector<std::string> SplitLines(const std::string& bytes) {
 
 }  // namespace
 
-CScenarioRunner::CScenarioRunner(IScenarioHost& host, Output output)
-    : m_host(host), m_output(std::move(output)) {}
+CScenarioRunner::CScenarioRunner(IScenarioHost& host, Output output, std::string lang)
+    : m_host(host), m_output(std::move(output)), m_lang(std::move(lang)) {}
 
 int CScenarioRunner::Run(const CScenario& scenario) {
     m_failure.clear();

@@ -13,7 +13,8 @@ class CScenarioRunner {
 public:
     using Output = std::function<void(const std::string& line)>;
 
-    CScenarioRunner(IScenarioHost& host, Output output);
+    // lang: the windows' language unless the scenario says otherwise ("zh" or "en").
+    CScenarioRunner(IScenarioHost& host, Output output, std::string lang = "zh");
 
     // Runs every step in order and stops at the first that fails. Returns 0 when every step
     // held, 1 otherwise.
@@ -38,7 +39,7 @@ private:
     IScenarioHost& m_host;
     Output m_output;
     std::vector<SScenarioCard> m_cards;
-    std::string m_lang = "zh";
+    std::string m_lang;
     // Scenarios mark 100 times faster than real unless they say otherwise.
     double m_timeScale = 0.01;
     bool m_started = false;

@@ -61,10 +61,13 @@ int RunStationScenario(const SStationOptions& options) {
         MSG ignored;
         PeekMessage(&ignored, nullptr, 0, 0, PM_NOREMOVE);
         HANDLE runner = platform::StartThread([&] {
-            CScenarioRunner run(host, [](const std::string& line) {
-                std::printf("%s\n", line.c_str());
-                std::fflush(stdout);
-            });
+            CScenarioRunner run(
+                host,
+                [](const std::string& line) {
+                    std::printf("%s\n", line.c_str());
+                    std::fflush(stdout);
+                },
+                options.lang);
             status = run.Run(scenario);
             // Ends every loop of the UI thread, modal ones included.
             platform::PostThreadTask(uiThread, [] { PostQuitMessage(0); });

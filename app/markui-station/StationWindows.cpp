@@ -6,7 +6,7 @@
 #include "sim/SimStation.h"
 
 // The window libraries the station is linked with (see CMakeLists.txt).
-#if defined(MARKUI_HAVE_PENS) && __has_include("pens/DlgMarkMgr.h")
+#if defined(MARKUI_HAVE_PENS)
 #include "pens/DlgMarkMgr.h"
 #define MARKUI_STATION_PEN_PANEL 1
 #endif

@@ -338,6 +338,10 @@
   // A child window (a docked panel, a preview) drawn inside its parent.
   function drawPanel(win, node) {
     const p = el("div", "ctl panel");
+    // A child dialog (a docked panel) is a window of its own: its controls' input names it.
+    p.dataset.hwnd = handleOf(node);
+    p.dataset.class = node.className ?? "";
+    p.dataset.template = node.templateId ?? "";
     const doc = consoleView.state.panels && consoleView.state.panels.document;
     if (doc && doc.view && doc.view === handleOf(node)) {
       // The host's view of the active document: its drawing, and tabs to switch documents.
@@ -514,8 +518,9 @@
     }
     box.append(el("div", "text", q.text || ""));
     const buttons = el("div", "buttons");
+    const labels = { ok: "OK", cancel: "Cancel", yes: "Yes", no: "No" };
     for (const b of q.buttons || ["ok"]) {
-      const button = el("button", "", b.label || b);
+      const button = el("button", "", labels[b] || b);
       button.dataset.answer = b.name || b;
       button.onclick = () => act({ kind: "answer", question: q.id, button: b.name || b });
       buttons.append(button);

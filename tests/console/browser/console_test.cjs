@@ -124,22 +124,21 @@ async function main() {
       () => document.querySelector('#sim section.card button.bit[data-bit="3"]')
               ?.classList.contains("on"));
 
-    // A message box appears in the page and is answered there: with the door open, Mark
-    // tells the operator so.
-    if (opened.includes("CDlgMarkMcd")) {
-      await card.getByText("door closed").click();
-      await page.waitForFunction(
-        (id) => window.markuiConsole.state.panels.simulator.cards.find((c) => c.id === id).door === false,
-        cardId);
-      await page.locator('[data-class="CDlgMarkMcd"] [data-id="1001"]').click();
+    // A message box appears in the page and is answered there: the pen editor refuses a
+    // power the card cannot take.
+    if (opened.includes("CDlgMarkMgr")) {
+      const power = page.locator('[data-class="CDlgMarkMgrChild"] [data-id="1454"]');
+      await power.fill("250");
+      await power.press("Tab");
       const question = page.locator("#questions .question");
       await question.first().waitFor();
       const text = await question.first().locator(".text").textContent();
       assert.ok(text.length > 0, "the message box has a text");
-      await question.first().locator("button[data-answer]").first().click();
+      await page.screenshot({ path: path.join(outDir, "console-question.png") });
+      await question.first().locator('button[data-answer="ok"]').click();
       await page.waitForFunction(() => document.querySelectorAll("#questions .question").length === 0);
     } else {
-      skipped.push("message box from the control bar (not in this build)");
+      skipped.push("message box from the pen editor (not in this build)");
     }
 
     await page.screenshot({ path: path.join(outDir, "console.png"), fullPage: true });
