@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <variant>
 
 namespace {
@@ -168,11 +169,87 @@ void ReadPen(CIniFile& store, const EntryNames& names, const tagPenPar& defaults
     }
 }
 
+// The stored values of one pen, by key; null where the key is missing.
+using PenValues = std::array<const CString*, kKeys.size()>;
+
+// Reads a pen from values found in a loaded store, converting as the store's getters do.
+void ReadPen(const PenValues& values, const tagPenPar& defaults, tagPenPar& pen) {
+    for (size_t i = 0; i < kKeys.size(); ++i) {
+        const CString* value = values[i];
+        std::visit(
+            [&](auto field) {
+                using Field = decltype(field);
+                if constexpr (std::is_same_v<Field, IntField>) {
+                    pen.*field = value ? _wtoi(*value) : defaults.*field;
+                } else if constexpr (std::is_same_v<Field, FloatField>) {
+                    pen.*field = value ? static_cast<float>(_wtof(*value)) : defaults.*field;
+                } else if constexpr (std::is_same_v<Field, NameField>) {
+                    pen.*field = value ? *value : defaults.*field;
+                } else {
+                    pen.*field = value ? ColorFromText(*value) : defaults.*field;
+                }
+            },
+            kKeys[i].field);
+    }
+}
+
+// The values of every pen in a loaded store's "PENPAR" section, found in one walk over its
+// entries. A list load asks for 11,264 entries; looking each up in the section's ordered map
+// would cost more than parsing the file did.
+std::vector<PenValues> CollectPenValues(const CIniFile& store) {
+    static const std::unordered_map<std::wstring, size_t> kKeyIndex = [] {
+        std::unordered_map<std::wstring, size_t> index;
+        for (size_t i = 0; i < kKeys.size(); ++i) {
+            CString lower = kKeys[i].readKey;
+            lower.MakeLower();
+            index.emplace(lower.StdString(), i);
+        }
+        return index;
+    }();
+    std::vector<PenValues> pens(kPenCount);
+    for (PenValues& values : pens) {
+        values.fill(nullptr);
+    }
+    const auto section = store.GetSections().find(L"penpar");
+    if (section == store.GetSections().end()) {
+        return pens;
+    }
+    for (const auto& [lowerKey, entry] : section->second.mapEntries) {
+        // "<key>_<three digits>"; other entries are not read by the loader.
+        const size_t cut = lowerKey.size() >= 4 ? lowerKey.size() - 4 : std::wstring::npos;
+        if (cut == std::wstring::npos || lowerKey[cut] != L'_') {
+            continue;
+        }
+        int index = 0;
+        bool digits = true;
+        for (size_t i = cut + 1; i < lowerKey.size(); ++i) {
+            digits = digits && lowerKey[i] >= L'0' && lowerKey[i] <= L'9';
+            index = index * 10 + (lowerKey[i] - L'0');
+        }
+        const auto key = kKeyIndex.find(lowerKey.substr(0, cut));
+        if (!digits || index >= kPenCount || key == kKeyIndex.end()) {
+            continue;
+        }
+        pens[static_cast<size_t>(index)][key->second] = &entry.strValue;
+    }
+    return pens;
+}
+
 }  // namespace
 
 bool LoadPenParList(CIniFile& store, std::vector<tagPenPar>& penList) {
     penList.clear();
     penList.reserve(kPenCount);
+    if (store.IsLoaded()) {
+        const std::vector<PenValues> values = CollectPenValues(store);
+        for (int index = 0; index < kPenCount; ++index) {
+            tagPenPar pen;
+            ReadPen(values[static_cast<size_t>(index)], ListDefaults(index), pen);
+            penList.push_back(pen);
+        }
+        return true;
+    }
+    // Direct mode reads through the profile functions, where an empty value reads as missing.
     EntryNames names(false);
     for (int index = 0; index < kPenCount; ++index) {
         names.SetIndex(index);

@@ -209,3 +209,42 @@ TEST_F(PenParStoreTest, StoringAsDefaultRenamesAndReloadsBothRecords) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PenParStoreTest, CachedAndDirectStoresLoadTheSameList) {
+    const std::string file =
+        "[FileBegin]\r\n[PENPAR]\r\n"
+        "LSRPWR_000=11\r\nlsrpwr_001=12\r\nRUNSPEED_255=2.5e2\r\nPARNAME_003=Glass\r\n"
+        "PENCOLOR_004=4294967551\r\nPwmZkbEnd_005=0.5\r\nADV_JUMPPOSITONDELAY_006=-3\r\n"
+        // Not a pen entry: a short or long index, an index past the last pen, an unknown key.
+        "LSRPWR_7=99\r\nLSRPWR_0008=99\r\nLSRPWR_256=99\r\nLSRPOWER_009=99\r\nLSRPWR_01x=99\r\n"
+        "[FileEnd]\r\n";
+    WriteFileAtomic(m_folder + L"config\\Pens.cfg", file);
+    CIniFile cached(L"config\\Pens.cfg", false);
+    ASSERT_TRUE(cached.IsLoaded());
+    CIniFile direct(m_folder + L"config\\Pens.cfg", true);
+    ASSERT_FALSE(direct.IsLoaded());
+
+    std::vector<tagPenPar> fromCache;
+    std::vector<tagPenPar> fromFile;
+    LoadPenParList(cached, fromCache);
+    LoadPenParList(direct, fromFile);
+    ASSERT_EQ(fromCache.size(), 256u);
+    ASSERT_EQ(fromFile.size(), 256u);
+    for (size_t i = 0; i < 256; ++i) {
+        EXPECT_EQ(penstest::StoredText(fromCache[i]), penstest::StoredText(fromFile[i])) << i;
+    }
+    EXPECT_EQ(fromCache[0].m_nPower, 11);
+    EXPECT_EQ(fromCache[1].m_nPower, 12);
+    EXPECT_FLOAT_EQ(fromCache[255].m_fSpeed, 250.0f);
+    EXPECT_EQ(fromCache[3].m_strName, CString(L"Glass"));
+    EXPECT_EQ(fromCache[4].m_dwColor, 0xFFu);
+    EXPECT_FLOAT_EQ(fromCache[5].m_fPwmDutyEnd, 0.5f);
+    EXPECT_EQ(fromCache[6].m_nJumpPositionDelay, -3);
+    for (size_t i : {7u, 8u, 9u, 10u}) {
+        EXPECT_EQ(fromCache[i].m_nPower, 75) << i;
+    }
+}
+
+}  // namespace
