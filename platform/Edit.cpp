@@ -147,8 +147,7 @@ LRESULT CEdit::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 const std::vector<markui::Property>& CEdit::Properties() {
     static const std::vector<markui::Property> kProperties = {
-        {"text",
-         [](const markui::WindowNode& n, nlohmann::json& v) { v = WideToUtf8(n.caption.View()); }},
+        {"text", [](const markui::WindowNode& n, nlohmann::json& v) { v = ObservableText(n); }},
         {"readOnly",
          [](const markui::WindowNode& n, nlohmann::json& v) { v = (n.style & ES_READONLY) != 0; }},
         {"digitsOnly",

@@ -159,6 +159,12 @@ void DestroyNode(HWND handle) {
 
 }  // namespace
 
+std::string ObservableText(const WindowNode& node) {
+    if (node.kind == ControlKind::Edit && (node.style & ES_PASSWORD) != 0)
+        return std::string(static_cast<size_t>(node.caption.GetLength()), '*');
+    return WideToUtf8(node.caption.View());
+}
+
 WindowNode* FindNode(HWND handle) {
     if (!handle) {
         return nullptr;
@@ -1341,7 +1347,7 @@ const std::vector<markui::Property>& CWnd::Properties() {
                  v = n.templateId;
              }
          }},
-        {"caption", [](const WindowNode& n, json& v) { v = WideToUtf8(n.caption.View()); }},
+        {"caption", [](const WindowNode& n, json& v) { v = ObservableText(n); }},
         {"rect",
          [](const WindowNode& n, json& v) {
              v = {{"x", n.rect.left},

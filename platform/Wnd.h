@@ -86,6 +86,10 @@ struct WindowNode final : CMessageTarget {
     BOOL PreTranslateMessage(MSG* msg) override;
 };
 
+// The text a snapshot or the console may show of a window: a password edit shows one '*' per
+// character, so what the operator types never leaves the window.
+std::string ObservableText(const WindowNode& node);
+
 // The node of a handle, or null when the handle is null, unknown or destroyed. Call on the
 // node's own thread.
 WindowNode* FindNode(HWND handle);

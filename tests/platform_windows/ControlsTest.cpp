@@ -8,6 +8,7 @@
 #include "platform/Edit.h"
 #include "platform/ListCtrl.h"
 #include "platform/ProgressCtrl.h"
+#include "platform/Snapshot.h"
 #include "platform/SpinButtonCtrl.h"
 #include "tests/platform_windows/WindowTestSupport.h"
 
@@ -41,6 +42,19 @@ TEST_F(ControlsTest, ThreeStateBoxCyclesUncheckedCheckedIndeterminateOnClicks) {
     auto refused = input::SetCheck(WindowRef::Of(m_host), 6, BST_INDETERMINATE);
     PumpMessages();
     EXPECT_TRUE(refused->Refused());
+}
+
+// What a password edit holds never reaches a snapshot (and so never the console).
+TEST_F(ControlsTest, PasswordEditShowsOnlyMasksInSnapshots) {
+    CEdit secret;
+    ASSERT_TRUE(secret.Create(WS_VISIBLE | ES_PASSWORD, CRect(0, 0, 80, 20), &m_host, 7));
+    secret.SetWindowText(L"s3cret");
+    const std::string dump = SnapshotWindow(m_host.GetSafeHwnd()).dump();
+    EXPECT_EQ(dump.find("s3cret"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("******"), std::string::npos) << dump;
+    CString text;
+    secret.GetWindowText(text);
+    EXPECT_EQ(text, L"s3cret") << "the window itself keeps the text";
 }
 
 TEST_F(ControlsTest, RadioButtonsUncheckTheRestOfTheirGroupOnly) {
