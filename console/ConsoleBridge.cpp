@@ -59,29 +59,37 @@ LRESULT CConsoleBridge::WindowProc(UINT message, WPARAM wParam, LPARAM) {
     return 0;
 }
 
-json CConsoleBridge::CollectState() {
-    // The snapshot of the windows is the costly part: take it only when the tree changed.
-    const uint64_t windowsVersion = ConsoleWindowsVersion();
-    if (windowsVersion != m_windowsVersion) {
-        m_windows = ConsoleSnapshotWindows();
-        m_windowsVersion = windowsVersion;
-    }
+json CConsoleBridge::CollectPanels() {
     json panels = json::object();
     for (IConsolePanel* panel : m_panels) {
         panels[panel->Name()] = panel->State();
     }
-    m_panelStates = panels;
-    m_questionsVersion = m_operator.Version();
-    return json{{"station", m_station},
-                {"windows", m_windows.value("windows", json::object())},
-                {"modal", m_windows.value("modal", 0)},
-                {"menu", m_windows.value("menu", 0)},
-                {"questions", m_operator.Questions()},
-                {"panels", std::move(panels)}};
+    return panels;
 }
 
 uint64_t CConsoleBridge::PublishNow() {
-    json state = CollectState();
+    // Most ticks change nothing: then neither the snapshot nor the diff of the whole state is
+    // worth making.
+    const uint64_t windowsVersion = ConsoleWindowsVersion();
+    const uint64_t questionsVersion = m_operator.Version();
+    json panels = CollectPanels();
+    if (m_published && windowsVersion == m_windowsVersion &&
+        questionsVersion == m_questionsVersion && panels == m_panelStates) {
+        return 0;
+    }
+    if (!m_published || windowsVersion != m_windowsVersion) {
+        m_windows = ConsoleSnapshotWindows();
+        m_windowsVersion = windowsVersion;
+    }
+    m_questionsVersion = questionsVersion;
+    m_panelStates = panels;
+    m_published = true;
+    json state = {{"station", m_station},
+                  {"windows", m_windows.value("windows", json::object())},
+                  {"modal", m_windows.value("modal", 0)},
+                  {"menu", m_windows.value("menu", 0)},
+                  {"questions", m_operator.Questions()},
+                  {"panels", std::move(panels)}};
     return m_hub.Publish(std::move(state));
 }
 

@@ -61,7 +61,7 @@ public:
 private:
     struct SCall;
     nlohmann::json ActOnUiThread(const nlohmann::json& action);
-    nlohmann::json CollectState();
+    nlohmann::json CollectPanels();
 
     CChangeHub& m_hub;
     CConsoleOperator& m_operator;
@@ -74,8 +74,9 @@ private:
     std::shared_ptr<SCall> m_calls;  // the shared list of waiting server calls (Stop wakes them)
 
     // UI thread only: what was last collected, to skip work when nothing moved.
-    uint64_t m_windowsVersion = ~0ull;
-    uint64_t m_questionsVersion = ~0ull;
+    bool m_published = false;
+    uint64_t m_windowsVersion = 0;
+    uint64_t m_questionsVersion = 0;
     nlohmann::json m_windows = nlohmann::json::object();
     nlohmann::json m_panelStates = nlohmann::json::object();
 };

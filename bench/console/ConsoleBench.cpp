@@ -302,10 +302,14 @@ void BM_StationCpuWhileMarking(benchmark::State& state) {
                              [](const json& s) { return static_cast<long long>(s.size()); });
         for (auto _ : state) {
             const double cpu = CpuSeconds();
+            const uint64_t version = ConsoleWindowsVersion();
             const Clock::time_point start = Clock::now();
             std::this_thread::sleep_for(std::chrono::seconds(3));
             const double wall = std::chrono::duration<double>(Clock::now() - start).count();
             state.counters["cpu_percent_of_one_core"] = 100.0 * (CpuSeconds() - cpu) / wall;
+            // How often the window tree changed meanwhile (each change costs a snapshot).
+            state.counters["tree_changes_per_s"] =
+                static_cast<double>(ConsoleWindowsVersion() - version) / wall;
         }
         state.counters["page_events"] = static_cast<double>(reader.Events());
         rig.Server().Stop();  // ends the reader's stream
