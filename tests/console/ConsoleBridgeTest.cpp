@@ -1,0 +1,94 @@
+#include "console/ConsoleBridge.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "platform/Input.h"
+#include "platform/ScriptedOperator.h"
+#include "platform/Thread.h"
+
+using nlohmann::json;
+
+namespace {
+
+// A panel whose state is a counter the test moves and whose action adds to it.
+class CCounterPanel : public IConsolePanel {
+public:
+    std::string Name() const override { return "counter"; }
+    json State() override { return {{"value", m_value}}; }
+    std::string Act(const json& action) override {
+        if (action.value("action", "") != "add") {
+            return "unknown counter action";
+        }
+        m_value += action.value("by", 1);
+        return "";
+    }
+    int m_value = 0;
+};
+
+// The test thread is the UI thread; the page's actions come from a helper thread while this
+// thread handles its messages.
+class ConsoleBridgeTest : public ::testing::Test {
+protected:
+    json ActFromServer(const json& action) {
+        json result;
+        std::atomic<bool> done{false};
+        HANDLE helper = platform::StartThread([&] {
+            result = m_bridge.Act(action);
+            done = true;
+            return DWORD{0};
+        });
+        EXPECT_TRUE(markui::WaitFor([&] { return done.load(); }, 10000)) << action.dump();
+        WaitForSingleObject(helper, INFINITE);
+        CloseHandle(helper);
+        return result;
+    }
+
+    platform::ScriptedOperator m_scripted{platform::GTestFailure()};
+    CChangeHub m_hub;
+    CConsoleOperator m_operator{
+        "/st", [](const std::string&) { return std::vector<CConsoleOperator::SEntry>(); }};
+    CCounterPanel m_panel;
+    CConsoleBridge m_bridge{m_hub, m_operator};
+};
+
+}  // namespace
+
+TEST_F(ConsoleBridgeTest, PublishesOnlyWhatChanged) {
+    m_bridge.AddPanel(m_panel);
+    m_bridge.SetStation({{"title", "test"}});
+    const uint64_t first = m_bridge.PublishNow();
+    EXPECT_GT(first, 0u);
+    EXPECT_EQ(m_bridge.PublishNow(), 0u) << "nothing moved: nothing is published";
+    m_panel.m_value = 5;
+    EXPECT_EQ(m_bridge.PublishNow(), first + 1);
+    const json snapshot = json::parse(m_hub.Snapshot().data)["state"];
+    EXPECT_EQ(snapshot["panels"]["counter"]["value"], 5);
+    EXPECT_EQ(snapshot["station"]["title"], "test");
+    EXPECT_TRUE(snapshot.contains("windows"));
+    EXPECT_TRUE(snapshot["questions"].empty());
+}
+
+TEST_F(ConsoleBridgeTest, ActionsReachTheUiThreadAndStopRefusesThem) {
+    m_bridge.AddPanel(m_panel);
+    EXPECT_EQ(
+        ActFromServer({{"kind", "panel"}, {"panel", "counter"}, {"action", "add"}, {"by", 3}}),
+        json({{"ok", true}}));
+    EXPECT_EQ(m_panel.m_value, 3);
+    const json refused[] = {
+        {{"kind", "panel"}, {"panel", "gauges"}},
+        {{"kind", "panel"}, {"panel", "counter"}, {"action", "add"}, {"by", "lots"}},
+        {{"kind", "answer"}, {"question", 7}, {"button", "ok"}},
+        {{"kind", "dance"}},
+    };
+    for (const json& action : refused) {
+        const json result = ActFromServer(action);
+        EXPECT_EQ(result["ok"], false) << action.dump();
+        EXPECT_FALSE(result.value("error", "").empty()) << action.dump();
+    }
+    m_bridge.Stop();
+    EXPECT_EQ(ActFromServer({{"kind", "panel"}, {"panel", "counter"}, {"action", "add"}}),
+              json({{"ok", false}, {"error", "the station is stopping"}}));
+    EXPECT_EQ(m_panel.m_value, 3);
+}
