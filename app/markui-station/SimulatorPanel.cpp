@@ -1,5 +1,7 @@
 #include "app/markui-station/SimulatorPanel.h"
 
+#include "host/DevPar.h"
+
 #include "platform/CodePage.h"
 #include "sim/SimMarkMgr.h"
 
@@ -36,18 +38,7 @@ const char* StateName(int state) {
 CSimulatorPanel::CSimulatorPanel(CSimMarkMgr& service) : m_service(service) {}
 
 bool CSimulatorPanel::IsOfflineType(int cardType) {
-    switch (cardType) {
-        case 6:
-        case 8:
-        case 9:
-        case 10:
-        case 11:
-        case 12:
-        case 13:
-            return true;
-        default:
-            return false;
-    }
+    return tagDevPar::IsOfflineCardType(cardType);
 }
 
 CSimCard* CSimulatorPanel::Card(const std::string& id, std::string& why) {
