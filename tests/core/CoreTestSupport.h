@@ -10,23 +10,13 @@
 #include "platform/CString.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
+#include "tests/support/TestFolder.h"
 
 namespace coretest {
 
 // A new, empty folder for the running test (logical form, ending in "\").
 inline CString MakeTestFolder() {
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string suffix = std::string(info->test_suite_name()) + "-" + info->name();
-    for (char& ch : suffix) {
-        if (ch == '/') {
-            ch = '_';
-        }
-    }
-    const std::string native = "/tmp/markui-core-" + std::to_string(getpid()) + "-" + suffix;
-    const CString folder = ToLogicalPath(native) + L"\\";
-    RemoveFolderTree(folder);
-    CreateFolders(folder);
-    return folder;
+    return markui_test::MakeTestFolder("core");
 }
 
 inline std::string ReadBytes(const CString& path) {

@@ -14,6 +14,7 @@
 #include "platform/CString.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
+#include "tests/support/TestFolder.h"
 
 // Readable failure messages for texts.
 inline void PrintTo(const CString& text, std::ostream* os) {
@@ -22,18 +23,10 @@ inline void PrintTo(const CString& text, std::ostream* os) {
 
 namespace penstest {
 
-// A new, empty folder for the running test (logical form, ending in "\").
+// A new, empty folder for the running test (logical form, ending in "\"), with its config
+// folder.
 inline CString MakeTestFolder() {
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string suffix = std::string(info->test_suite_name()) + "-" + info->name();
-    for (char& ch : suffix) {
-        if (ch == '/') {
-            ch = '_';
-        }
-    }
-    const std::string native = "/tmp/markui-pens-" + std::to_string(getpid()) + "-" + suffix;
-    const CString folder = ToLogicalPath(native) + L"\\";
-    RemoveFolderTree(folder);
+    const CString folder = markui_test::MakeTestFolder("pens");
     CreateFolders(folder + L"config");
     return folder;
 }
