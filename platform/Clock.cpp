@@ -14,6 +14,7 @@ using namespace platform::detail;
 namespace {
 
 constexpr std::int64_t kSettleLimitMs = 5000;
+constexpr std::int64_t kDefaultAutoAdvanceLimitMs = 3600 * 1000;
 
 // 2024-01-01 08:00:00 of the manual clock's calendar.
 constexpr std::int64_t kManualLocalStartMs = 1704096000LL * 1000;
@@ -191,6 +192,8 @@ void ManualClock::Install(ULONGLONG startTick) {
     k.manualNow.store(start);
     k.manual.store(true);
     k.autoAdvance = false;
+    k.autoAdvanced = 0;
+    k.autoAdvanceLimit = kDefaultAutoAdvanceLimitMs;
     k.localBaseMs = kManualLocalStartMs;
     k.localAnchor = start;
 }
@@ -220,6 +223,7 @@ void ManualClock::Advance(DWORD milliseconds) {
             return;
         }
         MakePersistent(me);
+        K().autoAdvanced = 0;
         target = K().manualNow.load() + milliseconds;
     }
     Settle(me);  // threads just started reach their first wait before time moves
@@ -248,9 +252,15 @@ void ManualClock::SetLocalTime(const SYSTEMTIME& localTime) {
     k.localAnchor = k.manualNow.load();
 }
 
+void ManualClock::SetAutoAdvanceLimit(DWORD milliseconds) {
+    Lock lk(K().mutex);
+    K().autoAdvanceLimit = milliseconds;
+}
+
 void ManualClock::SetAutoAdvance(bool on) {
     Lock lk(K().mutex);
     K().autoAdvance = on;
+    K().autoAdvanced = 0;
     if (on) {
         ResolveQuiescence();
     }

@@ -103,6 +103,11 @@ public:
     // timer. Off (the default after Install): only wait time-outs are jumped to that way, and a
     // modal loop waiting for a timer that nothing advances to stalls.
     static void SetAutoAdvance(bool on);
+    // How far the clock may move on by itself (default one hour) while a modal loop waits before
+    // that loop is declared stalled (UiThread.h); counted from the last Install, Advance or
+    // SetAutoAdvance. Install sets it back to the default. Without a stall handler the clock
+    // just goes on.
+    static void SetAutoAdvanceLimit(DWORD milliseconds);
 };
 
 // Installs the manual clock for one scope.

@@ -56,6 +56,15 @@ const char* KindName(WaitKind kind) {
     return "none";
 }
 
+bool AnyStallable() {
+    for (auto& [tid, ts] : K().threads) {
+        if (ts->blocked && ts->kind == WaitKind::Messages && ts->stallable) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool IsQuiescent() {
     Kernel& k = K();
     return k.blocked > 0 && k.blocked >= k.participants;
@@ -256,8 +265,17 @@ void ResolveQuiescence() {
             next = std::min(next, EarliestTimerDue(0));
         }
         if (next != kNoDeadline) {
-            SetManualTime(std::max(next, k.manualNow.load()));
-            return;
+            const std::int64_t now = k.manualNow.load();
+            const std::int64_t to = std::max(next, now);
+            if (k.autoAdvanced + (to - now) <= k.autoAdvanceLimit || !AnyStallable()) {
+                k.autoAdvanced += to - now;
+                SetManualTime(to);
+                return;
+            }
+            std::fprintf(stderr,
+                         "markui: the manual clock moved %lld ms on its own and the modal loop "
+                         "still waits: stalled\n",
+                         static_cast<long long>(k.autoAdvanced));
         }
     } else if (next != kNoDeadline || !k.timers.empty()) {
         return;  // real time will wake someone

@@ -164,6 +164,10 @@ struct Kernel {
     std::atomic<bool> manual{false};
     std::atomic<std::int64_t> manualNow{0};
     bool autoAdvance = false;
+    // Time the manual clock moved on by itself since the test last moved it; past the limit a
+    // waiting modal loop is declared stalled instead (a poll that never ends would spin for ever).
+    std::int64_t autoAdvanced = 0;
+    std::int64_t autoAdvanceLimit = 3600 * 1000;
     std::int64_t localBaseMs = 0;  // local calendar ms since 1970 at localAnchor (manual clock)
     std::int64_t localAnchor = 0;
 

@@ -393,10 +393,11 @@ public:
         }
         return TRUE;
     }
-    bool operator==(const RECT& o) const {
-        return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
+    // Symmetric, so that C++20's reversed candidates never make a comparison ambiguous.
+    friend bool operator==(const CRect& a, const CRect& b) {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
     }
-    bool operator!=(const RECT& o) const { return !(*this == o); }
+    friend bool operator!=(const CRect& a, const CRect& b) { return !(a == b); }
     operator LPRECT() { return this; }
     operator LPCRECT() const { return this; }
 };

@@ -126,6 +126,25 @@ TEST(ModalLoop, ALoopThatWouldWaitForEverCallsTheStallHandler) {
     EXPECT_THAT(stalled, ElementsAre(dialog.hwnd(), dialog.hwnd()));
 }
 
+TEST(ModalLoop, APollThatNeverEndsStallsOnceTheAutoAdvanceLimitIsReached) {
+    platform::ScopedManualClock clock(0, true);
+    platform::ManualClock::SetAutoAdvanceLimit(60 * 1000);
+    Recorder status;
+    int polls = 0;
+    status.onMessage = [&](UINT message, WPARAM, LPARAM) -> LRESULT {
+        polls += message == WM_TIMER;
+        return 0;
+    };
+    SetTimer(status.hwnd(), 1111, 30);
+    int stalls = 0;
+    platform::ScopedStallHandler handler([&](HWND) { stalls++; });
+    EXPECT_EQ(platform::RunModalLoop(status.hwnd(), [] { return false; }),
+              platform::ModalLoopEnd::Stalled);
+    EXPECT_EQ(stalls, 1);
+    EXPECT_EQ(polls, 2000);
+    EXPECT_EQ(GetTickCount(), 60000u);
+}
+
 TEST(ModalLoop, NoStallWhileAnotherThreadCanStillPost) {
     Recorder dialog;
     int stalls = 0;
