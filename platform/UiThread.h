@@ -24,8 +24,9 @@ enum class ModalLoopEnd {
 // same thread is refused, and the loop ends when the window is unregistered.
 //
 // When the process is quiescent (every thread of the layer waits, no message, no due timer, no
-// pending send, no idle hook has work) and the clock cannot move on by itself, the stall handler
-// is called with `hWnd`; the loop then ends with Stalled. Without a stall handler it waits.
+// pending send, no idle hook has work) and the clock cannot move on by itself (or the manual
+// clock has moved on by itself past its limit, Clock.h), the stall handler is called with
+// `hWnd`; the loop then ends with Stalled. Without a stall handler it waits.
 ModalLoopEnd RunModalLoop(HWND hWnd, const std::function<bool()>& ended);
 
 // The thread's main loop: GetMessage / PreTranslate / DispatchMessage until WM_QUIT. Returns the
