@@ -367,6 +367,9 @@ void PostQuitMessage(int exitCode) {
 }
 
 BOOL GetMessage(MSG* pMsg, HWND hWnd, UINT msgFilterMin, UINT msgFilterMax) {
+    // The previous message's payload goes before the lock is taken: its destructor may call
+    // into the runtime (close a handle, post a message).
+    pMsg->payload.reset();
     ThreadState& me = Self();
     Lock lk(K().mutex);
     EnsureQueue(me);
@@ -383,6 +386,7 @@ BOOL GetMessage(MSG* pMsg, HWND hWnd, UINT msgFilterMin, UINT msgFilterMax) {
 }
 
 BOOL PeekMessage(MSG* pMsg, HWND hWnd, UINT msgFilterMin, UINT msgFilterMax, UINT removeMsg) {
+    pMsg->payload.reset();  // outside the lock, as in GetMessage
     ThreadState& me = Self();
     Lock lk(K().mutex);
     EnsureQueue(me);

@@ -40,6 +40,24 @@ TEST(MessageQueue, PostedMessagesArriveInOrderAndOwnTheirPayload) {
     EXPECT_EQ(Tracked::alive, 0);
 }
 
+// A payload whose destructor calls into the runtime, as a task holding an event does when it
+// closes the handle: a loop that reuses its MSG must free it outside the runtime's lock.
+TEST(MessageQueue, APayloadMayCallTheRuntimeWhenTheLoopFreesIt) {
+    Recorder target;
+    PumpAll();
+    struct CallsBack {
+        HWND hwnd;
+        ~CallsBack() { PostMessage(hwnd, WM_USER + 3, 0, 0); }
+    };
+    ASSERT_TRUE(platform::PostMessageWith(target.hwnd(), WM_USER + 1, 0, CallsBack{target.hwnd()}));
+    MSG msg;
+    ASSERT_TRUE(GetMessage(&msg, nullptr, 0, 0));
+    DispatchMessage(&msg);
+    // The next take frees the first payload, whose destructor posts WM_USER+3.
+    ASSERT_TRUE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, WM_USER + 3u);
+}
+
 TEST(MessageQueue, MessagesForDestroyedOrUnknownWindowsAreDropped) {
     auto target = std::make_unique<Recorder>();
     const HWND h = target->hwnd();
