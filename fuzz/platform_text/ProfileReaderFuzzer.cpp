@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/CodePage.h"
 #include "platform/Paths.h"
 #include "platform/Profile.h"
 
@@ -60,10 +61,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     GetPrivateProfileStringW(nullptr, nullptr, L"", buffer, 64, path);
     GetPrivateProfileStringW(L"s", nullptr, L"", buffer, 3, path);
 
-    // A written value reads back (one input in eight, since writes flush to disk).
+    // A written value reads back (one input in eight, since writes flush to disk), when the
+    // section's name survives the code page: a character it cannot hold is stored as "?", and
+    // the name then no longer finds the section, as on Windows.
     if (size > 0 && data[0] % 8 == 0) {
         const CString section = sections.empty() ? CString(L"s") : sections.front();
-        if (WritePrivateProfileStringW(section, L"fuzzkey", L"fuzz value", path)) {
+        const std::wstring name(section.GetString());  // what the call sees: up to a NUL
+        const bool storable = AnsiToWide(WideToAnsi(name)) == name;
+        if (storable && WritePrivateProfileStringW(section, L"fuzzkey", L"fuzz value", path)) {
             const uint32_t length =
                 GetPrivateProfileStringW(section, L"FUZZKEY", L"", buffer, 64, path);
             Check(std::wstring(buffer, length) == L"fuzz value");
