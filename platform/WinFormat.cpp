@@ -180,17 +180,17 @@ void Pad(std::wstring& out, int count, wchar_t fill) {
     }
 }
 
-// Writes prefix and body into out, padded to the spec's width. Zero padding goes between the
+// Writes prefix and body into out, padded to the field's width. Zero padding goes between the
 // prefix (sign, "0x") and the body.
-void EmitPadded(std::wstring& out, const ConversionSpec& spec, std::wstring_view prefix,
+void EmitPadded(std::wstring& out, const ConversionSpec& field, std::wstring_view prefix,
                 std::wstring_view body, bool zeroPadAllowed) {
     const int length = static_cast<int>(prefix.size() + body.size());
-    const int padding = spec.width - length;
-    if (spec.leftAlign) {
+    const int padding = field.width - length;
+    if (field.leftAlign) {
         out += prefix;
         out += body;
         Pad(out, padding, L' ');
-    } else if (spec.zeroPad && zeroPadAllowed) {
+    } else if (field.zeroPad && zeroPadAllowed) {
         out += prefix;
         Pad(out, padding, L'0');
         out += body;
@@ -212,83 +212,83 @@ std::wstring Digits(uint64_t value, unsigned radix, bool upper) {
     return digits;
 }
 
-void FormatInteger(std::wstring& out, const ConversionSpec& spec, ArgSource& args) {
-    const wchar_t conv = spec.conversion;
+void FormatInteger(std::wstring& out, const ConversionSpec& field, ArgSource& args) {
+    const wchar_t conv = field.conversion;
     const bool isSigned = conv == L'd' || conv == L'i';
     bool negative = false;
     uint64_t magnitude = 0;
     if (isSigned) {
-        const int64_t value = NarrowSigned(args.NextSigned(spec.size), spec.size);
+        const int64_t value = NarrowSigned(args.NextSigned(field.size), field.size);
         negative = value < 0;
         magnitude = negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
     } else {
-        magnitude = NarrowUnsigned(args.NextUnsigned(spec.size), spec.size);
+        magnitude = NarrowUnsigned(args.NextUnsigned(field.size), field.size);
     }
     const unsigned radix = conv == L'o' ? 8 : (conv == L'x' || conv == L'X') ? 16 : 10;
     std::wstring body =
-        (spec.precision == 0 && magnitude == 0) ? L"" : Digits(magnitude, radix, conv == L'X');
-    const int precision = std::min(spec.precision, kMaxWidth);
+        (field.precision == 0 && magnitude == 0) ? L"" : Digits(magnitude, radix, conv == L'X');
+    const int precision = std::min(field.precision, kMaxWidth);
     if (precision > static_cast<int>(body.size())) {
         body.insert(0, static_cast<size_t>(precision) - body.size(), L'0');
     }
     std::wstring prefix;
     if (negative) {
         prefix = L"-";
-    } else if (isSigned && spec.plus) {
+    } else if (isSigned && field.plus) {
         prefix = L"+";
-    } else if (isSigned && spec.space) {
+    } else if (isSigned && field.space) {
         prefix = L" ";
     }
-    if (spec.alternate && magnitude != 0) {
+    if (field.alternate && magnitude != 0) {
         if (radix == 16) {
             prefix += conv == L'X' ? L"0X" : L"0x";
         } else if (radix == 8 && (body.empty() || body[0] != L'0')) {
             body.insert(0, 1, L'0');
         }
     }
-    EmitPadded(out, spec, prefix, body, spec.precision < 0);
+    EmitPadded(out, field, prefix, body, field.precision < 0);
 }
 
-void FormatNan(std::wstring& out, const ConversionSpec& spec, double value) {
-    const bool upper = std::iswupper(static_cast<wint_t>(spec.conversion)) != 0;
+void FormatNan(std::wstring& out, const ConversionSpec& field, double value) {
+    const bool upper = std::iswupper(static_cast<wint_t>(field.conversion)) != 0;
     std::wstring text;
     if (std::signbit(value)) {
         text = upper ? L"-NAN(IND)" : L"-nan(ind)";
     } else {
-        text = spec.plus ? L"+" : spec.space ? L" " : L"";
+        text = field.plus ? L"+" : field.space ? L" " : L"";
         text += upper ? L"NAN" : L"nan";
     }
-    EmitPadded(out, spec, L"", text, false);
+    EmitPadded(out, field, L"", text, false);
 }
 
-void FormatFloat(std::wstring& out, const ConversionSpec& spec, ArgSource& args) {
-    const double value = args.NextDouble(spec.size);
+void FormatFloat(std::wstring& out, const ConversionSpec& field, ArgSource& args) {
+    const double value = args.NextDouble(field.size);
     if (std::isnan(value)) {
-        FormatNan(out, spec, value);
+        FormatNan(out, field, value);
         return;
     }
-    int precision = std::min(spec.precision, kMaxFloatPrecision);
-    if (precision < 0 && (spec.conversion == L'a' || spec.conversion == L'A')) {
+    int precision = std::min(field.precision, kMaxFloatPrecision);
+    if (precision < 0 && (field.conversion == L'a' || field.conversion == L'A')) {
         precision = kHexFloatPrecision;
     }
     // The C library writes finite values and infinities exactly as Windows does (two-digit
     // exponents at least); only the layout of the conversion is rebuilt here.
     std::string narrowSpec = "%";
-    if (spec.leftAlign)
+    if (field.leftAlign)
         narrowSpec += '-';
-    if (spec.plus)
+    if (field.plus)
         narrowSpec += '+';
-    if (spec.space)
+    if (field.space)
         narrowSpec += ' ';
-    if (spec.zeroPad)
+    if (field.zeroPad)
         narrowSpec += '0';
-    if (spec.alternate)
+    if (field.alternate)
         narrowSpec += '#';
-    narrowSpec += std::to_string(spec.width);
+    narrowSpec += std::to_string(field.width);
     if (precision >= 0) {
         narrowSpec += '.' + std::to_string(precision);
     }
-    narrowSpec += static_cast<char>(spec.conversion);
+    narrowSpec += static_cast<char>(field.conversion);
     const int length = std::snprintf(nullptr, 0, narrowSpec.c_str(), value);
     if (length <= 0) {
         return;
@@ -299,12 +299,12 @@ void FormatFloat(std::wstring& out, const ConversionSpec& spec, ArgSource& args)
     out.append(text.begin(), text.end());
 }
 
-void FormatString(std::wstring& out, const ConversionSpec& spec, ArgSource& args) {
+void FormatString(std::wstring& out, const ConversionSpec& field, ArgSource& args) {
     // In a wide format %s is wide and %S narrow; h forces narrow, l and w force wide.
-    bool wantWide = spec.conversion == L's';
-    if (spec.size == SizePrefix::Short)
+    bool wantWide = field.conversion == L's';
+    if (field.size == SizePrefix::Short)
         wantWide = false;
-    if (spec.size == SizePrefix::Long || spec.size == SizePrefix::Wide)
+    if (field.size == SizePrefix::Long || field.size == SizePrefix::Wide)
         wantWide = true;
     const wchar_t* wide = nullptr;
     const char* narrow = nullptr;
@@ -317,17 +317,17 @@ void FormatString(std::wstring& out, const ConversionSpec& spec, ArgSource& args
     } else {
         text = L"(null)";
     }
-    if (spec.precision >= 0 && static_cast<size_t>(spec.precision) < text.size()) {
-        text.resize(static_cast<size_t>(spec.precision));
+    if (field.precision >= 0 && static_cast<size_t>(field.precision) < text.size()) {
+        text.resize(static_cast<size_t>(field.precision));
     }
-    EmitPadded(out, spec, L"", text, true);
+    EmitPadded(out, field, L"", text, true);
 }
 
-void FormatChar(std::wstring& out, const ConversionSpec& spec, ArgSource& args) {
-    bool wantWide = spec.conversion == L'c';
-    if (spec.size == SizePrefix::Short)
+void FormatChar(std::wstring& out, const ConversionSpec& field, ArgSource& args) {
+    bool wantWide = field.conversion == L'c';
+    if (field.size == SizePrefix::Short)
         wantWide = false;
-    if (spec.size == SizePrefix::Long || spec.size == SizePrefix::Wide)
+    if (field.size == SizePrefix::Long || field.size == SizePrefix::Wide)
         wantWide = true;
     const int value = args.NextInt();
     std::wstring text;
@@ -337,14 +337,14 @@ void FormatChar(std::wstring& out, const ConversionSpec& spec, ArgSource& args) 
         const char byte = static_cast<char>(value);
         text = AnsiToWide(std::string_view(&byte, 1));
     }
-    EmitPadded(out, spec, L"", text, true);
+    EmitPadded(out, field, L"", text, true);
 }
 
-void FormatPointer(std::wstring& out, const ConversionSpec& spec, ArgSource& args) {
+void FormatPointer(std::wstring& out, const ConversionSpec& field, ArgSource& args) {
     const auto value = reinterpret_cast<uintptr_t>(args.NextPointer());
     std::wstring body = Digits(value, 16, true);
     body.insert(0, 16 - std::min<size_t>(16, body.size()), L'0');
-    EmitPadded(out, spec, L"", body, false);
+    EmitPadded(out, field, L"", body, false);
 }
 
 // Reads a width or precision: digits, or "*" from the arguments; nothing when neither is there.
@@ -412,40 +412,40 @@ SizePrefix ReadSizePrefix(const wchar_t*& p) {
 
 // Parses one conversion after its "%"; p is left after the conversion character.
 ConversionSpec ReadSpec(const wchar_t*& p, ArgSource& args) {
-    ConversionSpec spec;
+    ConversionSpec field;
     for (;; ++p) {
         if (*p == L'-') {
-            spec.leftAlign = true;
+            field.leftAlign = true;
         } else if (*p == L'+') {
-            spec.plus = true;
+            field.plus = true;
         } else if (*p == L' ') {
-            spec.space = true;
+            field.space = true;
         } else if (*p == L'0') {
-            spec.zeroPad = true;
+            field.zeroPad = true;
         } else if (*p == L'#') {
-            spec.alternate = true;
+            field.alternate = true;
         } else {
             break;
         }
     }
     if (const std::optional<int> width = ReadCount(p, args)) {
         if (*width < 0) {
-            spec.leftAlign = true;  // a negative "*" width means left alignment
+            field.leftAlign = true;  // a negative "*" width means left alignment
         }
-        spec.width = static_cast<int>(std::min<int64_t>(std::abs(int64_t{*width}), kMaxWidth));
+        field.width = static_cast<int>(std::min<int64_t>(std::abs(int64_t{*width}), kMaxWidth));
     }
     if (*p == L'.') {
         ++p;
         // "." alone is precision 0; a negative "*" precision counts as none given.
         const std::optional<int> precision = ReadCount(p, args);
-        spec.precision = precision ? std::max(*precision, -1) : 0;
+        field.precision = precision ? std::max(*precision, -1) : 0;
     }
-    spec.size = ReadSizePrefix(p);
-    spec.conversion = *p;
+    field.size = ReadSizePrefix(p);
+    field.conversion = *p;
     if (*p != 0) {
         ++p;
     }
-    return spec;
+    return field;
 }
 
 std::wstring FormatWith(const wchar_t* format, ArgSource& args) {
@@ -465,15 +465,15 @@ std::wstring FormatWith(const wchar_t* format, ArgSource& args) {
             ++p;
             continue;
         }
-        const ConversionSpec spec = ReadSpec(p, args);
-        switch (spec.conversion) {
+        const ConversionSpec field = ReadSpec(p, args);
+        switch (field.conversion) {
             case L'd':
             case L'i':
             case L'u':
             case L'x':
             case L'X':
             case L'o':
-                FormatInteger(out, spec, args);
+                FormatInteger(out, field, args);
                 break;
             case L'f':
             case L'F':
@@ -483,18 +483,18 @@ std::wstring FormatWith(const wchar_t* format, ArgSource& args) {
             case L'G':
             case L'a':
             case L'A':
-                FormatFloat(out, spec, args);
+                FormatFloat(out, field, args);
                 break;
             case L's':
             case L'S':
-                FormatString(out, spec, args);
+                FormatString(out, field, args);
                 break;
             case L'c':
             case L'C':
-                FormatChar(out, spec, args);
+                FormatChar(out, field, args);
                 break;
             case L'p':
-                FormatPointer(out, spec, args);
+                FormatPointer(out, field, args);
                 break;
             case L'n':
                 args.NextPointer();  // never written through: a classic format attack
