@@ -2,7 +2,7 @@
 
 # markui_add_library(NAME [DEPS target...]): a static library of every .cpp in the current folder
 # (recursively), with the repository root on the include path, so headers are included as
-# "platform/Wnd.h", "core/IniFile.h", ...
+# "platform/windows/Wnd.h", "core/IniFile.h", ...
 function(markui_add_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)

@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "console/ConsoleWindows.h"
-#include "platform/Thread.h"
+#include "platform/runtime/Thread.h"
 
 using nlohmann::json;
 

@@ -17,7 +17,7 @@
 #include "console/ChangeHub.h"
 #include "console/ConsoleOperator.h"
 #include "console/ConsolePanel.h"
-#include "platform/MessageQueue.h"
+#include "platform/runtime/MessageQueue.h"
 
 class CConsoleBridge : public CMessageTarget {
 public:

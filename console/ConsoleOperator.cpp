@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cwctype>
 
-#include "platform/CodePage.h"
+#include "platform/text/CodePage.h"
 
 using nlohmann::json;
 

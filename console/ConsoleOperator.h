@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/Operator.h"
+#include "platform/runtime/Operator.h"
 
 class CConsoleOperator : public platform::AsyncOperator {
 public:

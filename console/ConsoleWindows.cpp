@@ -1,8 +1,8 @@
 #include "console/ConsoleWindows.h"
 
 #include "console/StateDiff.h"
-#include "platform/MessageQueue.h"
-#include "platform/Sync.h"
+#include "platform/runtime/MessageQueue.h"
+#include "platform/runtime/Sync.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -11,9 +11,9 @@
 
 using nlohmann::json;
 
-#include "platform/Input.h"
-#include "platform/Observer.h"
-#include "platform/Snapshot.h"
+#include "platform/windows/Input.h"
+#include "platform/windows/Observer.h"
+#include "platform/windows/Snapshot.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/Messages.h"
+#include "platform/runtime/Messages.h"
 
 // UI thread: every top-level window with its children as the page draws it: windows keyed by
 // handle, each window's children keyed by handle (see StateDiff.h, KeyedByMember), plus

@@ -1,11 +1,11 @@
 #include "core/IniFile.h"
 
 #include "core/SplitString.h"
-#include "platform/CodePage.h"
-#include "platform/FileSystem.h"
-#include "platform/Paths.h"
-#include "platform/Profile.h"
-#include "platform/Sync.h"
+#include "platform/text/CodePage.h"
+#include "platform/text/FileSystem.h"
+#include "platform/text/Paths.h"
+#include "platform/text/Profile.h"
+#include "platform/runtime/Sync.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/CString.h"
-#include "platform/Messages.h"
+#include "platform/text/CString.h"
+#include "platform/runtime/Messages.h"
 
 struct tagIniEntry {
     CString strKey;  // as first seen or set

@@ -4,7 +4,7 @@
 // store itself is used from one thread at a time.
 
 #include "core/IniFile.h"
-#include "platform/CString.h"
+#include "platform/text/CString.h"
 
 class IniRegistry {
 public:

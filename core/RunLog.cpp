@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "core/IniFile.h"
-#include "platform/Clock.h"
-#include "platform/CodePage.h"
-#include "platform/FileSystem.h"
-#include "platform/Paths.h"
-#include "platform/Sync.h"
+#include "platform/runtime/Clock.h"
+#include "platform/text/CodePage.h"
+#include "platform/text/FileSystem.h"
+#include "platform/text/Paths.h"
+#include "platform/runtime/Sync.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/CString.h"
-#include "platform/Messages.h"
-#include "platform/WinFormat.h"
+#include "platform/text/CString.h"
+#include "platform/runtime/Messages.h"
+#include "platform/text/WinFormat.h"
 
 class CRunLog {
 public:

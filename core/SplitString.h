@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/CString.h"
+#include "platform/text/CString.h"
 
 // True for the characters that trimming removes from the ends of a text.
 bool IsTrimSpace(wchar_t ch);

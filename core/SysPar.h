@@ -3,7 +3,7 @@
 // "config\QorCAD.cfg", and its writer. The host fills the record and owns its meaning; the
 // library changes a few fields while it runs and writes the whole record back in one operation.
 
-#include "platform/CString.h"
+#include "platform/text/CString.h"
 
 class CIniFile;
 

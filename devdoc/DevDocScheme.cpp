@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/SplitString.h"
-#include "platform/Profile.h"
-#include "platform/WinFormat.h"
+#include "platform/text/Profile.h"
+#include "platform/text/WinFormat.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/IniFile.h"
-#include "platform/CString.h"
+#include "platform/text/CString.h"
 
 inline constexpr const wchar_t* kSchemeMainDevYes = L"YES";
 

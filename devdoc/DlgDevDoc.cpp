@@ -10,9 +10,9 @@
 #include "host/BaseMarker.h"
 #include "host/Lang.h"
 #include "host/ParaMgr.h"
-#include "platform/DataExchange.h"
-#include "platform/Operator.h"
-#include "platform/WinFormat.h"
+#include "platform/windows/DataExchange.h"
+#include "platform/runtime/Operator.h"
+#include "platform/text/WinFormat.h"
 #include "res/DlgDevDoc.h"
 
 BEGIN_MESSAGE_MAP(CDlgDevDoc, CDialogEx)

@@ -14,10 +14,10 @@
 
 #include "host/DevPar.h"
 #include "host/MarkCtlData.h"
-#include "platform/Button.h"
-#include "platform/Dialog.h"
-#include "platform/ListCtrl.h"
-#include "platform/Static.h"
+#include "platform/windows/Button.h"
+#include "platform/windows/Dialog.h"
+#include "platform/windows/ListCtrl.h"
+#include "platform/windows/Static.h"
 
 class CBaseDoc;
 class CBaseFrame;

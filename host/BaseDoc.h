@@ -6,7 +6,7 @@
 
 #include "host/PenPar.h"
 #include "host/RectF.h"
-#include "platform/CString.h"
+#include "platform/text/CString.h"
 
 class CBaseShape;
 class CBaseView;

@@ -1,6 +1,6 @@
 #include "host/BaseFrame.h"
 
-#include "platform/App.h"
+#include "platform/windows/App.h"
 
 CBaseFrame* CBaseFrame::GetMainFrame() {
     return dynamic_cast<CBaseFrame*>(AfxGetMainWnd());

@@ -15,8 +15,8 @@
 #include "host/DevDocs.h"
 #include "host/DevStatus.h"
 #include "host/PenPar.h"
-#include "platform/CString.h"
-#include "platform/Wnd.h"
+#include "platform/text/CString.h"
+#include "platform/windows/Wnd.h"
 
 class CBaseDoc;
 class CBaseMarkMgr;

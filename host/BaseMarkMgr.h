@@ -15,7 +15,7 @@
 #include "host/MarkerState.h"
 #include "host/PathData.h"
 #include "host/PenPar.h"
-#include "platform/CString.h"
+#include "platform/text/CString.h"
 
 class CBaseMarker;
 class CDataMarker;

@@ -6,7 +6,7 @@
 
 #include "host/DevPar.h"
 #include "host/MarkerState.h"
-#include "platform/CString.h"
+#include "platform/text/CString.h"
 
 class CCtlLink;
 

@@ -2,7 +2,7 @@
 // A view of a host document: the window that draws it. The library takes the view's window
 // rectangle and invalidates it; a view without a window answers with an empty rectangle.
 
-#include "platform/Wnd.h"
+#include "platform/windows/Wnd.h"
 
 class CBaseDoc;
 

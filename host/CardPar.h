@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/CString.h"
+#include "platform/text/CString.h"
 
 // An output port with the level (or active-low flag) that goes with it; port -1 = not used.
 struct tagCardPort {

@@ -1,7 +1,7 @@
 #include "host/CustWnd.h"
 
-#include "platform/Draw.h"
-#include "platform/MessageMap.h"
+#include "platform/windows/Draw.h"
+#include "platform/windows/MessageMap.h"
 
 BEGIN_MESSAGE_MAP(CCustWnd, CWnd)
 END_MESSAGE_MAP()

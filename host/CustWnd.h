@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Wnd.h"
+#include "platform/windows/Wnd.h"
 
 class CDrawSurface;
 

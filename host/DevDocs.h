@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host/PenPar.h"
-#include "platform/CString.h"
+#include "platform/text/CString.h"
 
 class CBaseShape;
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "host/DevDocs.h"
-#include "platform/CString.h"
+#include "platform/text/CString.h"
 
 struct tagDevPar {
     // Card types that can mark offline from their own trigger input.

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "host/CardPar.h"
-#include "platform/Dialog.h"
+#include "platform/windows/Dialog.h"
 
 class CDlgCfg : public CDialogEx {
 public:

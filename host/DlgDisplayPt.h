@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/Dialog.h"
+#include "platform/windows/Dialog.h"
 
 class CDlgDisplayPt : public CDialogEx {
 public:

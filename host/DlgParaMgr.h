@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "platform/Dialog.h"
+#include "platform/windows/Dialog.h"
 
 class CDlgParaMgr : public CDialogEx {
 public:

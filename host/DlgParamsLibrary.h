@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "host/PenPar.h"
-#include "platform/Dialog.h"
+#include "platform/windows/Dialog.h"
 
 class CDlgParamsLibrary : public CDialogEx {
 public:

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host/PenPar.h"
-#include "platform/Dialog.h"
+#include "platform/windows/Dialog.h"
 
 class CDlgPenPar : public CDialogEx {
 public:

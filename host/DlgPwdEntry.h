@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "core/SysPar.h"
-#include "platform/Dialog.h"
+#include "platform/windows/Dialog.h"
 
 class CDlgPwdEntry : public CDialogEx {
 public:

@@ -3,7 +3,7 @@
 // bar and the pen list panel derive from it. A status window polls its owner's UpdateStatus
 // and reaches the owner's status-window handle and event through it.
 
-#include "platform/Dialog.h"
+#include "platform/windows/Dialog.h"
 
 class CDlgRTSBase : public CDialogEx {
 public:

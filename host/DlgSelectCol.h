@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/CString.h"
-#include "platform/Dialog.h"
+#include "platform/text/CString.h"
+#include "platform/windows/Dialog.h"
 
 // One pen list column: the field type (0..26), its width in pixels and its caption.
 struct tagPenColumn {

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "platform/CString.h"
+#include "platform/text/CString.h"
 
 // Opens the file; true when the viewer was started.
 bool ExeAttachPrag(const CString& strFile);

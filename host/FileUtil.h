@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "host/RectF.h"
-#include "platform/CString.h"
+#include "platform/text/CString.h"
 
 class CBaseShape;
 class CDocParam;

@@ -1,6 +1,6 @@
 #include "host/KelColorButton.h"
 
-#include "platform/MessageMap.h"
+#include "platform/windows/MessageMap.h"
 
 BEGIN_MESSAGE_MAP(CKelColorButton, CMFCButton)
 END_MESSAGE_MAP()

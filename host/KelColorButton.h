@@ -1,7 +1,7 @@
 #pragma once
 // The host's colour button: a push button whose face shows a colour (a pen's colour).
 
-#include "platform/Button.h"
+#include "platform/windows/Button.h"
 
 class CKelColorButton : public CMFCButton {
 public:

@@ -3,7 +3,7 @@
 // The host installs its service with SetInstance; until then (and for a null) a pass-through
 // service answers every key with itself.
 
-#include "platform/CString.h"
+#include "platform/text/CString.h"
 
 class CLang {
 public:

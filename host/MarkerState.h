@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "host/MarkCtlData.h"
-#include "platform/CString.h"
+#include "platform/text/CString.h"
 
 // State codes of devices and documents; the records carry them as int because a host may
 // report other values (the library shows those as "marking").

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/MessageMap.h"
-#include "platform/WinFormat.h"
+#include "platform/windows/MessageMap.h"
+#include "platform/text/WinFormat.h"
 
 BEGIN_MESSAGE_MAP(CNumSpinCtrl, CSpinButtonCtrl)
 END_MESSAGE_MAP()

@@ -2,7 +2,7 @@
 // The host's numeric spin control: steps its buddy edit's value by a real delta within a real
 // range. The buddy shows as many decimals as the delta has.
 
-#include "platform/SpinButtonCtrl.h"
+#include "platform/windows/SpinButtonCtrl.h"
 
 class CNumSpinCtrl : public CSpinButtonCtrl {
 public:

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/CString.h"
+#include "platform/text/CString.h"
 
 struct tagPenPar {
     int m_nSwitch = 1;                     // 1 = pen on, 0 = pen off

@@ -1,7 +1,7 @@
 #include "host/PopupMenu.h"
 
-#include "platform/Input.h"
-#include "platform/Menu.h"
+#include "platform/windows/Input.h"
+#include "platform/windows/Menu.h"
 
 BOOL PopupMenu(UINT nMenuID, int nSubMenu, CWnd* pOwner) {
     if (pOwner == nullptr) {

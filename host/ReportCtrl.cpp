@@ -1,6 +1,6 @@
 #include "host/ReportCtrl.h"
 
-#include "platform/MessageMap.h"
+#include "platform/windows/MessageMap.h"
 
 BEGIN_MESSAGE_MAP(CReportCtrl, CListCtrl)
 END_MESSAGE_MAP()

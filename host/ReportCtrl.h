@@ -2,7 +2,7 @@
 // The host's report list: a list view with per-cell colours and an optional sort on header
 // clicks.
 
-#include "platform/ListCtrl.h"
+#include "platform/windows/ListCtrl.h"
 
 class CReportCtrl : public CListCtrl {
 public:

@@ -14,8 +14,8 @@
 #include "host/PenPar.h"
 #include "host/ReportCtrl.h"
 #include "pens/PenParsInfo.h"
-#include "platform/Menu.h"
-#include "platform/ToolTipCtrl.h"
+#include "platform/windows/Menu.h"
+#include "platform/windows/ToolTipCtrl.h"
 
 class CBaseDoc;
 class CBaseFrame;

@@ -12,10 +12,10 @@
 #include "host/PopupMenu.h"
 #include "pens/DlgMarkMgr.h"
 #include "pens/DlgParaName.h"
-#include "platform/ComboBox.h"
-#include "platform/DataExchange.h"
-#include "platform/Input.h"
-#include "platform/Operator.h"
+#include "platform/windows/ComboBox.h"
+#include "platform/windows/DataExchange.h"
+#include "platform/windows/Input.h"
+#include "platform/runtime/Operator.h"
 #include "res/DlgMarkMgrChild.h"
 
 BEGIN_MESSAGE_MAP(CDlgMarkMgrChild, CDialogEx)

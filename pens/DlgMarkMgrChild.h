@@ -8,9 +8,9 @@
 
 #include "host/KelColorButton.h"
 #include "host/NumSpinCtrl.h"
-#include "platform/CString.h"
-#include "platform/Dialog.h"
-#include "platform/Edit.h"
+#include "platform/text/CString.h"
+#include "platform/windows/Dialog.h"
+#include "platform/windows/Edit.h"
 
 class CBaseFrame;
 class CDlgMarkMgr;

@@ -1,7 +1,7 @@
 #include "pens/DlgParaName.h"
 
 #include "host/Lang.h"
-#include "platform/DataExchange.h"
+#include "platform/windows/DataExchange.h"
 #include "res/DlgParaName.h"
 
 BEGIN_MESSAGE_MAP(CDlgParaName, CDialogEx)

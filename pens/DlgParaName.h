@@ -2,9 +2,9 @@
 // CDlgParaName: the small modal dialog in which the user types a pen's name. Set m_strName
 // before DoModal; after IDOK it holds the name typed (an empty name is accepted).
 
-#include "platform/CString.h"
-#include "platform/Dialog.h"
-#include "platform/Edit.h"
+#include "platform/text/CString.h"
+#include "platform/windows/Dialog.h"
+#include "platform/windows/Edit.h"
 
 // A font as the name field receives it with WM_SETFONT: face name and size in tenths of a point.
 struct CPointFont {

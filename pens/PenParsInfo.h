@@ -5,7 +5,7 @@
 
 #include "host/Lang.h"
 #include "host/PenPar.h"
-#include "platform/CString.h"
+#include "platform/text/CString.h"
 
 // The pen fields a list column can show. Stored files may hold any number; values outside
 // 0 to 26 show an empty caption and cell, and kLabelCount marks an invalid stored entry.

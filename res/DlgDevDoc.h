@@ -4,8 +4,8 @@
 // and a ticked one, on the mask colour RGB(172, 172, 172)). Both join the library's resource
 // module at start-up.
 
-#include "platform/Resources.h"
-#include "platform/Template.h"
+#include "platform/windows/Resources.h"
+#include "platform/windows/Template.h"
 
 namespace markui {
 

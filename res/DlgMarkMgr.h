@@ -10,8 +10,8 @@ constexpr int ID_PENMENU_APPLYPEN = 32774;
 constexpr int ID_PENMENU_SETDEFAULT = 32775;
 constexpr int ID_PENMENU_SELCOL = 32782;
 
-#include "platform/Resources.h"
-#include "platform/Template.h"
+#include "platform/windows/Resources.h"
+#include "platform/windows/Template.h"
 
 // The pen list panel: a docked child dialog with a vertical scroll bar around the pen list.
 markui::DialogTemplate DlgMarkMgrTemplate();

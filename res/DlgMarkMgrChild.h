@@ -52,7 +52,7 @@ constexpr int IDC_BUTTON_ADV_PARAM = 30020;
 constexpr int IDC_BUTTON_SELECT_PARAM = 30021;
 constexpr int IDC_BUTTON_SET_DEFAULT = 30023;
 
-#include "platform/Template.h"
+#include "platform/windows/Template.h"
 
 // The pen editor: a child dialog placed below the pen list by the panel.
 markui::DialogTemplate DlgMarkMgrChildTemplate();

@@ -1,6 +1,6 @@
 #include "res/DlgStartMark.h"
 
-#include "platform/Messages.h"
+#include "platform/runtime/Messages.h"
 #include "res/LibraryModule.h"
 
 MARKUI_LIBRARY_RESOURCES(DlgStartMark) {

@@ -4,7 +4,7 @@
 // module joins the resource chain when the library attaches (first use, as a process attach
 // would) and leaves it at process exit.
 
-#include "platform/Resources.h"
+#include "platform/windows/Resources.h"
 
 namespace markui {
 

@@ -5,7 +5,7 @@
 // active document's objects while the red light traces them.
 
 #include "host/DlgRTSBase.h"
-#include "platform/Dialog.h"
+#include "platform/windows/Dialog.h"
 
 class CBaseFrame;
 

@@ -1,7 +1,7 @@
 #include "status/DlgStartMark.h"
 
 #include "host/Lang.h"
-#include "platform/Input.h"
+#include "platform/windows/Input.h"
 #include "res/DlgStartMark.h"
 
 BEGIN_MESSAGE_MAP(CDlgStartMark, CDialogEx)

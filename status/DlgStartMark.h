@@ -3,7 +3,7 @@
 // document's parameter set wants a confirmation. IDOK lets the request go on; IDCANCEL (also
 // the close box) ends it.
 
-#include "platform/Dialog.h"
+#include "platform/windows/Dialog.h"
 
 class CDlgStartMark : public CDialogEx {
 public:

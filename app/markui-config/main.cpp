@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "core/IniFile.h"
-#include "platform/CodePage.h"
-#include "platform/FileSystem.h"
-#include "platform/Paths.h"
-#include "platform/Profile.h"
+#include "platform/text/CodePage.h"
+#include "platform/text/FileSystem.h"
+#include "platform/text/Paths.h"
+#include "platform/text/Profile.h"
 
 namespace {
 

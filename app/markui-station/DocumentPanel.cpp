@@ -2,10 +2,10 @@
 
 #include "host/BaseView.h"
 #include "host/CardPar.h"
-#include "platform/Clock.h"
-#include "platform/CodePage.h"
-#include "sim/SimDocRender.h"
-#include "sim/SimStation.h"
+#include "platform/runtime/Clock.h"
+#include "platform/text/CodePage.h"
+#include "sim/documents/SimDocRender.h"
+#include "sim/frame/SimStation.h"
 
 using nlohmann::json;
 

@@ -2,8 +2,8 @@
 
 #include "host/DevPar.h"
 
-#include "platform/CodePage.h"
-#include "sim/SimMarkMgr.h"
+#include "platform/text/CodePage.h"
+#include "sim/device/SimMarkMgr.h"
 
 using nlohmann::json;
 

@@ -1,9 +1,9 @@
 #include "app/markui-station/Station.h"
 
-#include "platform/CodePage.h"
-#include "platform/FileSystem.h"
-#include "platform/Paths.h"
-#include "sim/SimMarkMgr.h"
+#include "platform/text/CodePage.h"
+#include "platform/text/FileSystem.h"
+#include "platform/text/Paths.h"
+#include "sim/device/SimMarkMgr.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "app/markui-station/ScenarioHost.h"
 #include "app/markui-station/SimulatorPanel.h"
 #include "app/markui-station/StationWindows.h"
-#include "sim/SimStation.h"
+#include "sim/frame/SimStation.h"
 
 class CStation {
 public:

@@ -7,12 +7,12 @@
 #include "app/markui-station/Station.h"
 #include "app/markui-station/StationPrograms.h"
 #include "app/markui-station/StationScenarioHost.h"
-#include "platform/Clock.h"
-#include "platform/CodePage.h"
-#include "platform/FileSystem.h"
-#include "platform/MessageQueue.h"
-#include "platform/Thread.h"
-#include "platform/UiThread.h"
+#include "platform/runtime/Clock.h"
+#include "platform/text/CodePage.h"
+#include "platform/text/FileSystem.h"
+#include "platform/runtime/MessageQueue.h"
+#include "platform/runtime/Thread.h"
+#include "platform/runtime/UiThread.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "console/ConsoleWindows.h"
-#include "platform/Clock.h"
-#include "platform/CodePage.h"
-#include "platform/FileSystem.h"
-#include "platform/MessageQueue.h"
-#include "platform/Paths.h"
-#include "platform/Thread.h"
-#include "sim/SimMarkMgr.h"
+#include "platform/runtime/Clock.h"
+#include "platform/text/CodePage.h"
+#include "platform/text/FileSystem.h"
+#include "platform/runtime/MessageQueue.h"
+#include "platform/text/Paths.h"
+#include "platform/runtime/Thread.h"
+#include "sim/device/SimMarkMgr.h"
 
 using nlohmann::json;
 

@@ -8,7 +8,7 @@
 
 #include "app/markui-station/ScenarioHost.h"
 #include "app/markui-station/Station.h"
-#include "platform/ScriptedOperator.h"
+#include "platform/runtime/ScriptedOperator.h"
 
 class CStationScenarioHost : public IScenarioHost {
 public:

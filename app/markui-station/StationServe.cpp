@@ -6,11 +6,11 @@
 #include "app/markui-station/StationSignals.h"
 #include "console/ConsoleBridge.h"
 #include "console/ConsoleServer.h"
-#include "platform/App.h"
-#include "platform/CodePage.h"
-#include "platform/FileSystem.h"
-#include "platform/Thread.h"
-#include "platform/UiThread.h"
+#include "platform/windows/App.h"
+#include "platform/text/CodePage.h"
+#include "platform/text/FileSystem.h"
+#include "platform/runtime/Thread.h"
+#include "platform/runtime/UiThread.h"
 
 using nlohmann::json;
 

@@ -6,8 +6,8 @@
 
 #include <cstdio>
 
-#include "platform/Sync.h"
-#include "platform/Thread.h"
+#include "platform/runtime/Sync.h"
+#include "platform/runtime/Thread.h"
 
 namespace {
 

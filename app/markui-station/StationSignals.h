@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "platform/Messages.h"
+#include "platform/runtime/Messages.h"
 
 class CStopSignals {
 public:

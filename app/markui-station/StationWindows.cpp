@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-#include "sim/SimStation.h"
+#include "sim/frame/SimStation.h"
 
 // The window libraries the station is linked with (see CMakeLists.txt).
 #if defined(MARKUI_HAVE_PENS)

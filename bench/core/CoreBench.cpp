@@ -17,9 +17,9 @@
 
 #include "core/IniFile.h"
 #include "core/RunLog.h"
-#include "platform/CodePage.h"
-#include "platform/FileSystem.h"
-#include "platform/Paths.h"
+#include "platform/text/CodePage.h"
+#include "platform/text/FileSystem.h"
+#include "platform/text/Paths.h"
 #include "tests/core/FullConfig.h"
 
 namespace {

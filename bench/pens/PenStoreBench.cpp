@@ -10,8 +10,8 @@
 
 #include "core/IniFile.h"
 #include "pens/PenParStore.h"
-#include "platform/FileSystem.h"
-#include "platform/Paths.h"
+#include "platform/text/FileSystem.h"
+#include "platform/text/Paths.h"
 #include "tests/core/FullConfig.h"
 
 namespace {

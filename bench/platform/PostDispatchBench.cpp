@@ -14,10 +14,10 @@
 #include <string>
 #include <thread>
 
-#include "platform/MessageQueue.h"
-#include "platform/Sync.h"
-#include "platform/Thread.h"
-#include "platform/UiThread.h"
+#include "platform/runtime/MessageQueue.h"
+#include "platform/runtime/Sync.h"
+#include "platform/runtime/Thread.h"
+#include "platform/runtime/UiThread.h"
 
 namespace {
 

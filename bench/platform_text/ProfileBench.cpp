@@ -7,10 +7,10 @@
 #include <string>
 #include <thread>
 
-#include "platform/FileSystem.h"
-#include "platform/Paths.h"
-#include "platform/Profile.h"
-#include "platform/WinFormat.h"
+#include "platform/text/FileSystem.h"
+#include "platform/text/Paths.h"
+#include "platform/text/Profile.h"
+#include "platform/text/WinFormat.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 
 #include "console/ConsoleWindows.h"
 #include "console/StateDiff.h"
-#include "platform/Button.h"
-#include "platform/ComboBox.h"
-#include "platform/Edit.h"
-#include "platform/ListCtrl.h"
-#include "platform/Snapshot.h"
-#include "platform/Static.h"
+#include "platform/windows/Button.h"
+#include "platform/windows/ComboBox.h"
+#include "platform/windows/Edit.h"
+#include "platform/windows/ListCtrl.h"
+#include "platform/windows/Snapshot.h"
+#include "platform/windows/Static.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/IniFile.h"
-#include "platform/CodePage.h"
+#include "platform/text/CodePage.h"
 
 namespace {
 

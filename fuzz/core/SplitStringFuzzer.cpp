@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/SplitString.h"
-#include "platform/CodePage.h"
+#include "platform/text/CodePage.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/CodePage.h"
-#include "platform/Paths.h"
-#include "platform/Profile.h"
+#include "platform/text/CodePage.h"
+#include "platform/text/Paths.h"
+#include "platform/text/Profile.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "sim/SimMarkMgr.h"
+#include "sim/device/SimMarkMgr.h"
 
 using nlohmann::json;
 

@@ -4,9 +4,9 @@
 
 #include <atomic>
 
-#include "platform/Input.h"
-#include "platform/ScriptedOperator.h"
-#include "platform/Thread.h"
+#include "platform/windows/Input.h"
+#include "platform/runtime/ScriptedOperator.h"
+#include "platform/runtime/Thread.h"
 
 using nlohmann::json;
 

@@ -5,13 +5,13 @@
 #include <atomic>
 
 #include "console/ConsoleBridge.h"
-#include "platform/App.h"
-#include "platform/Dialog.h"
-#include "platform/Input.h"
-#include "platform/Resources.h"
-#include "platform/ScriptedOperator.h"
-#include "platform/Thread.h"
-#include "platform/UiThread.h"
+#include "platform/windows/App.h"
+#include "platform/windows/Dialog.h"
+#include "platform/windows/Input.h"
+#include "platform/windows/Resources.h"
+#include "platform/runtime/ScriptedOperator.h"
+#include "platform/runtime/Thread.h"
+#include "platform/runtime/UiThread.h"
 
 using nlohmann::json;
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "CoreTestSupport.h"
-#include "platform/CodePage.h"
+#include "platform/text/CodePage.h"
 
 namespace {
 

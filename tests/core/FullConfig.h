@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/IniFile.h"
-#include "platform/CodePage.h"
-#include "platform/WinFormat.h"
+#include "platform/text/CodePage.h"
+#include "platform/text/WinFormat.h"
 
 namespace fullconfig {
 

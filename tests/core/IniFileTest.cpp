@@ -5,9 +5,9 @@
 
 #include "CoreTestSupport.h"
 #include "core/IniFile.h"
-#include "platform/Clock.h"
-#include "platform/CodePage.h"
-#include "platform/Sync.h"
+#include "platform/runtime/Clock.h"
+#include "platform/text/CodePage.h"
+#include "platform/runtime/Sync.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "CoreTestSupport.h"
 #include "core/RunLog.h"
-#include "platform/Clock.h"
-#include "platform/Sync.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/Sync.h"
 
 namespace {
 

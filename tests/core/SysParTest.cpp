@@ -7,7 +7,7 @@
 #include "CoreTestSupport.h"
 #include "core/IniFile.h"
 #include "core/SysPar.h"
-#include "platform/CodePage.h"
+#include "platform/text/CodePage.h"
 
 namespace {
 

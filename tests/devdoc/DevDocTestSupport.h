@@ -12,14 +12,14 @@
 
 #include "devdoc/DlgDevDoc.h"
 #include "host/BaseDoc.h"
-#include "platform/FileSystem.h"
-#include "platform/Input.h"
-#include "platform/ListCtrl.h"
-#include "platform/Paths.h"
-#include "platform/ScriptedOperator.h"
-#include "platform/Thread.h"
-#include "sim/SimMarkMgr.h"
-#include "sim/SimTestStation.h"
+#include "platform/text/FileSystem.h"
+#include "platform/windows/Input.h"
+#include "platform/windows/ListCtrl.h"
+#include "platform/text/Paths.h"
+#include "platform/runtime/ScriptedOperator.h"
+#include "platform/runtime/Thread.h"
+#include "sim/device/SimMarkMgr.h"
+#include "tests/support/SimTestStation.h"
 
 namespace devdoc_testing {
 

@@ -7,13 +7,13 @@
 #include "host/NumSpinCtrl.h"
 #include "host/PopupMenu.h"
 #include "host/ReportCtrl.h"
-#include "platform/App.h"
-#include "platform/Dialog.h"
-#include "platform/Edit.h"
-#include "platform/Input.h"
-#include "platform/Resources.h"
-#include "platform/ScriptedOperator.h"
-#include "platform/Snapshot.h"
+#include "platform/windows/App.h"
+#include "platform/windows/Dialog.h"
+#include "platform/windows/Edit.h"
+#include "platform/windows/Input.h"
+#include "platform/windows/Resources.h"
+#include "platform/runtime/ScriptedOperator.h"
+#include "platform/windows/Snapshot.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "core/IniFile.h"
 #include "host/PenPar.h"
 #include "pens/PenParStore.h"
-#include "platform/CString.h"
-#include "platform/FileSystem.h"
-#include "platform/Paths.h"
+#include "platform/text/CString.h"
+#include "platform/text/FileSystem.h"
+#include "platform/text/Paths.h"
 #include "tests/support/TestFolder.h"
 
 // Readable failure messages for texts.

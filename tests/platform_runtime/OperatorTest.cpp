@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Operator.h"
-#include "platform/ScriptedOperator.h"
+#include "platform/runtime/Operator.h"
+#include "platform/runtime/ScriptedOperator.h"
 #include "tests/platform_runtime/RuntimeTestSupport.h"
 
 namespace {

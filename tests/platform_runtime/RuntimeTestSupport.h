@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/Clock.h"
-#include "platform/MessageQueue.h"
-#include "platform/Sync.h"
-#include "platform/Thread.h"
-#include "platform/UiThread.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/MessageQueue.h"
+#include "platform/runtime/Sync.h"
+#include "platform/runtime/Thread.h"
+#include "platform/runtime/UiThread.h"
 
 // A registered target that records what it handles and lets a test react to messages.
 class Recorder : public CMessageTarget {

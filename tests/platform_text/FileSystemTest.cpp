@@ -1,4 +1,4 @@
-#include "platform/FileSystem.h"
+#include "platform/text/FileSystem.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "platform/Profile.h"
+#include "platform/text/Profile.h"
 
 #include <gtest/gtest.h>
 #include <stdio.h>
@@ -9,7 +9,7 @@
 
 #include "ScopedCodePage.h"
 #include "TempFolder.h"
-#include "platform/CodePage.h"
+#include "platform/text/CodePage.h"
 
 namespace {
 

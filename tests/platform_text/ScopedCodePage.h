@@ -1,7 +1,7 @@
 #pragma once
 // Sets the process's ANSI code page for one test and puts the old one back.
 
-#include "platform/CodePage.h"
+#include "platform/text/CodePage.h"
 
 class ScopedCodePage {
 public:

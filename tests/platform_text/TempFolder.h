@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "platform/FileSystem.h"
-#include "platform/Paths.h"
+#include "platform/text/FileSystem.h"
+#include "platform/text/Paths.h"
 
 class TempFolder {
 public:

@@ -1,4 +1,4 @@
-#include "platform/WinFormat.h"
+#include "platform/text/WinFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/CString.h"
+#include "platform/text/CString.h"
 
 namespace {
 

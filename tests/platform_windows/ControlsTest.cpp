@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/Button.h"
-#include "platform/ComboBox.h"
-#include "platform/Edit.h"
-#include "platform/ListCtrl.h"
-#include "platform/ProgressCtrl.h"
-#include "platform/Snapshot.h"
-#include "platform/SpinButtonCtrl.h"
+#include "platform/windows/Button.h"
+#include "platform/windows/ComboBox.h"
+#include "platform/windows/Edit.h"
+#include "platform/windows/ListCtrl.h"
+#include "platform/windows/ProgressCtrl.h"
+#include "platform/windows/Snapshot.h"
+#include "platform/windows/SpinButtonCtrl.h"
 #include "tests/platform_windows/WindowTestSupport.h"
 
 namespace markui::testing {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/Button.h"
-#include "platform/DataExchange.h"
-#include "platform/Edit.h"
+#include "platform/windows/Button.h"
+#include "platform/windows/DataExchange.h"
+#include "platform/windows/Edit.h"
 #include "tests/platform_windows/WindowTestSupport.h"
 
 namespace markui::testing {

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Button.h"
-#include "platform/DataExchange.h"
-#include "platform/Edit.h"
-#include "platform/Snapshot.h"
+#include "platform/windows/Button.h"
+#include "platform/windows/DataExchange.h"
+#include "platform/windows/Edit.h"
+#include "platform/windows/Snapshot.h"
 #include "tests/platform_windows/WindowTestSupport.h"
 
 namespace markui::testing {

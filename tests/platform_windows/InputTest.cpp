@@ -5,11 +5,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Button.h"
-#include "platform/Edit.h"
-#include "platform/Menu.h"
-#include "platform/Observer.h"
-#include "platform/Snapshot.h"
+#include "platform/windows/Button.h"
+#include "platform/windows/Edit.h"
+#include "platform/windows/Menu.h"
+#include "platform/windows/Observer.h"
+#include "platform/windows/Snapshot.h"
 #include "tests/platform_windows/WindowTestSupport.h"
 
 namespace markui::testing {

@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "sim/SimCollect.h"
-#include "sim/SimDoc.h"
-#include "sim/SimMarkMgr.h"
-#include "sim/SimRectangle.h"
+#include "sim/frame/SimCollect.h"
+#include "sim/documents/SimDoc.h"
+#include "sim/device/SimMarkMgr.h"
+#include "sim/documents/SimRectangle.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <random>
 
 #include "core/IniFile.h"
-#include "platform/FileSystem.h"
-#include "sim/SimConfig.h"
+#include "platform/text/FileSystem.h"
+#include "sim/frame/SimConfig.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 #include <string>
 
 #include "host/DocParam.h"
-#include "platform/FileSystem.h"
-#include "sim/SimDocFile.h"
-#include "sim/SimEllipse.h"
-#include "sim/SimFilledShape.h"
-#include "sim/SimPolyline.h"
-#include "sim/SimRectangle.h"
-#include "sim/SimShape.h"
-#include "sim/SimTextShape.h"
+#include "platform/text/FileSystem.h"
+#include "sim/documents/SimDocFile.h"
+#include "sim/documents/SimEllipse.h"
+#include "sim/documents/SimFilledShape.h"
+#include "sim/documents/SimPolyline.h"
+#include "sim/documents/SimRectangle.h"
+#include "sim/documents/SimShape.h"
+#include "sim/documents/SimTextShape.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include "host/DlgPwdEntry.h"
 #include "host/DlgSelectCol.h"
 #include "host/Lang.h"
-#include "platform/Dialog.h"
-#include "platform/Input.h"
-#include "platform/ScriptedOperator.h"
-#include "sim/SimTestStation.h"
+#include "platform/windows/Dialog.h"
+#include "platform/windows/Input.h"
+#include "platform/runtime/ScriptedOperator.h"
+#include "tests/support/SimTestStation.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "platform/FileSystem.h"
-#include "sim/SimLang.h"
-#include "sim/SimLangTable.h"
+#include "platform/text/FileSystem.h"
+#include "sim/frame/SimLang.h"
+#include "sim/frame/SimLangTable.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "sim/SimPassword.h"
+#include "sim/frame/SimPassword.h"
 
 namespace {
 

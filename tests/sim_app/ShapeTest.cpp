@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "sim/SimFilledShape.h"
-#include "sim/SimRectangle.h"
-#include "sim/SimTextShape.h"
+#include "sim/documents/SimFilledShape.h"
+#include "sim/documents/SimRectangle.h"
+#include "sim/documents/SimTextShape.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <atomic>
 #include <thread>
 
-#include "platform/Sync.h"
-#include "platform/Thread.h"
+#include "platform/runtime/Sync.h"
+#include "platform/runtime/Thread.h"
 
-#include "sim/SimMarkMgr.h"
-#include "sim/SimTestStation.h"
-#include "sim/SimTextShape.h"
+#include "sim/device/SimMarkMgr.h"
+#include "tests/support/SimTestStation.h"
+#include "sim/documents/SimTextShape.h"
 
 namespace {
 

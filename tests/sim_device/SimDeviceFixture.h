@@ -12,8 +12,8 @@
 #include "host/BaseShape.h"
 #include "host/DevDocs.h"
 #include "host/MarkCtlData.h"
-#include "platform/Clock.h"
-#include "sim/SimMarkMgr.h"
+#include "platform/runtime/Clock.h"
+#include "sim/device/SimMarkMgr.h"
 
 class LineShape : public CBaseShape {
 public:

@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Sync.h"
-#include "platform/Thread.h"
-#include "sim/SimMarkMgr.h"
+#include "platform/runtime/Sync.h"
+#include "platform/runtime/Thread.h"
+#include "sim/device/SimMarkMgr.h"
 
 #include "SimDeviceFixture.h"
 

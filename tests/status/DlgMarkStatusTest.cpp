@@ -5,7 +5,7 @@
 #include "core/RunLog.h"
 #include "host/BaseDoc.h"
 #include "host/BaseShape.h"
-#include "sim/SimDoc.h"
+#include "sim/documents/SimDoc.h"
 #include "tests/status/StatusFixture.h"
 
 using markui::WindowRef;

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "host/DlgRTSBase.h"
-#include "platform/Input.h"
-#include "platform/ScriptedOperator.h"
-#include "sim/SimMarkMgr.h"
-#include "sim/SimTestStation.h"
+#include "platform/windows/Input.h"
+#include "platform/runtime/ScriptedOperator.h"
+#include "sim/device/SimMarkMgr.h"
+#include "tests/support/SimTestStation.h"
 
 namespace status_test {
 

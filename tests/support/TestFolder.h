@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "platform/CString.h"
-#include "platform/FileSystem.h"
-#include "platform/Paths.h"
+#include "platform/text/CString.h"
+#include "platform/text/FileSystem.h"
+#include "platform/text/Paths.h"
 
 namespace markui_test {
 

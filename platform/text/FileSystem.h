@@ -1,0 +1,75 @@
+#pragma once
+// Files and folders, addressed by logical names (platform/text/Paths.h). The only code of the
+// library that reaches the file system. Every function is safe to call from any thread.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/text/CString.h"
+
+// Size, times and identity of a file or folder. A file replaced by an atomic write gets a new
+// identity (device, inode) even when its size and times look unchanged.
+struct FileStatus {
+    uint64_t size = 0;
+    int64_t modifiedNs = 0;  // last change of the content, nanoseconds since 1970-01-01 UTC
+    int64_t changedNs = 0;   // last change of the content or the entry (rename, permissions)
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    bool isFolder = false;
+
+    friend bool operator==(const FileStatus&, const FileStatus&) = default;
+};
+
+// One entry of a folder listing.
+struct FolderEntry {
+    CString name;  // the name inside the folder, without a path
+    bool isFolder = false;
+};
+
+// Reads a whole regular file. Returns false (bytes left empty) when it cannot be opened or
+// read, or when the path names something else (a folder, a pipe, a device).
+bool ReadFileBytes(const CString& path, std::string& bytes);
+
+// Replaces the file with bytes atomically: they go to a temporary file in the same folder,
+// which is flushed to disk and renamed over the file; the folder is flushed afterwards. The
+// old file keeps its permissions; a symbolic link keeps pointing at the file, which gets the new
+// content. Returns false when any step fails: the old content (or its
+// absence) is then left as it was and no temporary file remains.
+bool WriteFileAtomic(const CString& path, std::string_view bytes);
+
+// Opens the file for appending (creating it when missing), writes bytes in one call and
+// closes it. Returns false when the file cannot be opened or written.
+bool AppendFileBytes(const CString& path, std::string_view bytes);
+// Appends line followed by CR LF, as AppendFileBytes.
+bool AppendLine(const CString& path, std::string_view line);
+
+// True when something (file or folder) exists at path.
+bool PathExists(const CString& path);
+bool FileExists(const CString& path);
+bool FolderExists(const CString& path);
+// Size and modification time; false when path does not exist.
+bool GetFileStatus(const CString& path, FileStatus& status);
+
+// Creates one folder. True when it was created or already is a folder.
+bool CreateFolder(const CString& path);
+// Creates the folder and every missing folder above it. True when the folder exists afterwards.
+bool CreateFolders(const CString& path);
+// The entries of a folder (not "." and ".."), sorted by name in code-unit order. Empty when
+// the folder cannot be read.
+std::vector<FolderEntry> ListFolder(const CString& path);
+
+// Removes one file. True when it was removed.
+bool RemoveFile(const CString& path);
+// Removes an empty folder. True when it was removed.
+bool RemoveFolder(const CString& path);
+// Removes a folder with everything inside it; symbolic links are removed, not followed. True
+// when nothing is left at path.
+bool RemoveFolderTree(const CString& path);
+
+// Copies a file's bytes to a new or replaced file (atomically, as WriteFileAtomic). With
+// failIfExists, an existing target is left alone and the result is false.
+bool CopyFileTo(const CString& from, const CString& to, bool failIfExists = false);
+// Renames (moves) a file or folder, replacing an existing target file. True when done.
+bool RenamePath(const CString& from, const CString& to);

@@ -1,0 +1,547 @@
+#include "platform/text/Profile.h"
+
+#include <time.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+#include "platform/text/CodePage.h"
+#include "platform/text/FileSystem.h"
+#include "platform/text/Paths.h"
+
+namespace {
+
+constexpr wchar_t kBlanks[] = L" \t";
+constexpr size_t kNone = static_cast<size_t>(-1);
+constexpr size_t kMaxCachedFiles = 32;
+// A file whose last change is this close to the moment it was read may change again without
+// its size or times telling: such a cache entry is checked against the file's bytes.
+constexpr int64_t kRacyWindowNs = 2'000'000'000;
+
+enum class LineKind { Blank, Comment, Header, Key };
+
+// One line of the file: its bytes as they are on disk (without the line end), its line end
+// bytes, and what it means.
+struct Line {
+    std::string raw;
+    std::string end;
+    LineKind kind = LineKind::Blank;
+    std::wstring name;   // section name (Header) or key (Key), trimmed
+    std::wstring value;  // Key: the trimmed value, one pair of enclosing quotes removed
+};
+
+// One block of lines under a header (or the lines before the first header).
+struct Section {
+    std::wstring name;
+    size_t header = kNone;       // line index of the header; kNone for the leading block
+    size_t end = 0;              // one past the block's last line
+    size_t lastKeyLine = kNone;  // the block's last key line
+    std::unordered_map<std::wstring, size_t> keys;  // folded key -> first line of that key
+    std::vector<size_t> keyOrder;                   // first lines of the keys, in file order
+};
+
+struct Document {
+    TextEncoding encoding = TextEncoding::Ansi;
+    std::vector<Line> lines;
+    // The odd last byte of a damaged UTF-16LE file: kept at the very end, so that lines added
+    // before it stay aligned on code units.
+    std::string tail;
+    std::vector<Section> sections;                          // every block, in file order
+    std::unordered_map<std::wstring, size_t> firstSection;  // folded name -> first block
+};
+
+std::wstring Trim(std::wstring_view text) {
+    const size_t first = text.find_first_not_of(kBlanks);
+    if (first == std::wstring_view::npos)
+        return {};
+    const size_t last = text.find_last_not_of(kBlanks);
+    return std::wstring(text.substr(first, last - first + 1));
+}
+
+std::wstring TrimRight(std::wstring_view text) {
+    const size_t last = text.find_last_not_of(kBlanks);
+    return last == std::wstring_view::npos ? std::wstring()
+                                           : std::wstring(text.substr(0, last + 1));
+}
+
+std::wstring Unquote(std::wstring text) {
+    if (text.size() >= 2 && text.front() == L'"' && text.back() == L'"') {
+        return text.substr(1, text.size() - 2);
+    }
+    return text;
+}
+
+std::wstring Fold(std::wstring_view text) {
+    std::wstring folded(text);
+    for (wchar_t& ch : folded)
+        ch = FoldCase(ch);
+    return folded;
+}
+
+// The caller's section or key name as lookups compare it.
+std::wstring LookupName(const wchar_t* name) {
+    return Fold(Trim(name ? name : L""));
+}
+
+std::string LineEnd(TextEncoding encoding) {
+    return EncodeText(L"\r\n", encoding);
+}
+
+void Classify(Line& line, TextEncoding encoding) {
+    const std::wstring text = Trim(DecodeBytes(line.raw, encoding));
+    line.name.clear();
+    line.value.clear();
+    if (text.empty()) {
+        line.kind = LineKind::Blank;
+    } else if (text[0] == L';') {
+        line.kind = LineKind::Comment;
+    } else if (const size_t close = text.rfind(L']');
+               text[0] == L'[' && close != std::wstring::npos) {
+        line.kind = LineKind::Header;
+        line.name = Trim(std::wstring_view(text).substr(1, close - 1));
+    } else {
+        line.kind = LineKind::Key;
+        const size_t equals = text.find(L'=');
+        line.name = Trim(std::wstring_view(text).substr(0, equals));
+        if (equals != std::wstring::npos) {
+            line.value = Unquote(Trim(std::wstring_view(text).substr(equals + 1)));
+        }
+    }
+}
+
+// Splits the bytes after the byte-order mark into lines at CR LF, LF or CR. In UTF-16LE the
+// line ends are whole code units; in the ANSI code pages CR and LF never occur inside a
+// character.
+std::vector<Line> SplitLines(std::string_view bytes, TextEncoding encoding) {
+    const size_t unit = encoding == TextEncoding::Utf16Le ? 2 : 1;
+    auto isChar = [&](size_t at, char ch) {
+        return at + unit <= bytes.size() && bytes[at] == ch && (unit == 1 || bytes[at + 1] == 0);
+    };
+    std::vector<Line> lines;
+    size_t start = 0;
+    size_t at = 0;
+    while (at + unit <= bytes.size()) {
+        if (isChar(at, '\r') || isChar(at, '\n')) {
+            const size_t endLength =
+                (isChar(at, '\r') && isChar(at + unit, '\n')) ? 2 * unit : unit;
+            Line line;
+            line.raw = bytes.substr(start, at - start);
+            line.end = bytes.substr(at, endLength);
+            lines.push_back(std::move(line));
+            at += endLength;
+            start = at;
+        } else {
+            at += unit;
+        }
+    }
+    if (start < bytes.size()) {
+        Line line;
+        line.raw = bytes.substr(start);
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+// Rebuilds the section index from the classified lines.
+void Index(Document& document) {
+    document.sections.clear();
+    document.firstSection.clear();
+    document.sections.push_back(Section{});
+    for (size_t i = 0; i < document.lines.size(); ++i) {
+        const Line& line = document.lines[i];
+        if (line.kind == LineKind::Header) {
+            document.sections.back().end = i;
+            Section next;
+            next.name = line.name;
+            next.header = i;
+            document.sections.push_back(std::move(next));
+        } else if (line.kind == LineKind::Key) {
+            Section& section = document.sections.back();
+            section.lastKeyLine = i;
+            if (section.keys.emplace(Fold(line.name), i).second) {
+                section.keyOrder.push_back(i);
+            }
+        }
+    }
+    document.sections.back().end = document.lines.size();
+    for (size_t s = 0; s < document.sections.size(); ++s) {
+        const Section& section = document.sections[s];
+        // The lines before the first header form a section only when they hold keys.
+        if (section.header == kNone && section.keys.empty())
+            continue;
+        document.firstSection.emplace(Fold(section.name), s);
+    }
+}
+
+std::shared_ptr<Document> Parse(std::string_view bytes) {
+    auto document = std::make_shared<Document>();
+    document->encoding = DetectTextEncoding(bytes);
+    bytes.remove_prefix(ByteOrderMark(document->encoding).size());
+    if (document->encoding == TextEncoding::Utf16Le && bytes.size() % 2 != 0) {
+        document->tail = bytes.substr(bytes.size() - 1);
+        bytes.remove_suffix(1);
+    }
+    document->lines = SplitLines(bytes, document->encoding);
+    for (Line& line : document->lines) {
+        Classify(line, document->encoding);
+    }
+    Index(*document);
+    return document;
+}
+
+std::string Serialize(const Document& document) {
+    std::string bytes(ByteOrderMark(document.encoding));
+    for (const Line& line : document.lines) {
+        bytes += line.raw;
+        bytes += line.end;
+    }
+    return bytes + document.tail;
+}
+
+const Section* FindSection(const Document& document, const wchar_t* section) {
+    const auto found = document.firstSection.find(LookupName(section));
+    return found == document.firstSection.end() ? nullptr : &document.sections[found->second];
+}
+
+const Line* FindKey(const Document& document, const wchar_t* section, const wchar_t* key) {
+    const Section* block = FindSection(document, section);
+    if (!block)
+        return nullptr;
+    const auto found = block->keys.find(LookupName(key));
+    return found == block->keys.end() ? nullptr : &document.lines[found->second];
+}
+
+int64_t RealTimeNs() {
+    // File times are real times, whatever clock the windows run on.
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// Parsed files by path, each valid for one state of the file.
+class ProfileCache {
+public:
+    // The parsed file, or null when it does not exist; readable is false when it exists but
+    // cannot be read.
+    std::shared_ptr<const Document> Get(const CString& path, bool& readable) {
+        readable = true;
+        // Taken before the file's status, so that a change racing with this read counts as
+        // recent.
+        const int64_t readAt = RealTimeNs();
+        FileStatus status;
+        if (!GetFileStatus(path, status) || status.isFolder) {
+            m_entries.erase(path);
+            readable = !status.isFolder;
+            return nullptr;
+        }
+        Entry& entry = m_entries[path];
+        entry.lastUse = ++m_useCounter;
+        // ANSI files decode differently after a change of the code page.
+        const unsigned codePage = GetAnsiCodePage();
+        if (entry.codePage != codePage) {
+            entry.document.reset();
+            entry.codePage = codePage;
+        }
+        if (entry.document && entry.status == status && !IsRacy(entry)) {
+            return entry.document;
+        }
+        std::string bytes;
+        if (!ReadFileBytes(path, bytes)) {
+            m_entries.erase(path);
+            readable = false;
+            return nullptr;
+        }
+        // A file re-read because its times were too recent is parsed again only if it changed.
+        if (!entry.document || entry.bytes != bytes || !(entry.status == status)) {
+            entry.document = Parse(bytes);
+            entry.bytes = std::move(bytes);
+        }
+        entry.status = status;
+        entry.readAtNs = readAt;
+        Evict();
+        return entry.document;
+    }
+
+    void Forget(const CString& path) { m_entries.erase(path); }
+    void Clear() { m_entries.clear(); }
+
+private:
+    struct Entry {
+        FileStatus status;
+        std::string bytes;
+        std::shared_ptr<const Document> document;
+        int64_t readAtNs = 0;
+        uint64_t lastUse = 0;
+        unsigned codePage = 0;
+    };
+
+    static bool IsRacy(const Entry& entry) {
+        return entry.readAtNs - std::max(entry.status.modifiedNs, entry.status.changedNs) <
+               kRacyWindowNs;
+    }
+
+    void Evict() {
+        while (m_entries.size() > kMaxCachedFiles) {
+            auto oldest = std::min_element(
+                m_entries.begin(), m_entries.end(),
+                [](const auto& a, const auto& b) { return a.second.lastUse < b.second.lastUse; });
+            m_entries.erase(oldest);
+        }
+    }
+
+    std::unordered_map<CString, Entry> m_entries;
+    uint64_t m_useCounter = 0;
+};
+
+std::mutex g_profileMutex;
+
+ProfileCache& Cache() {
+    static ProfileCache cache;
+    return cache;
+}
+
+// Copies text to buffer as GetPrivateProfileStringW does; returns the count copied.
+uint32_t CopyValue(const std::wstring& text, wchar_t* buffer, uint32_t size) {
+    if (!buffer || size == 0)
+        return 0;
+    const size_t count = std::min<size_t>(text.size(), size - 1);
+    std::copy_n(text.data(), count, buffer);
+    buffer[count] = 0;
+    return static_cast<uint32_t>(count);
+}
+
+// Copies a list of names, each zero-terminated, plus a final zero.
+uint32_t CopyNameList(const std::vector<CString>& names, wchar_t* buffer, uint32_t size) {
+    if (!buffer || size == 0)
+        return 0;
+    std::wstring list;
+    for (const CString& name : names) {
+        list += name.StdString();
+        list.push_back(0);
+    }
+    if (list.size() + 1 <= size) {
+        std::copy(list.begin(), list.end(), buffer);
+        buffer[list.size()] = 0;
+        return static_cast<uint32_t>(list.size());
+    }
+    if (size < 2) {
+        buffer[0] = 0;
+        return 0;
+    }
+    std::copy_n(list.data(), size - 2, buffer);
+    buffer[size - 2] = 0;
+    buffer[size - 1] = 0;
+    return size - 2;
+}
+
+std::vector<CString> SectionNames(const Document& document) {
+    std::vector<CString> names;
+    for (const Section& section : document.sections) {
+        const auto first = document.firstSection.find(Fold(section.name));
+        if (first != document.firstSection.end() && &document.sections[first->second] == &section) {
+            names.emplace_back(section.name);
+        }
+    }
+    return names;
+}
+
+std::vector<CString> KeyNames(const Document& document, const wchar_t* section) {
+    std::vector<CString> names;
+    if (const Section* block = FindSection(document, section)) {
+        for (size_t line : block->keyOrder) {
+            names.emplace_back(document.lines[line].name);
+        }
+    }
+    return names;
+}
+
+// The parsed file under the lock, or null.
+std::shared_ptr<const Document> Load(const wchar_t* fileName) {
+    bool readable = true;
+    return fileName ? Cache().Get(CString(fileName), readable) : nullptr;
+}
+
+// Parses the value of GetPrivateProfileIntW: sign, then decimal or "0x" hexadecimal digits,
+// wrapping at 32 bits.
+unsigned ParseProfileInt(const std::wstring& text) {
+    size_t at = 0;
+    bool negative = false;
+    if (at < text.size() && (text[at] == L'-' || text[at] == L'+')) {
+        negative = text[at] == L'-';
+        ++at;
+    }
+    uint32_t value = 0;
+    if (text.compare(at, 2, L"0x") == 0) {
+        for (at += 2; at < text.size(); ++at) {
+            const wchar_t ch = FoldCase(text[at]);
+            uint32_t digit = 0;
+            if (ch >= L'0' && ch <= L'9') {
+                digit = static_cast<uint32_t>(ch - L'0');
+            } else if (ch >= L'a' && ch <= L'f') {
+                digit = static_cast<uint32_t>(ch - L'a' + 10);
+            } else {
+                break;
+            }
+            value = value * 16 + digit;
+        }
+    } else {
+        for (; at < text.size() && text[at] >= L'0' && text[at] <= L'9'; ++at) {
+            value = value * 10 + static_cast<uint32_t>(text[at] - L'0');
+        }
+    }
+    return negative ? 0u - value : value;
+}
+
+Line MakeLine(const std::wstring& text, TextEncoding encoding) {
+    Line line;
+    line.raw = EncodeText(text, encoding);
+    line.end = LineEnd(encoding);
+    Classify(line, encoding);
+    return line;
+}
+
+// A line about to get a successor must end in a line end.
+void EnsureLineEnd(Document& document, size_t line) {
+    if (line < document.lines.size() && document.lines[line].end.empty()) {
+        document.lines[line].end = LineEnd(document.encoding);
+    }
+}
+
+void InsertLine(Document& document, size_t at, Line line) {
+    if (at > 0)
+        EnsureLineEnd(document, at - 1);
+    document.lines.insert(document.lines.begin() + static_cast<ptrdiff_t>(at), std::move(line));
+}
+
+void SetKey(Document& document, const wchar_t* section, const wchar_t* key, const wchar_t* value) {
+    const std::wstring keyName = Trim(key);
+    const std::wstring text = std::wstring(value);
+    const auto found = document.firstSection.find(LookupName(section));
+    if (found == document.firstSection.end()) {
+        InsertLine(document, document.lines.size(),
+                   MakeLine(L"[" + Trim(section) + L"]", document.encoding));
+        InsertLine(document, document.lines.size(),
+                   MakeLine(keyName + L"=" + text, document.encoding));
+        return;
+    }
+    const Section& block = document.sections[found->second];
+    const auto existing = block.keys.find(Fold(keyName));
+    if (existing != block.keys.end()) {
+        Line& line = document.lines[existing->second];
+        Line replaced = MakeLine(line.name + L"=" + text, document.encoding);
+        replaced.end = line.end;  // the line keeps its own line end
+        line = std::move(replaced);
+        return;
+    }
+    size_t at = block.lastKeyLine != kNone ? block.lastKeyLine + 1
+                : block.header != kNone    ? block.header + 1
+                                           : 0;
+    InsertLine(document, at, MakeLine(keyName + L"=" + text, document.encoding));
+}
+
+void RemoveKey(Document& document, const wchar_t* section, const wchar_t* key) {
+    const auto found = document.firstSection.find(LookupName(section));
+    if (found == document.firstSection.end())
+        return;
+    const Section& block = document.sections[found->second];
+    const auto existing = block.keys.find(LookupName(key));
+    if (existing != block.keys.end()) {
+        document.lines.erase(document.lines.begin() + static_cast<ptrdiff_t>(existing->second));
+    }
+}
+
+void RemoveSection(Document& document, const wchar_t* section) {
+    const std::wstring name = LookupName(section);
+    for (auto block = document.sections.rbegin(); block != document.sections.rend(); ++block) {
+        if (Fold(block->name) != name || (block->header == kNone && block->keys.empty()))
+            continue;
+        const size_t first = block->header == kNone ? 0 : block->header;
+        document.lines.erase(document.lines.begin() + static_cast<ptrdiff_t>(first),
+                             document.lines.begin() + static_cast<ptrdiff_t>(block->end));
+    }
+}
+
+}  // namespace
+
+uint32_t GetPrivateProfileStringW(const wchar_t* section, const wchar_t* key,
+                                  const wchar_t* defaultValue, wchar_t* buffer, uint32_t size,
+                                  const wchar_t* fileName) {
+    std::lock_guard lock(g_profileMutex);
+    const std::shared_ptr<const Document> document = Load(fileName);
+    if (!section) {
+        return CopyNameList(document ? SectionNames(*document) : std::vector<CString>{}, buffer,
+                            size);
+    }
+    if (!key) {
+        return CopyNameList(document ? KeyNames(*document, section) : std::vector<CString>{},
+                            buffer, size);
+    }
+    if (const Line* line = document ? FindKey(*document, section, key) : nullptr) {
+        return CopyValue(line->value, buffer, size);
+    }
+    return CopyValue(Unquote(TrimRight(defaultValue ? defaultValue : L"")), buffer, size);
+}
+
+unsigned GetPrivateProfileIntW(const wchar_t* section, const wchar_t* key, int defaultValue,
+                               const wchar_t* fileName) {
+    std::lock_guard lock(g_profileMutex);
+    const std::shared_ptr<const Document> document = Load(fileName);
+    const Line* line = document && section && key ? FindKey(*document, section, key) : nullptr;
+    if (!line || line->value.empty()) {
+        return static_cast<unsigned>(defaultValue);
+    }
+    return ParseProfileInt(line->value);
+}
+
+int WritePrivateProfileStringW(const wchar_t* section, const wchar_t* key, const wchar_t* value,
+                               const wchar_t* fileName) {
+    if (!section && !key && !value) {
+        return 1;  // a request to flush: every write is already on disk
+    }
+    if (!section || !fileName) {
+        return 0;
+    }
+    std::lock_guard lock(g_profileMutex);
+    const CString path(fileName);
+    bool readable = true;
+    const std::shared_ptr<const Document> current = Cache().Get(path, readable);
+    if (!readable) {
+        return 0;  // never replace a file we could not read
+    }
+    Document document = current ? *current : Document{};
+    const std::string before = current ? Serialize(document) : std::string();
+    if (!key) {
+        RemoveSection(document, section);
+    } else if (!value) {
+        RemoveKey(document, section, key);
+    } else {
+        SetKey(document, section, key, value);
+    }
+    const std::string after = Serialize(document);
+    if (after == before) {
+        return 1;  // nothing changed (or nothing to remove from a missing file)
+    }
+    Cache().Forget(path);
+    return WriteFileAtomic(path, after) ? 1 : 0;
+}
+
+std::vector<CString> GetProfileSectionNames(const CString& fileName) {
+    std::lock_guard lock(g_profileMutex);
+    const std::shared_ptr<const Document> document = Load(fileName);
+    return document ? SectionNames(*document) : std::vector<CString>{};
+}
+
+std::vector<CString> GetProfileKeyNames(const CString& fileName, const CString& section) {
+    std::lock_guard lock(g_profileMutex);
+    const std::shared_ptr<const Document> document = Load(fileName);
+    return document ? KeyNames(*document, section) : std::vector<CString>{};
+}
+
+void FlushProfileCache() {
+    std::lock_guard lock(g_profileMutex);
+    Cache().Clear();
+}

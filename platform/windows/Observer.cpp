@@ -1,0 +1,84 @@
+#include "platform/windows/Observer.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace markui {
+
+namespace {
+
+struct ChangeFeed {
+    std::atomic<std::uint64_t> version{1};
+    std::mutex mutex;
+    std::condition_variable changed;
+    int waiters = 0;  // guarded by mutex
+    int nextToken = 1;
+    // Replaced, never changed in place, so a change can call a stable copy without the lock.
+    using Listeners = std::vector<std::pair<int, std::function<void(std::uint64_t)>>>;
+    std::shared_ptr<const Listeners> listeners = std::make_shared<Listeners>();  // guarded
+};
+
+ChangeFeed& Feed() {
+    static ChangeFeed* feed = new ChangeFeed;
+    return *feed;
+}
+
+}  // namespace
+
+std::uint64_t ChangeVersion() {
+    return Feed().version.load();
+}
+
+std::uint64_t WaitForChange(std::uint64_t seen, DWORD timeoutMs) {
+    ChangeFeed& feed = Feed();
+    std::unique_lock<std::mutex> lock(feed.mutex);
+    ++feed.waiters;
+    // Real time on purpose: watchers are console streams and test threads, not window code.
+    feed.changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                          [&] { return feed.version.load() > seen; });
+    --feed.waiters;
+    return feed.version.load();
+}
+
+int AddChangeListener(std::function<void(std::uint64_t)> listener) {
+    ChangeFeed& feed = Feed();
+    std::lock_guard<std::mutex> lock(feed.mutex);
+    const int token = feed.nextToken++;
+    auto next = std::make_shared<ChangeFeed::Listeners>(*feed.listeners);
+    next->emplace_back(token, std::move(listener));
+    feed.listeners = std::move(next);
+    return token;
+}
+
+void RemoveChangeListener(int token) {
+    ChangeFeed& feed = Feed();
+    std::lock_guard<std::mutex> lock(feed.mutex);
+    auto next = std::make_shared<ChangeFeed::Listeners>(*feed.listeners);
+    std::erase_if(*next, [token](const auto& entry) { return entry.first == token; });
+    feed.listeners = std::move(next);
+}
+
+void NotifyChanged() {
+    ChangeFeed& feed = Feed();
+    std::shared_ptr<const ChangeFeed::Listeners> listeners;
+    std::uint64_t version = 0;
+    {
+        std::lock_guard<std::mutex> lock(feed.mutex);
+        version = ++feed.version;
+        if (feed.waiters > 0) {
+            feed.changed.notify_all();
+        }
+        listeners = feed.listeners;
+    }
+    // Outside the lock, so a listener may add or remove listeners.
+    for (const auto& entry : *listeners) {
+        entry.second(version);
+    }
+}
+
+}  // namespace markui

@@ -1,0 +1,46 @@
+#pragma once
+// Snapshots of the window tree as JSON, for the console, the scenario runner and tests. Call on
+// the UI thread that owns the windows (another thread sends a task there, see Observer.h).
+//
+// A window's snapshot:
+//   {"handle": 12, "kind": "dialog", "id": 0, "className": "CDlgMarkStatus",
+//    "templateId": 12004, "caption": "MarkStatus",
+//    "rect": {"x": 100, "y": 80, "width": 246, "height": 114},   // pixels, parent's client
+//    "visible": true, "enabled": true, "focus": false, "style": ["caption", ...],
+//    ...the kind's own properties ("checked", "text", "items", "selection", "columns",
+//    "rows", "position", ...)..., "children": [ ...controls... ]}
+// Colours are "#RRGGBB" texts. The properties of each kind are listed once, in the control
+// classes' Properties() tables.
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/windows/Wnd.h"
+
+namespace markui {
+
+// The snapshot of one window and its children; null for a handle that does not exist.
+nlohmann::json SnapshotWindow(HWND handle);
+
+// {"windows": [ snapshots of every top-level window of the calling thread ], "focus": handle,
+//  "modal": handle of the innermost modal dialog or 0, "menu": handle of an open popup or 0}
+nlohmann::json SnapshotAll();
+
+// The properties of a kind, common ones first.
+const std::vector<Property>& PropertiesOf(ControlKind kind);
+
+// The kind's snapshot name ("button", "checkBox", "list", ...).
+const char* KindName(ControlKind kind);
+
+// The names of a node's style bits ("defaultButton", "readOnly", "sorted", "group", ...).
+nlohmann::json StyleNames(const WindowNode& node);
+
+// "#RRGGBB" of a COLORREF, or null for CLR_NONE / CLR_DEFAULT.
+nlohmann::json ColorValue(COLORREF colour);
+
+// A readable account of a window for failure messages: its caption, class, template id and
+// snapshot (indented JSON).
+std::string DescribeWindow(HWND handle);
+
+}  // namespace markui

@@ -1,0 +1,82 @@
+#include "sim/documents/SimDocRender.h"
+
+#include <algorithm>
+
+#include "host/BaseDoc.h"
+#include "host/BaseShape.h"
+#include "sim/documents/SimGeometry.h"
+
+namespace sim {
+namespace {
+
+constexpr uint32_t kPaper = MakeArgb(255, 255, 255);
+constexpr uint32_t kField = MakeArgb(200, 200, 200);
+constexpr uint32_t kPenOff = MakeArgb(215, 215, 215);
+constexpr uint32_t kSelection = MakeArgb(0, 0, 255);
+
+std::vector<DrawPoint> ToDraw(const Points& points) {
+    std::vector<DrawPoint> out;
+    for (const tagPathPoint& p : points)
+        out.push_back({p.x, p.y});
+    return out;
+}
+
+DrawRect WorldOf(CBaseDoc& doc, double fieldSize) {
+    const double half = std::max(fieldSize, 1.0) / 2;
+    RectF shapes;
+    DrawRect world{-half, half, half, -half};
+    if (doc.GetShapesRect(shapes, false)) {
+        world.left = std::min(world.left, shapes.X);
+        world.right = std::max(world.right, shapes.X + shapes.Width);
+        world.top = std::max(world.top, shapes.Y);
+        world.bottom = std::min(world.bottom, shapes.Y - shapes.Height);
+    }
+    return world;
+}
+
+}  // namespace
+
+void RenderDocument(CBaseDoc& doc, double fieldSize, CDrawSurface& surface) {
+    surface.Clear(kPaper);
+    const DrawRect world = WorldOf(doc, fieldSize);
+    surface.SetTransform(
+        DrawTransform::Fit(DrawRect{world.left, world.bottom, world.right, world.top},
+                           surface.GetWidth(), surface.GetHeight(), 10, true));
+    if (fieldSize > 0) {
+        surface.SetPen(DrawPen{kField, 1, PenStyle::Solid});
+        surface.Rectangle(DrawRect{-fieldSize / 2, fieldSize / 2, fieldSize / 2, -fieldSize / 2});
+    }
+    const std::vector<tagPenPar>& pens = doc.GetPenList();
+    for (CBaseShape* shape : doc.GetShapeList()) {
+        if (!shape || shape->GetShapeKind() == CBaseShape::kKindDocParam || !shape->IsVisible()) {
+            continue;
+        }
+        const int pen = shape->GetPenIndex();
+        const bool known = pen >= 0 && pen < static_cast<int>(pens.size());
+        const bool on = !known || pens[pen].m_nSwitch != 0;
+        surface.SetPen(DrawPen{on ? ArgbFromColorRef(known ? pens[pen].m_dwColor : 0) : kPenOff, 1,
+                               PenStyle::Solid});
+        std::vector<tagPathData> paths;
+        shape->GetOutLinePath(paths);
+        for (const tagPathData& path : paths)
+            surface.Polyline(ToDraw(path.m_points));
+        if (shape->IsSelected()) {
+            const RectF r = shape->GetRectangle();
+            surface.SetPen(DrawPen{kSelection, 1, PenStyle::Dot});
+            surface.Rectangle(DrawRect{r.X - 1, r.Y + 1, r.X + r.Width + 1, r.Y - r.Height - 1});
+        }
+    }
+}
+
+std::string RenderDocumentPng(CBaseDoc& doc, double fieldSize, int width, int height) {
+    CDrawSurface surface(width, height);
+    std::string png;
+    if (!surface.IsValid())
+        return png;
+    RenderDocument(doc, fieldSize, surface);
+    if (!surface.EncodePng(png))
+        png.clear();
+    return png;
+}
+
+}  // namespace sim
