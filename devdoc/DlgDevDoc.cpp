@@ -16,33 +16,20 @@
 #include "res/DlgDevDoc.h"
 
 BEGIN_MESSAGE_MAP(CDlgDevDoc, CDialogEx)
-ON_NOTIFY(NM_CLICK, 12004, &CDlgDevDoc::OnClickListDev)
-ON_NOTIFY(LVN_ENDLABELEDIT, 12004, &CDlgDevDoc::OnEndLabelEdit)
-ON_NOTIFY(HDN_ENDTRACK, 12004, &CDlgDevDoc::OnHdnEndtrackList)
-ON_NOTIFY(NM_CLICK, 12005, &CDlgDevDoc::OnClickListDoc)
-ON_NOTIFY(HDN_ENDTRACK, 12005, &CDlgDevDoc::OnHdnEndtrackList)
-ON_BN_CLICKED(12000, &CDlgDevDoc::OnBnClickedBtnIdentify)
-ON_BN_CLICKED(12001, &CDlgDevDoc::OnBnClickedBtnClear)
-ON_BN_CLICKED(12021, &CDlgDevDoc::OnBnClickedButtonSave)
-ON_BN_CLICKED(12022, &CDlgDevDoc::OnBnClickedButtonOpen)
+ON_NOTIFY(NM_CLICK, IDC_LIST_DEV, &CDlgDevDoc::OnClickListDev)
+ON_NOTIFY(LVN_ENDLABELEDIT, IDC_LIST_DEV, &CDlgDevDoc::OnEndLabelEdit)
+ON_NOTIFY(HDN_ENDTRACK, IDC_LIST_DEV, &CDlgDevDoc::OnHdnEndtrackList)
+ON_NOTIFY(NM_CLICK, IDC_LIST_DOC, &CDlgDevDoc::OnClickListDoc)
+ON_NOTIFY(HDN_ENDTRACK, IDC_LIST_DOC, &CDlgDevDoc::OnHdnEndtrackList)
+ON_BN_CLICKED(IDC_BTN_IDENTIFY, &CDlgDevDoc::OnBnClickedBtnIdentify)
+ON_BN_CLICKED(IDC_BTN_CLEAR, &CDlgDevDoc::OnBnClickedBtnClear)
+ON_BN_CLICKED(IDC_BUTTON_SAVE, &CDlgDevDoc::OnBnClickedButtonSave)
+ON_BN_CLICKED(IDC_BUTTON_OPEN, &CDlgDevDoc::OnBnClickedButtonOpen)
 ON_BN_CLICKED(IDOK, &CDlgDevDoc::OnBnClickedOk)
 END_MESSAGE_MAP()
 
 namespace {
 
-constexpr int kIdListDev = 12004;
-constexpr int kIdListDoc = 12005;
-constexpr int kIdDocLabel = 12015;
-constexpr int kIdChkRedLightTest = 12008;
-constexpr int kIdChkReconnGo = 12003;
-constexpr int kIdChkAutoAss = 12006;
-constexpr int kIdChkAutoAssAsNo = 30046;
-constexpr int kIdChkMainDev = 30026;
-constexpr int kIdBtnIdentify = 12000;
-constexpr int kIdBtnClear = 12001;
-constexpr int kIdStcAssTip = 12011;
-constexpr int kIdBtnSave = 12021;
-constexpr int kIdBtnOpen = 12022;
 
 constexpr UINT kMsgAssociationChanged = WM_USER + 1025;
 
@@ -83,15 +70,15 @@ struct ControlText {
     const wchar_t* key;
 };
 constexpr ControlText kControlTexts[] = {
-    {kIdChkRedLightTest, L"IDC_CHK_REDLIGHT_TEST"},
-    {kIdChkReconnGo, L"IDC_CHK_RECONN_GO"},
-    {kIdChkAutoAss, L"IDC_CHK_AUTO_ASS"},
-    {kIdChkMainDev, L"IDC_CHK_MAINDEV"},
-    {kIdBtnIdentify, L"IDC_BTN_IDENTIFY"},
-    {kIdBtnClear, L"IDC_BTN_CLEAR"},
-    {kIdStcAssTip, L"IDC_STC_ASS_TIP"},
-    {kIdBtnSave, L"IDC_BUTTON_SAVE"},
-    {kIdBtnOpen, L"IDC_BUTTON_OPEN"},
+    {IDC_CHK_REDLIGHT_TEST, L"IDC_CHK_REDLIGHT_TEST"},
+    {IDC_CHK_RECONN_GO, L"IDC_CHK_RECONN_GO"},
+    {IDC_CHK_AUTO_ASS, L"IDC_CHK_AUTO_ASS"},
+    {IDC_CHK_MAINDEV, L"IDC_CHK_MAINDEV"},
+    {IDC_BTN_IDENTIFY, L"IDC_BTN_IDENTIFY"},
+    {IDC_BTN_CLEAR, L"IDC_BTN_CLEAR"},
+    {IDC_STC_ASS_TIP, L"IDC_STC_ASS_TIP"},
+    {IDC_BUTTON_SAVE, L"IDC_BUTTON_SAVE"},
+    {IDC_BUTTON_OPEN, L"IDC_BUTTON_OPEN"},
     {IDOK, L"IDOK"},
     {IDCANCEL, L"IDCANCEL"},
 };
@@ -129,16 +116,16 @@ CDlgDevDoc::~CDlgDevDoc() = default;
 
 void CDlgDevDoc::DoDataExchange(CDataExchange* pDX) {
     CDialogEx::DoDataExchange(pDX);
-    DDX_Control(pDX, kIdListDev, m_listDev);
-    DDX_Control(pDX, kIdDocLabel, m_stcDocLabel);
-    DDX_Control(pDX, kIdListDoc, m_listDoc);
-    DDX_Control(pDX, kIdBtnSave, m_btnSave);
-    DDX_Control(pDX, kIdBtnOpen, m_btnOpen);
-    DDX_Check(pDX, kIdChkRedLightTest, m_nRedLightTest);
-    DDX_Check(pDX, kIdChkReconnGo, m_nReconnMark);
-    DDX_Check(pDX, kIdChkAutoAss, m_nAutoAss);
-    DDX_Check(pDX, kIdChkAutoAssAsNo, m_nAutoAssAsNo);
-    DDX_Check(pDX, kIdChkMainDev, m_nMainDev);
+    DDX_Control(pDX, IDC_LIST_DEV, m_listDev);
+    DDX_Control(pDX, IDC_STATIC_DOC, m_stcDocLabel);
+    DDX_Control(pDX, IDC_LIST_DOC, m_listDoc);
+    DDX_Control(pDX, IDC_BUTTON_SAVE, m_btnSave);
+    DDX_Control(pDX, IDC_BUTTON_OPEN, m_btnOpen);
+    DDX_Check(pDX, IDC_CHK_REDLIGHT_TEST, m_nRedLightTest);
+    DDX_Check(pDX, IDC_CHK_RECONN_GO, m_nReconnMark);
+    DDX_Check(pDX, IDC_CHK_AUTO_ASS, m_nAutoAss);
+    DDX_Check(pDX, IDC_CHK_AUTO_ASS_AS_NO, m_nAutoAssAsNo);
+    DDX_Check(pDX, IDC_CHK_MAINDEV, m_nMainDev);
 }
 
 BOOL CDlgDevDoc::OnInitDialog() {
@@ -500,8 +487,8 @@ void CDlgDevDoc::InitDevList() {
 }
 
 void CDlgDevDoc::CreateDocColumns() {
-    m_imageList.Create(markui::kDevDocCheckBitmapId, kCheckImageWidth, 1,
-                       markui::kDevDocCheckMaskColour);
+    m_imageList.Create(IDB_DEV_DOC_CHECK, kCheckImageWidth, 1,
+                       kDevDocCheckMaskColour);
     m_listDoc.SetImageList(&m_imageList, LVSIL_SMALL);
     m_listDoc.SetExtendedStyle(kListExStyle);
     m_listDoc.InsertColumn(kColDocId, L"DocId", LVCFMT_LEFT, 80);
@@ -528,10 +515,10 @@ void CDlgDevDoc::InitUI() {
             wnd->SetWindowText(Text(control.key));
         }
     }
-    if (CWnd* identify = GetDlgItem(kIdBtnIdentify)) {
+    if (CWnd* identify = GetDlgItem(IDC_BTN_IDENTIFY)) {
         identify->EnableWindow(FALSE);
     }
-    if (CWnd* redLightTest = GetDlgItem(kIdChkRedLightTest)) {
+    if (CWnd* redLightTest = GetDlgItem(IDC_CHK_REDLIGHT_TEST)) {
         redLightTest->EnableWindow(FALSE);
     }
 }

@@ -99,6 +99,9 @@ public:
     virtual void SetMarkCTime(int nStart) = 0;
     // The frame refreshes its display of the document's current object.
     virtual void RefreshObject(CBaseShape* pCurObject) = 0;
+    // Sets the frame's pen-changed flag: the pen panels raise it whenever the operator changed
+    // or applied a pen.
+    virtual void SetFramePenChanged(bool bChanged) = 0;
     // Ends the frame's side of the automatic red light.
     virtual void EndFrameAutoRedLight() = 0;
     // True when the device may be switched to offline mode now.

@@ -20,6 +20,15 @@ public:
     // owner has none. Override to hand out the owner's event.
     virtual HANDLE GetMarkEvent() const { return nullptr; }
 
+    // Virtual here so that a caller holding a panel as CDlgRTSBase* (the frame's
+    // GetMarkMgrPanel) reaches the controls and data exchange the panel forwards to. The base
+    // answers with its own.
+    virtual CWnd* GetDlgItem(int nID) const { return CDialogEx::GetDlgItem(nID); }
+    virtual BOOL UpdateData(BOOL bSaveAndValidate = TRUE) {
+        return CDialogEx::UpdateData(bSaveAndValidate);
+    }
+    using CDialogEx::GetDlgItem;
+
 private:
     HWND m_hMarkStatusWnd = nullptr;
 };

@@ -67,9 +67,9 @@ public:
     void OnPenmenuSelcol();
 
     // The list for 1451, otherwise the editor's control of that id (null when none).
-    CWnd* GetDlgItem(int nID) const;
+    CWnd* GetDlgItem(int nID) const override;
     // UpdateData on the editor and on the panel; TRUE when both succeeded.
-    BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
+    BOOL UpdateData(BOOL bSaveAndValidate = TRUE) override;
 
     // The stored column list, or the default list when none or an invalid one is stored.
     static std::vector<PenParsInfo> initVecListInfo();

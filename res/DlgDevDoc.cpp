@@ -4,7 +4,7 @@
 
 #include "res/LibraryModule.h"
 
-namespace markui {
+using namespace markui;
 
 namespace {
 
@@ -48,29 +48,29 @@ void DrawCheckImage(BitmapResource& bitmap, int left, bool ticked) {
 
 DialogTemplate DlgDevDocTemplate() {
     DialogTemplate t;
-    t.id = kDlgDevDocTemplateId;
+    t.id = IDD_DLG_DEV_DOC;
     t.caption = L"设备文档关联";
     t.cx = 488;
     t.cy = 288;
     t.style = DlgStyle::Popup | DlgStyle::Caption | DlgStyle::SysMenu | DlgStyle::Center;
     const CtlStyle kHiddenOff = CtlStyle::Hidden | CtlStyle::Disabled;
     t.controls = {
-        {12004, ControlKind::ListView, L"", {7, 7, 320, 218}, CtlStyle::ShowSelectionAlways},
-        {12015, ControlKind::Label, L"", {334, 7, 147, 10}},
-        {12005, ControlKind::ListView, L"", {334, 19, 147, 206}, CtlStyle::ShowSelectionAlways},
-        {12006, ControlKind::CheckBox, L"自动关联第一个设备", {7, 231, 120, 10}},
-        {30046, ControlKind::CheckBox, L"自动按设备序号关联文档序号", {130, 231, 130, 10}},
-        {30026, ControlKind::CheckBox, L"启用主卡", {263, 231, 64, 10}},
+        {IDC_LIST_DEV, ControlKind::ListView, L"", {7, 7, 320, 218}, CtlStyle::ShowSelectionAlways},
+        {IDC_STATIC_DOC, ControlKind::Label, L"", {334, 7, 147, 10}},
+        {IDC_LIST_DOC, ControlKind::ListView, L"", {334, 19, 147, 206}, CtlStyle::ShowSelectionAlways},
+        {IDC_CHK_AUTO_ASS, ControlKind::CheckBox, L"自动关联第一个设备", {7, 231, 120, 10}},
+        {IDC_CHK_AUTO_ASS_AS_NO, ControlKind::CheckBox, L"自动按设备序号关联文档序号", {130, 231, 130, 10}},
+        {IDC_CHK_MAINDEV, ControlKind::CheckBox, L"启用主卡", {263, 231, 64, 10}},
         {12011,
          ControlKind::Label,
          L"提示：点击关联参数列可为设备指定单独的参数，未指定时使用默认参数",
          {7, 245, 320, 18}},
-        {12008, ControlKind::CheckBox, L"使用红光测试", {7, 268, 90, 10}, kHiddenOff},
-        {12003, ControlKind::CheckBox, L"重连续刻", {100, 268, 90, 10}, kHiddenOff},
-        {12000, ControlKind::PushButton, L"关联测试", {411, 231, 70, 14}, kHiddenOff},
-        {12001, ControlKind::PushButton, L"清除关联", {334, 231, 70, 14}},
-        {12021, ControlKind::PushButton, L"保存关联方案", {334, 249, 70, 14}},
-        {12022, ControlKind::PushButton, L"打开关联方案", {411, 249, 70, 14}},
+        {IDC_CHK_REDLIGHT_TEST, ControlKind::CheckBox, L"使用红光测试", {7, 268, 90, 10}, kHiddenOff},
+        {IDC_CHK_RECONN_GO, ControlKind::CheckBox, L"重连续刻", {100, 268, 90, 10}, kHiddenOff},
+        {IDC_BTN_IDENTIFY, ControlKind::PushButton, L"关联测试", {411, 231, 70, 14}, kHiddenOff},
+        {IDC_BTN_CLEAR, ControlKind::PushButton, L"清除关联", {334, 231, 70, 14}},
+        {IDC_BUTTON_SAVE, ControlKind::PushButton, L"保存关联方案", {334, 249, 70, 14}},
+        {IDC_BUTTON_OPEN, ControlKind::PushButton, L"打开关联方案", {411, 249, 70, 14}},
         {IDOK, ControlKind::PushButton, L"确定", {334, 267, 70, 14}, CtlStyle::DefaultButton},
         {IDCANCEL, ControlKind::PushButton, L"关闭", {411, 267, 70, 14}},
     };
@@ -79,7 +79,7 @@ DialogTemplate DlgDevDocTemplate() {
 
 BitmapResource DevDocCheckBitmap() {
     BitmapResource bitmap;
-    bitmap.id = kDevDocCheckBitmapId;
+    bitmap.id = IDB_DEV_DOC_CHECK;
     bitmap.width = 2 * kCheckImageSize;
     bitmap.height = kCheckImageSize;
     bitmap.pixels.assign(static_cast<size_t>(bitmap.width) * bitmap.height,
@@ -94,4 +94,3 @@ MARKUI_LIBRARY_RESOURCES(DlgDevDoc) {
     module.AddBitmap(DevDocCheckBitmap());
 }
 
-}  // namespace markui

@@ -1,5 +1,5 @@
 #pragma once
 // Template 12004: the single marking status window.
 
-constexpr unsigned IDD_DLG_MARK_STATUS = 12004;
-constexpr unsigned IDC_STATIC_MARK_STATUS = 1099;
+constexpr int IDD_DLG_MARK_STATUS = 12004;
+constexpr int IDC_STATIC_MARK_STATUS = 1099;

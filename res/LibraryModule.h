@@ -3,6 +3,10 @@
 // res/. Each res/ file registers its resources with a static MARKUI_LIBRARY_RESOURCES block; the
 // module joins the resource chain when the library attaches (first use, as a process attach
 // would) and leaves it at process exit.
+//
+// Resource ids: one header per template, the ids as `constexpr int` at global scope with the
+// system's resource names (IDD_ dialogs, IDC_ controls, IDB_ bitmaps, IDR_ menus, ID_ menu
+// commands), so that message maps, tests and scenarios name them and never repeat a number.
 
 #include "platform/windows/Resources.h"
 

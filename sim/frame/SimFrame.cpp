@@ -226,12 +226,12 @@ void CSimFrame::SetUserPower(int nRight, bool bGranted) {
         m_rights[nRight] = bGranted;
 }
 
-void CSimFrame::SetPenChanged(bool bChanged) {
+void CSimFrame::SetFramePenChanged(bool bChanged) {
     std::lock_guard lock(m_mutex);
     m_bPenChanged = bChanged;
 }
 
-bool CSimFrame::IsPenChanged() {
+bool CSimFrame::IsFramePenChanged() {
     std::lock_guard lock(m_mutex);
     return m_bPenChanged;
 }

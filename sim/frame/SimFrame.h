@@ -75,8 +75,8 @@ public:
     bool IsHaveUserPower(int nRight) override;
     void SetUserPower(int nRight, bool bGranted);
     // The frame's pen-changed flag (set by the pen panels).
-    void SetPenChanged(bool bChanged);
-    bool IsPenChanged();
+    void SetFramePenChanged(bool bChanged) override;
+    bool IsFramePenChanged();
     // The byte table the full pen dialog receives (one entry per pen).
     std::vector<uint8_t>& GetPenDlgTable() override { return m_penDlgTable; }
 

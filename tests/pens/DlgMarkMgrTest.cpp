@@ -282,3 +282,23 @@ TEST_F(PenPanelTest, PanelScrollsOverListAndEditor) {
     Deliver(markui::input::Wheel(markui::WindowRef::Of(Editor()), 0, -WHEEL_DELTA));
     EXPECT_EQ(Panel().GetScrollPos(SB_VERT), 10);
 }
+
+// The control bar holds the panel as the frame hands it out, a CDlgRTSBase*: through that
+// pointer it must reach the editor's fields and the panel's combined data exchange.
+TEST_F(PenPanelTest, BaseClassPointerReachesTheEditorsControlsAndDataExchange) {
+    Open();
+    ClickRow(2, 2);
+    CDlgRTSBase* base = &Panel();
+    CWnd* field = base->GetDlgItem(IDC_EDIT_PEN_NO);
+    ASSERT_NE(field, nullptr);
+    CString text;
+    field->GetWindowText(text);
+    EXPECT_EQ(text, CString(L"2"));
+    EXPECT_EQ(base->GetDlgItem(IDC_LIST_PEN), &Panel().m_list);
+    field->SetWindowText(L"3");
+    EXPECT_TRUE(base->UpdateData(TRUE));
+    base->GetDlgItem(IDC_EDIT_PEN_NO)->SetWindowText(L"");
+    EXPECT_TRUE(base->UpdateData(FALSE));
+    base->GetDlgItem(IDC_EDIT_PEN_NO)->GetWindowText(text);
+    EXPECT_EQ(text, CString(L"3"));
+}
