@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "platform/text/FileSystem.h"
-#include "sim/frame/SimLangTable.h"
 #include "sim/documents/SimPenJson.h"
 #include "sim/documents/SimShape.h"
+#include "sim/frame/SimLangTable.h"
 
 namespace sim {
 namespace {

@@ -129,9 +129,18 @@ std::vector<Points> HatchLines(const std::vector<Points>& polygons, double spaci
     }
     if (!any)
         return lines;
-    // A hatch finer than a thousandth of the shape's height would only make the sim slow.
-    spacing = std::max(spacing, (maxY - minY) / 1000.0);
-    for (double y = minY + spacing / 2; y < maxY; y += spacing) {
+    // A hatch finer than a thousandth of the shape's height would only make the sim slow. The
+    // lines are counted, not stepped by adding the spacing: far from the origin an added
+    // spacing can be lost to rounding and the loop would never end.
+    constexpr int kMaxHatchLines = 1000;
+    spacing = std::max(spacing, (maxY - minY) / kMaxHatchLines);
+    const double span = (maxY - minY) / spacing;
+    const int count =
+        std::isfinite(span) ? static_cast<int>(std::min<double>(span + 1, kMaxHatchLines + 1)) : 0;
+    for (int line = 0; line < count; ++line) {
+        const double y = minY + spacing * (line + 0.5);
+        if (!(y < maxY))
+            break;
         std::vector<double> xs;
         for (const Points& polygon : polygons) {
             for (size_t i = 0; i < polygon.size(); ++i) {

@@ -1,7 +1,9 @@
 #include "sim/documents/SimPenJson.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cwchar>
+#include <limits>
 #include <variant>
 #include <vector>
 
@@ -120,9 +122,13 @@ struct Reader {
         return true;
     }
     bool operator()(float tagPenPar::*m) const {
+        // A value beyond the float range would load as infinity and could not be saved again.
         if (!value.is_number())
             return false;
-        pen.*m = value.get<float>();
+        const double v = value.get<double>();
+        if (!(std::fabs(v) <= std::numeric_limits<float>::max()))
+            return false;
+        pen.*m = static_cast<float>(v);
         return true;
     }
     bool operator()(bool tagPenPar::*m) const {

@@ -11,13 +11,10 @@ std::unique_ptr<CSimPolyline> CSimPolyline::FromJson(const Json& json, std::stri
     Points read;
     for (const Json& point : *points) {
         tagPathPoint p;
-        if (!point.is_array() || point.size() != 2 || !point[0].is_number() ||
-            !point[1].is_number()) {
-            error = "\"points\" holds an entry that is not [x, y]";
+        if (!PointFromJson(point, p)) {
+            error = "\"points\" holds an entry that is not [x, y] with coordinates within +-1e6 mm";
             return nullptr;
         }
-        p.x = point[0].get<double>();
-        p.y = point[1].get<double>();
         read.push_back(p);
     }
     const auto closed = json.find("closed");

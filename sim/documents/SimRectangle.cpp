@@ -9,8 +9,8 @@ std::unique_ptr<CSimRectangle> CSimRectangle::FromJson(const Json& json, std::st
         return nullptr;
     }
     for (const Json& v : *rect) {
-        if (!v.is_number()) {
-            error = "\"rect\" holds a value that is not a number";
+        if (!IsCoordinate(v)) {
+            error = "\"rect\" holds a value that is not a number within +-1e6";
             return nullptr;
         }
     }

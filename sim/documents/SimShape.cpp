@@ -65,22 +65,35 @@ bool ReadCommonMembers(const Json& json, ISimShape& shape, std::string& error) {
     return true;
 }
 
+bool IsCoordinate(const Json& value) {
+    if (!value.is_number())
+        return false;
+    const double v = value.get<double>();
+    return v >= -kMaxCoordinate && v <= kMaxCoordinate;
+}
+
+bool PointFromJson(const Json& value, tagPathPoint& point) {
+    if (!value.is_array() || value.size() != 2 || !IsCoordinate(value[0]) ||
+        !IsCoordinate(value[1]))
+        return false;
+    point.x = value[0].get<double>();
+    point.y = value[1].get<double>();
+    return true;
+}
+
 bool ReadPoint(const Json& json, const char* member, tagPathPoint& point, std::string& error) {
     const auto it = json.find(member);
-    if (it == json.end() || !it->is_array() || it->size() != 2 || !(*it)[0].is_number() ||
-        !(*it)[1].is_number()) {
-        error = std::string("\"") + member + "\" must be [x, y]";
+    if (it == json.end() || !PointFromJson(*it, point)) {
+        error = std::string("\"") + member + "\" must be [x, y] with coordinates within +-1e6 mm";
         return false;
     }
-    point.x = (*it)[0].get<double>();
-    point.y = (*it)[1].get<double>();
     return true;
 }
 
 bool ReadNumber(const Json& json, const char* member, double& value, std::string& error) {
     const auto it = json.find(member);
-    if (it == json.end() || !it->is_number()) {
-        error = std::string("\"") + member + "\" is missing or not a number";
+    if (it == json.end() || !IsCoordinate(*it)) {
+        error = std::string("\"") + member + "\" is missing or not a number within +-1e6";
         return false;
     }
     value = it->get<double>();

@@ -134,9 +134,16 @@ using CSimShape = CSimShapeT<CBaseShape>;
 
 // Reads the members every shape has ("pen", "visible") into a new shape.
 bool ReadCommonMembers(const Json& json, ISimShape& shape, std::string& error);
-// Reads "[x, y]".
+// The largest coordinate or length (mm) a document may hold. No marking field comes near it;
+// beyond it, sums of coordinates and spacings lose the precision the geometry loops rely on.
+constexpr double kMaxCoordinate = 1e6;
+// A JSON number within +-kMaxCoordinate.
+bool IsCoordinate(const Json& value);
+// Reads "[x, y]" from a JSON value; false when it is not a pair of coordinates.
+bool PointFromJson(const Json& value, tagPathPoint& point);
+// Reads the member "[x, y]"; false, with a message, when missing or out of range.
 bool ReadPoint(const Json& json, const char* member, tagPathPoint& point, std::string& error);
-// Reads a number member.
+// Reads a number member within +-kMaxCoordinate; false, with a message, otherwise.
 bool ReadNumber(const Json& json, const char* member, double& value, std::string& error);
 Json PointToJson(const tagPathPoint& point);
 

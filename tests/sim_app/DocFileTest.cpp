@@ -141,6 +141,19 @@ TEST(DocFile, RefusesDamagedFilesAndHandsOutNothing) {
         {WithHeader("{\"docParam\": {\"defaultPen\": 0, \"pens\": [{\"RUNSPEED\": \"fast\"}]}, "
                     "\"shapes\": []}"),
          "is damaged: pen 0: pen member \"RUNSPEED\" has the wrong type"},
+        // Beyond the float range a pen value would load as infinity and be saved as null.
+        {WithHeader("{\"docParam\": {\"defaultPen\": 0, \"pens\": [{\"RUNSPEED\": 1e300}]}, "
+                    "\"shapes\": []}"),
+         "is damaged: pen 0: pen member \"RUNSPEED\" has the wrong type"},
+        // Far from the origin, adding the hatch spacing no longer changes y.
+        {WithHeader("{\"shapes\": [{\"kind\": 15, \"hatch\": 1, \"boundary\": {\"kind\": 2, "
+                    "\"rect\": [0, 1e17, 10, 10]}}]}"),
+         "is damaged: shape 0: boundary: \"rect\" holds a value that is not a number within"},
+        {WithHeader("{\"shapes\": [{\"kind\": 1, \"points\": [[0, 0], [2e6, 1]]}]}"),
+         "is damaged: shape 0: \"points\" holds an entry that is not [x, y]"},
+        {WithHeader("{\"shapes\": [{\"kind\": 13, \"origin\": [0, -2e6], \"height\": 1, "
+                    "\"elements\": []}]}"),
+         "is damaged: shape 0: \"origin\" must be [x, y] with coordinates within +-1e6 mm"},
     };
     for (const Case& c : cases) {
         Decoded decoded;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "sim/documents/SimFilledShape.h"
+#include "sim/documents/SimGeometry.h"
 #include "sim/documents/SimRectangle.h"
+#include "sim/documents/SimShape.h"
 #include "sim/documents/SimTextShape.h"
 
 namespace {
@@ -81,3 +83,15 @@ TEST(Shapes, OutlinesRectanglesAndMovesAgree) {
 }
 
 }  // namespace
+
+// The hatch loop counts its lines: at the edge of the coordinate range, with a spacing far
+// below what a double can add there, it still ends, with at most a thousand lines.
+TEST(Shapes, HatchEndsFarFromTheOriginWithASpacingBelowRounding) {
+    const double y = sim::kMaxCoordinate - 10;
+    const sim::Points square{{0, y}, {10, y}, {10, y + 10}, {0, y + 10}};
+    const std::vector<sim::Points> lines = sim::HatchLines({square}, 1e-12);
+    EXPECT_GT(lines.size(), 0u);
+    EXPECT_LE(lines.size(), 1001u);
+    for (const sim::Points& line : lines)
+        EXPECT_LT(line.front().y, y + 10);
+}
