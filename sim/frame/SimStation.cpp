@@ -6,13 +6,13 @@
 #include "core/IniFile.h"
 #include "core/IniRegistry.h"
 #include "host/BaseMarkMgr.h"
-#include "platform/windows/App.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/FileSystem.h"
 #include "platform/text/Paths.h"
-#include "sim/frame/SimConfig.h"
-#include "sim/dialogs/SimDlgTemplates.h"
+#include "platform/windows/App.h"
 #include "sim/device/SimMarkMgr.h"
+#include "sim/dialogs/SimDlgTemplates.h"
+#include "sim/frame/SimConfig.h"
 #include "sim/frame/SimPassword.h"
 
 namespace sim {
@@ -96,7 +96,30 @@ bool CSimStation::CreateFromSample(const CString& sampleFolder, const CString& f
         error = L"no sample station folder at " + sampleFolder.StdString();
         return false;
     }
-    return CopyTree(sampleFolder, folder, LogicalFolder(folder), error);
+    // The station is made beside its final place and moved there whole: a start that is
+    // killed half-way leaves only the temporary folder, which the next start removes, never a
+    // half-made station that later starts would take for a complete one.
+    CString target = folder;
+    while (target.GetLength() > 1 && IsPathSeparator(target[target.GetLength() - 1]))
+        target = target.Left(target.GetLength() - 1);
+    const CString partial = target + L".partial";
+    if (PathExists(partial))
+        RemoveFolderTree(partial);
+    if (!CopyTree(sampleFolder, partial, LogicalFolder(folder), error)) {
+        RemoveFolderTree(partial);
+        return false;
+    }
+    // An empty folder made by hand is replaced; one with content is left alone.
+    if (FolderExists(target))
+        RemoveFolder(target);
+    if (!RenamePath(partial, target)) {
+        RemoveFolderTree(partial);
+        error = L"cannot move the new station into " + target.StdString();
+        if (FolderExists(target))
+            error += L": the folder exists, is not empty and holds no config\\QorCAD.cfg";
+        return false;
+    }
+    return true;
 }
 
 CString CSimStation::FindSampleFolder() {

@@ -45,9 +45,11 @@ public:
     CSimStation(const CSimStation&) = delete;
     CSimStation& operator=(const CSimStation&) = delete;
 
-    // Copies the sample station folder to `folder` (created when missing), replacing
-    // "$STATION$" in the configuration, plan and scheme files by the folder's logical name.
-    // False with the reason in `error` when the sample cannot be read or a file not written.
+    // Copies the sample station folder to `folder`, replacing "$STATION$" in the
+    // configuration, plan and scheme files by the folder's logical name. The copy is made in
+    // "<folder>.partial" and moved into place whole, so `folder` is either missing or
+    // complete. `folder` may be missing or empty. False with the reason in `error` when the
+    // sample cannot be read, a file not written or `folder` holds something else.
     static bool CreateFromSample(const CString& sampleFolder, const CString& folder,
                                  std::wstring& error);
     // The sample folder: MARKUI_SAMPLE_DIR when set, else "sim/sample" below the working

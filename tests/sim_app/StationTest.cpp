@@ -1,19 +1,24 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "core/IniFile.h"
 #include "host/BaseMarkMgr.h"
 #include "host/Lang.h"
-#include "platform/windows/App.h"
-#include "platform/windows/Draw.h"
+#include "platform/runtime/ScriptedOperator.h"
+#include "platform/text/CodePage.h"
 #include "platform/text/FileSystem.h"
 #include "platform/text/Paths.h"
-#include "platform/runtime/ScriptedOperator.h"
-#include "sim/documents/SimDocRender.h"
+#include "platform/windows/App.h"
+#include "platform/windows/Draw.h"
 #include "sim/device/SimMarkMgr.h"
-#include "sim/frame/SimPassword.h"
-#include "tests/support/SimTestStation.h"
+#include "sim/documents/SimDocRender.h"
 #include "sim/documents/SimTextShape.h"
+#include "sim/frame/SimPassword.h"
 #include "sim/frame/SimView.h"
+#include "tests/support/SimTestStation.h"
+#include "tests/support/TestFolder.h"
 
 namespace {
 
@@ -104,6 +109,40 @@ TEST(Station, AFolderWithoutConfigurationDoesNotStart) {
     std::wstring error;
     EXPECT_FALSE(station.Start(error));
     EXPECT_NE(error.find(L"has no config\\QorCAD.cfg"), std::wstring::npos);
+}
+
+// A new station is either complete or absent: it is copied beside its place and moved in whole,
+// a temporary folder of a killed start is removed, and a folder that holds something else is
+// left as it is.
+TEST(Station, ANewStationFolderIsCompleteOrAbsent) {
+    namespace fs = std::filesystem;
+    const CString base = markui_test::MakeTestFolder("sim-create");
+    const std::string root = ToNativePath(base.StdString());
+    const CString sample = CString(MARKUI_SOURCE_DIR "/sim/sample");
+    const CString home = base + L"home";
+    std::wstring error;
+
+    // A leftover of a killed start, and an empty folder made by hand.
+    fs::create_directories(root + "/home.partial/config");
+    fs::create_directories(root + "/home");
+    ASSERT_TRUE(sim::CSimStation::CreateFromSample(sample, home, error)) << WideToUtf8(error);
+    EXPECT_TRUE(FileExists(home + L"\\config\\QorCAD.cfg"));
+    EXPECT_FALSE(PathExists(base + L"home.partial"));
+
+    // A sample that cannot be copied whole leaves no station behind.
+    fs::copy(ToNativePath(sample.StdString()), root + "/broken", fs::copy_options::recursive);
+    fs::create_symlink(root + "/nowhere", root + "/broken/docs/lost.orz");
+    EXPECT_FALSE(sim::CSimStation::CreateFromSample(base + L"broken", base + L"second", error));
+    EXPECT_FALSE(PathExists(base + L"second"));
+    EXPECT_FALSE(PathExists(base + L"second.partial"));
+
+    // A folder with other content is never replaced.
+    fs::create_directories(root + "/mine");
+    std::ofstream(root + "/mine/notes.txt") << "keep";
+    EXPECT_FALSE(sim::CSimStation::CreateFromSample(sample, base + L"mine", error));
+    EXPECT_NE(error.find(L"is not empty"), std::wstring::npos);
+    EXPECT_TRUE(FileExists(base + L"mine\\notes.txt"));
+    RemoveFolderTree(base);
 }
 
 }  // namespace
