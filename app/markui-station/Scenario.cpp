@@ -8,7 +8,8 @@
 namespace {
 
 // The shape of one command: its words after the verb (or after verb and sub-command).
-// Letters in `form`: W window, C control id, N number, B 0/1, T 0/1/2, S any word, K keys,
+// Letters in `form`: W window, C control id, N number, B 0/1, T 0/1/2, F a time-scale factor
+// (above 0, at most 100), S any word, K keys,
 // '?' makes the rest optional, '*' any number of further words.
 struct SCommandForm {
     const char* name;
@@ -19,7 +20,7 @@ struct SCommandForm {
 constexpr SCommandForm kCommands[] = {
     {"card", "SN?S", "card ID TYPE [ALIAS]"},
     {"lang", "S", "lang zh|en"},
-    {"timescale", "S", "timescale FACTOR"},
+    {"timescale", "F", "timescale FACTOR"},
     {"open", "S", "open DOCUMENT"},
     {"select", "S", "select DOCUMENT"},
     {"close", "S", "close DOCUMENT"},
@@ -89,6 +90,7 @@ std::string CheckForm(const SCommandForm& command, const std::vector<std::string
         }
         const std::string& word = words[index];
         long long number = 0;
+        double factor = 0;
         switch (letter) {
             case 'C':
             case 'N':
@@ -104,6 +106,13 @@ std::string CheckForm(const SCommandForm& command, const std::vector<std::string
             case 'T':
                 if (word != "0" && word != "1" && word != "2") {
                     return "\"" + word + "\" must be 0, 1 or 2; use: " + command.usage;
+                }
+                break;
+            case 'F':
+                if (!CScenario::ReadTimeScale(word, factor)) {
+                    return "\"" + word +
+                           "\" is no time scale (a factor above 0 and at most 100); use: " +
+                           command.usage;
                 }
                 break;
             case 'K':
@@ -145,6 +154,15 @@ bool CScenario::ReadNumber(const std::string& word, long long& value) {
     value = std::strtoll(start, &end, hex ? 16 : 10);
     const bool blank = std::isspace(static_cast<unsigned char>(word[0])) != 0;
     return errno == 0 && end == start + word.size() && !blank;
+}
+
+bool CScenario::ReadTimeScale(const std::string& word, double& factor) {
+    if (word.empty() || std::isspace(static_cast<unsigned char>(word[0])) != 0)
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    factor = std::strtod(word.c_str(), &end);
+    return errno == 0 && end == word.c_str() + word.size() && factor > 0.0 && factor <= 100.0;
 }
 
 bool CScenario::SplitWords(std::string_view line, std::vector<std::string>& words,
@@ -294,6 +312,10 @@ bool CScenario::CheckStep(SScenarioStep& step, std::string& why) const {
 bool CScenario::Parse(std::string_view text) {
     m_steps.clear();
     m_error.clear();
+    // Editors on other systems save UTF-8 with a byte-order mark; it is no part of line 1.
+    constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+    if (text.substr(0, kUtf8Bom.size()) == kUtf8Bom)
+        text.remove_prefix(kUtf8Bom.size());
     int number = 0;
     size_t start = 0;
     while (start <= text.size()) {

@@ -38,6 +38,8 @@ public:
     // Reads a whole non-negative or negative decimal number (a leading "0x" reads hex).
     // Returns false when `word` is not entirely a number.
     static bool ReadNumber(const std::string& word, long long& value);
+    // Reads a time-scale factor: a whole decimal number above 0 and at most 100.
+    static bool ReadTimeScale(const std::string& word, double& factor);
 
 private:
     bool CheckStep(SScenarioStep& step, std::string& why) const;

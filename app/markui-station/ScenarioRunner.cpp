@@ -207,8 +207,8 @@ std::string CScenarioRunner::Execute(const SScenarioStep& step) {
         return "";
     }
     if (verb == "timescale") {
-        const double scale = std::atof(args[0].c_str());
-        if (!(scale > 0.0) || scale > 100.0) {
+        double scale = 1.0;
+        if (!CScenario::ReadTimeScale(args[0], scale)) {
             return "the time scale is a factor above 0 and at most 100";
         }
         m_timeScale = scale;

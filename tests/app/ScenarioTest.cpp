@@ -55,6 +55,14 @@ TEST(Scenario, ParsesStepsWithLineNumbersAndWaitBounds) {
     EXPECT_EQ(steps[4].line, 7);
 }
 
+// A UTF-8 byte-order mark, as editors on other systems write it, does not spoil line 1.
+TEST(Scenario, ReadsAFileThatBeginsWithAByteOrderMark) {
+    CScenario scenario;
+    ASSERT_TRUE(scenario.Parse("\xEF\xBB\xBFtimescale 0.5\nlang en")) << scenario.Error();
+    ASSERT_EQ(scenario.Steps().size(), 2u);
+    EXPECT_EQ(scenario.Steps()[0].verb, "timescale");
+}
+
 TEST(Scenario, RefusesBadLinesNamingTheLine) {
     struct Case {
         const char* text;
@@ -80,6 +88,13 @@ TEST(Scenario, RefusesBadLinesNamingTheLine) {
          "line 1: missing words; use: wait open|close WINDOW | wait "
          "EXPECTATION [within MS]"},
         {"type W 1 \"x", "line 1: unterminated quote"},
+        {"timescale fast",
+         "line 1: \"fast\" is no time scale (a factor above 0 and at most 100); use: timescale "
+         "FACTOR"},
+        {"timescale 0",
+         "line 1: \"0\" is no time scale (a factor above 0 and at most 100); use: "
+         "timescale FACTOR"},
+        {"\xEF\xBB\xBF\nclik W 1", "line 2: unknown command \"clik\""},
     };
     for (const Case& c : cases) {
         CScenario scenario;
