@@ -261,7 +261,9 @@ bool CSimCard::StartRun(const SimRunPlan& plan) {
     m_qwMarkedMs = 0;
     m_bHasCtlData = true;
     m_ctlData = plan.m_ctlData;
-    m_nState = static_cast<int>(MarkState::Waiting);
+    // Without a start delay (fast time scales) the card marks at once: nothing else would
+    // move it from waiting to marking.
+    m_nState = static_cast<int>(m_dwWaitLeft > 0 ? MarkState::Waiting : MarkState::Marking);
     m_runDocs.clear();
     for (const SimRunDoc& doc : plan.m_docs) {
         RunDoc runDoc;

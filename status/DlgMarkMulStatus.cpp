@@ -1,0 +1,579 @@
+#include "status/DlgMarkMulStatus.h"
+
+#include <algorithm>
+
+#include "core/IniFile.h"
+#include "core/SysPar.h"
+#include "host/BaseDoc.h"
+#include "host/BaseFrame.h"
+#include "host/BaseMarkMgr.h"
+#include "host/CardPar.h"
+#include "host/DevPar.h"
+#include "host/Lang.h"
+#include "host/ParaMgr.h"
+#include "host/PopupMenu.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/Operator.h"
+#include "platform/runtime/Sync.h"
+#include "platform/text/Paths.h"
+#include "platform/text/WinFormat.h"
+#include "platform/windows/Button.h"
+#include "platform/windows/DataExchange.h"
+#include "platform/windows/Menu.h"
+#include "res/DlgMarkMulStatus.h"
+
+BEGIN_MESSAGE_MAP(CDlgMarkMulStatus, CDialogEx)
+ON_WM_TIMER()
+ON_WM_CLOSE()
+ON_WM_SIZE()
+ON_NOTIFY(NM_RCLICK, IDC_LIST_MARK_TASK, &CDlgMarkMulStatus::OnNMRClickMarkTaskList)
+ON_BN_CLICKED(IDC_BTN_STOP_SELECTED, &CDlgMarkMulStatus::OnBnClickedStop)
+ON_BN_CLICKED(IDC_BTN_STOP_ALL, &CDlgMarkMulStatus::OnBnClickedStopAll)
+ON_BN_CLICKED(IDC_BTN_EXIT, &CDlgMarkMulStatus::OnClose)
+ON_BN_CLICKED(IDC_CHK_EXIT_WHEN_FINISHED, &CDlgMarkMulStatus::OnBnClickedChkExitWhenFinished)
+ON_COMMAND(ID_TASKLISTMENU_STOP, &CDlgMarkMulStatus::OnBnClickedStop)
+ON_UPDATE_COMMAND_UI(ID_TASKLISTMENU_STOP, &CDlgMarkMulStatus::OnUpdateTasklistmenuStop)
+ON_COMMAND(ID_TASKLISTMENU_STOPALL, &CDlgMarkMulStatus::OnBnClickedStopAll)
+ON_UPDATE_COMMAND_UI(ID_TASKLISTMENU_STOPALL, &CDlgMarkMulStatus::OnUpdateTasklistmenuStop)
+ON_MESSAGE(CDlgMarkMulStatus::kCloseMeMsg, &CDlgMarkMulStatus::OnCloseMeMessage)
+END_MESSAGE_MAP()
+
+namespace {
+
+enum Column { kColDocId, kColDevice, kColDocName, kColStatus, kColTimes, kColTime };
+
+constexpr UINT kSizeMinimized = 1;
+constexpr DWORD kTaskListExStyle =
+    LVS_EX_FULLROWSELECT | LVS_EX_SUBITEMIMAGES | LVS_EX_UNDERLINECOLD | LVS_EX_DOUBLEBUFFER;
+constexpr const wchar_t* kMainConfig = L"config\\QorCAD.cfg";
+
+// The start tick of the task window now open (one per process, as the host keeps it).
+uint32_t g_dwStartTick = 0;
+
+CString Number(int n) {
+    return CString(WinFormat(L"%d", n));
+}
+
+CString Text(const wchar_t* key) {
+    return CLang::Instance()->GetString(key);
+}
+
+bool IsBusy(int nState) {
+    return nState == static_cast<int>(MarkState::Waiting) ||
+           nState == static_cast<int>(MarkState::Marking) ||
+           nState == static_cast<int>(MarkState::Paused);
+}
+
+bool IsEnded(int nState) {
+    return nState == static_cast<int>(MarkState::Finished) ||
+           nState == static_cast<int>(MarkState::Cancelled) ||
+           nState == static_cast<int>(MarkState::Error);
+}
+
+}  // namespace
+
+CDlgMarkMulStatus::CDlgMarkMulStatus(CDlgRTSBase* owner) : CDlgMarkMulStatus(owner, false) {}
+
+CDlgMarkMulStatus::CDlgMarkMulStatus(CDlgRTSBase* owner, bool redLight)
+    : CDialogEx(IDD_DLG_MARK_MUL_STATUS, owner),
+      m_pOwner(owner),
+      m_pMainFrame(CBaseFrame::GetMainFrame()),
+      m_bRedLight(redLight) {
+    m_statusTexts = {
+        {0, Text(L"IDC_INWALID")},     {1, Text(L"IDC_WAIT_FOR_MARK")},
+        {2, Text(L"IDS_MARKING")},     {3, Text(L"IDC_PAUSE")},
+        {4, Text(L"IDS_MARK_FINISH")}, {5, Text(redLight ? L"IDS_MARK_FINISH" : L"IDC_CANCEL")},
+        {10, Text(L"IDC_ERROR")},
+    };
+    m_strEmptyText = Text(L"IDS_NO_MARK_TASK");
+    m_strExitCaption = Text(L"IDC_CHK_EXIT_WHEN_FINISHED");
+}
+
+void CDlgMarkMulStatus::DoDataExchange(CDataExchange* pDX) {
+    CDialogEx::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_LIST_MARK_TASK, m_list);
+}
+
+BOOL CDlgMarkMulStatus::OnInitDialog() {
+    CDialogEx::OnInitDialog();
+    m_pMarkMgr = m_pMainFrame ? m_pMainFrame->GetMarkMgr() : nullptr;
+
+    const int nExit = m_pMainFrame ? m_pMainFrame->GetSysPar().nExitWhenMarkFinished : 0;
+    CheckDlgButton(IDC_CHK_EXIT_WHEN_FINISHED, nExit != 0 ? BST_CHECKED : BST_UNCHECKED);
+    SetDlgItemText(IDC_CHK_EXIT_WHEN_FINISHED, m_strExitCaption);
+    InitUI();
+
+    // The device service waits for this event to learn that the window is up.
+    if (m_pOwner && m_pOwner->GetMarkEvent())
+        SetEvent(m_pOwner->GetMarkEvent());
+
+    RefreshMarkState();
+    for (const tagMarkerState& state : m_states) {
+        for (const tagDocMarkState& doc : state.m_docStates)
+            AppendRow(doc, state.m_nState, false);
+    }
+
+    OnSetTimer();
+    CenterWindow();
+    if (m_pOwner)
+        m_pOwner->SetMarkStatusWnd(GetSafeHwnd());
+    return TRUE;
+}
+
+void CDlgMarkMulStatus::InitUI() {
+    SetWindowText(Text(L"IDS_MULTI_MARK"));
+    m_strStatusLine = L"Marking...";
+    ShowStatusLine();
+    m_list.SetExtendedStyle((m_list.GetExtendedStyle() & ~LVS_EX_GRIDLINES) | kTaskListExStyle);
+    m_list.InsertColumnTrait(kColDocId, L"DOCID", LVCFMT_CENTER, 80, kColDocId, nullptr);
+    m_list.InsertColumnTrait(kColDevice, Text(L"IDS_DEVICE_ID"), LVCFMT_CENTER, 160, kColDevice,
+                             nullptr);
+    m_list.InsertColumnTrait(kColDocName, Text(L"IDS_DOC_NAME"), LVCFMT_LEFT, 155, kColDocName,
+                             nullptr);
+    m_list.InsertColumnTrait(kColStatus, Text(L"IDS_MULTI_MARK_STATUS"), LVCFMT_CENTER, 120,
+                             kColStatus, nullptr);
+    m_list.InsertColumnTrait(kColTimes, Text(L"IDS_MARKED_TIMES"), LVCFMT_CENTER, 80, kColTimes,
+                             nullptr);
+    m_list.InsertColumnTrait(kColTime, Text(L"IDS_TIME"), LVCFMT_CENTER, 110, kColTime, nullptr);
+    m_list.SetCellMargin(1.2);
+    m_list.SetEmptyMarkupText(m_strEmptyText);
+    SetDlgItemText(IDC_BTN_STOP_SELECTED, Text(L"ID_STOP"));
+    SetDlgItemText(IDC_BTN_STOP_ALL, Text(L"IDOK_STOP_ALL"));
+    SetDlgItemText(IDC_BTN_EXIT, Text(L"IDOK_MULTI_MARK"));
+}
+
+void CDlgMarkMulStatus::OnSetTimer() {
+    g_dwStartTick = GetTickCount();
+    SetTimer(kTimerId, kTimerPeriodMs);
+}
+
+BOOL CDlgMarkMulStatus::PreTranslateMessage(MSG* pMsg) {
+    if (pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_ESCAPE))
+        return TRUE;
+    return CDialogEx::PreTranslateMessage(pMsg);
+}
+
+// ---- Rows ----
+
+void CDlgMarkMulStatus::AppendRow(const tagDocMarkState& doc, int nState, bool bTimeFromState) {
+    const int nRow =
+        m_list.InsertItem(m_list.GetItemCount(), Number(GetDocIdByName(doc.m_strPath)));
+    if (nRow < 0)
+        return;
+    m_list.SetItemText(nRow, kColDevice, doc.m_strDevID);
+    m_list.SetItemText(nRow, kColDocName, PathFileName(doc.m_strPath));
+    if (!m_bPausedByStopAll)
+        m_list.SetItemText(nRow, kColStatus, GetStatusString(nState));
+    m_list.SetItemText(nRow, kColTimes, Number(doc.m_nMarkCount));
+    m_list.SetItemText(nRow, kColTime, bTimeFromState ? RowTime(doc) : GetFormatedTime(1, 1));
+}
+
+// Devices whose states appeared after the window opened get a row for their first document.
+void CDlgMarkMulStatus::AppendMissingRows() {
+    if (m_list.GetItemCount() >= static_cast<int>(m_states.size()))
+        return;
+    for (const tagMarkerState& state : m_states) {
+        if (state.m_docStates.empty())
+            continue;
+        const tagDocMarkState& first = state.m_docStates.front();
+        const CString strDocId = Number(GetDocIdByName(first.m_strPath));
+        bool bFound = false;
+        for (int nRow = 0; nRow < m_list.GetItemCount() && !bFound; ++nRow) {
+            bFound = m_list.GetItemText(nRow, kColDocId) == strDocId &&
+                     m_list.GetItemText(nRow, kColDevice).CompareNoCase(state.m_strDevID) == 0;
+        }
+        if (!bFound)
+            AppendRow(first, first.m_nState, true);
+    }
+}
+
+void CDlgMarkMulStatus::UpdateListItemData(const tagMarkerState& state) {
+    for (int nRow = 0; nRow < m_list.GetItemCount(); ++nRow) {
+        const CString strDevice = m_list.GetItemText(nRow, kColDevice);
+        const int nDocId = _wtoi(m_list.GetItemText(nRow, kColDocId));
+        for (const tagDocMarkState& doc : state.m_docStates) {
+            if (doc.m_strDevID.CompareNoCase(strDevice) != 0 ||
+                GetDocIdByName(doc.m_strPath) != nDocId)
+                continue;
+            if (!m_bPausedByStopAll)
+                m_list.SetItemText(nRow, kColStatus, GetStatusString(doc.m_nState));
+            m_list.SetItemText(nRow, kColTimes, Number(doc.m_nMarkCount));
+            m_list.SetItemText(nRow, kColTime, RowTime(doc));
+        }
+    }
+}
+
+// A device that vanished from the service's states while its row still shows it busy will
+// never report its end: its row ends as an error instead of keeping the run open.
+void CDlgMarkMulStatus::MarkRowsOfLostDevices() {
+    for (int nRow = 0; nRow < m_list.GetItemCount(); ++nRow) {
+        const CString strDevice = m_list.GetItemText(nRow, kColDevice);
+        const bool bReported = std::any_of(
+            m_states.begin(), m_states.end(),
+            [&](const tagMarkerState& s) { return s.m_strDevID.CompareNoCase(strDevice) == 0; });
+        if (!bReported && IsBusyText(m_list.GetItemText(nRow, kColStatus)))
+            m_list.SetItemText(nRow, kColStatus,
+                               GetStatusString(static_cast<int>(MarkState::Error)));
+    }
+}
+
+CString CDlgMarkMulStatus::RowTime(const tagDocMarkState& doc) const {
+    if (doc.m_dwEndTick != 0)
+        return GetFormatedTime(doc.m_dwEndTick, doc.m_dwStartTick);
+    if (doc.m_dwStartTick != 0)
+        return GetFormatedTime(GetTickCount(), doc.m_dwStartTick);
+    return GetFormatedTime(1, 1);
+}
+
+CString CDlgMarkMulStatus::GetStatusString(int nState) const {
+    const auto it = m_statusTexts.find(nState);
+    return it == m_statusTexts.end() ? CString() : it->second;
+}
+
+bool CDlgMarkMulStatus::IsBusyText(const CString& strText) const {
+    return strText == GetStatusString(1) || strText == GetStatusString(2) ||
+           strText == GetStatusString(3);
+}
+
+CString CDlgMarkMulStatus::GetFormatedTime(uint32_t dwEnd, uint32_t dwStart) {
+    const uint32_t d = dwEnd - dwStart;  // the tick wraps: the difference does not
+    return CString(WinFormat(L"%02d:%02d:%02d.%03d", static_cast<int>(d / 3600000),
+                             static_cast<int>(d % 3600000 / 60000),
+                             static_cast<int>(d % 60000 / 1000), static_cast<int>(d % 1000)));
+}
+
+// ---- Device states ----
+
+// Reads every device's state. A device the service still reports busy but that is no longer
+// connected cannot finish: it counts as failed, so the run ends and Exit is not refused for
+// ever.
+void CDlgMarkMulStatus::RefreshMarkState() {
+    m_states.clear();
+    if (!m_pMarkMgr)
+        return;
+    m_pMarkMgr->GetMarkState(m_states);
+    const std::vector<tagDevPar> connected = m_pMarkMgr->GetAllDevices(1, 0);
+    const auto isConnected = [&](const CString& strDevID) {
+        return std::any_of(connected.begin(), connected.end(),
+                           [&](const tagDevPar& dev) { return dev.m_strDevID == strDevID; });
+    };
+    for (tagMarkerState& state : m_states) {
+        if (!IsBusy(state.m_nState) || isConnected(state.m_strDevID))
+            continue;
+        state.m_nState = static_cast<int>(MarkState::Error);
+        for (tagDocMarkState& doc : state.m_docStates) {
+            if (IsBusy(doc.m_nState))
+                doc.m_nState = static_cast<int>(MarkState::Error);
+        }
+    }
+}
+
+bool CDlgMarkMulStatus::HaveUnfinishedTask() {
+    RefreshMarkState();
+    return std::any_of(m_states.begin(), m_states.end(),
+                       [](const tagMarkerState& s) { return IsBusy(s.m_nState); });
+}
+
+bool CDlgMarkMulStatus::AllFinished() {
+    if (m_states.empty())
+        return true;
+    bool bAll = true;
+    for (const tagMarkerState& state : m_states) {
+        UpdateListItemData(state);
+        bAll = bAll && IsEnded(state.m_nState);
+    }
+    MarkRowsOfLostDevices();
+    return bAll;
+}
+
+bool CDlgMarkMulStatus::UpdateMarkStatus(bool withTime) {
+    RefreshMarkState();
+    if (withTime)
+        ShowElapsedTime();
+    for (const tagMarkerState& state : m_states)
+        UpdateListItemData(state);
+    return !HaveUnfinishedTask();
+}
+
+void CDlgMarkMulStatus::UpdateTaskList() {
+    m_list.DeleteAllItems();
+    RefreshMarkState();
+    for (const tagMarkerState& state : m_states) {
+        for (const tagDocMarkState& doc : state.m_docStates)
+            AppendRow(doc, doc.m_nState, true);
+    }
+}
+
+int CDlgMarkMulStatus::GetDocIdByName(const CString& strPath) {
+    if (!m_pMainFrame)
+        return -1;
+    std::vector<CBaseDoc*> docs;
+    m_pMainFrame->GetAllBaseDocs(docs);
+    for (CBaseDoc* pDoc : docs) {
+        if (pDoc && pDoc->GetPathName().CompareNoCase(strPath) == 0)
+            return pDoc->GetDocID();
+    }
+    return -1;
+}
+
+int CDlgMarkMulStatus::GetCardParIndexOfDevID(const CString& strDevID) {
+    if (!m_pMarkMgr || !m_pMainFrame || !m_pMainFrame->GetParaMgr())
+        return 0;
+    const std::vector<tagCardPar>& cardPars = m_pMainFrame->GetParaMgr()->GetCardParList();
+    for (const tagDevPar& dev : m_pMarkMgr->GetAllDevices(1, 1)) {
+        if (dev.m_strDevID != strDevID)
+            continue;
+        if (cardPars.empty())
+            return 0;
+        for (size_t i = 0; i < cardPars.size(); ++i) {
+            if (cardPars[i].m_strName == dev.m_strParName)
+                return static_cast<int>(i);
+        }
+        return 0;
+    }
+    return 0;
+}
+
+// ---- Timer and the end of the run ----
+
+void CDlgMarkMulStatus::OnTimer(UINT_PTR nIDEvent) {
+    if (nIDEvent != kTimerId) {
+        CDialogEx::OnTimer(nIDEvent);
+        return;
+    }
+    RefreshMarkState();
+    ShowElapsedTime();
+    AppendMissingRows();
+    if (AllFinished()) {
+        StopTimming();
+    } else {
+        m_strStatusLine = m_bRedLight ? L"Redlight ... " : L"Marking ... ";
+        ShowStatusLine();
+    }
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    SetDlgItemText(IDC_STATIC_CLOCK,
+                   CString(WinFormat(L"%02d:%02d:%02d", now.wHour, now.wMinute, now.wSecond)));
+}
+
+void CDlgMarkMulStatus::ShowElapsedTime() {
+    SetDlgItemText(IDC_STATIC_ELAPSED, GetFormatedTime(GetTickCount(), g_dwStartTick));
+}
+
+void CDlgMarkMulStatus::ShowStatusLine() {
+    SetDlgItemText(IDC_STATIC_MUL_STATUS, m_strStatusLine);
+}
+
+void CDlgMarkMulStatus::StopTimming() {
+    m_strStatusLine = m_bRedLight ? L"Redlight finished!" : L"Mark finished!";
+    ShowStatusLine();
+    KillTimer(kTimerId);
+    if (IsDlgButtonChecked(IDC_CHK_EXIT_WHEN_FINISHED) != BST_CHECKED)
+        return;
+    if (m_pMainFrame && m_pMainFrame->GetSysPar().nMainDev != 0)
+        SendMainCardFinishSignal();
+    OnClose();
+}
+
+// The main card tells the line that the whole multi-card run is done.
+void CDlgMarkMulStatus::SendMainCardFinishSignal() {
+    if (!m_pMarkMgr || !m_pMainFrame->GetParaMgr())
+        return;
+    CString strMainDev;
+    for (const tagDevPar& dev : m_pMarkMgr->GetAllDevices(1, 1)) {
+        if (dev.m_nMainDev != 0) {
+            strMainDev = dev.m_strDevID;
+            break;
+        }
+    }
+    const std::vector<tagCardPar>& cardPars = m_pMainFrame->GetParaMgr()->GetCardParList();
+    const int nIndex = GetCardParIndexOfDevID(strMainDev);
+    if (nIndex < 0 || nIndex >= static_cast<int>(cardPars.size()))
+        return;
+    const tagCardPar& par = cardPars[static_cast<size_t>(nIndex)];
+    m_pMarkMgr->SetPortOutput(strMainDev, par.m_nFinishPort, par.m_nFinishLevel == 0 ? 1 : 0,
+                              par.m_nFinishValue);
+}
+
+// ---- Stop commands ----
+
+void CDlgMarkMulStatus::OnBnClickedStop() {
+    if (MessageBox(GetSafeHwnd(), Text(L"ID_STOP_WARNING"), AfxGetAppName(), MB_YESNO) != IDYES)
+        return;
+    std::vector<CString> devices;
+    POSITION pos = m_list.GetFirstSelectedItemPosition();
+    while (pos)
+        devices.push_back(m_list.GetItemText(m_list.GetNextSelectedItem(pos), kColDevice));
+    for (const CString& strDevice : devices) {
+        if (m_pMarkMgr)
+            m_pMarkMgr->StopMark(strDevice, 1);
+        for (int nRow = 0; nRow < m_list.GetItemCount(); ++nRow) {
+            if (m_list.GetItemText(nRow, kColDevice) == strDevice &&
+                IsBusyText(m_list.GetItemText(nRow, kColStatus)))
+                m_list.SetItemText(nRow, kColStatus, GetStatusString(5));
+        }
+    }
+    UpdateMarkStatus(true);
+}
+
+void CDlgMarkMulStatus::OnBnClickedStopAll() {
+    // 1. Devices whose parameter set asks to continue are paused first.
+    m_bPausedByStopAll = false;
+    const std::vector<tagCardPar>* cardPars = m_pMainFrame && m_pMainFrame->GetParaMgr()
+                                                  ? &m_pMainFrame->GetParaMgr()->GetCardParList()
+                                                  : nullptr;
+    std::vector<CString> paused;
+    for (int nRow = 0; nRow < m_list.GetItemCount() && cardPars; ++nRow) {
+        const CString strDevice = m_list.GetItemText(nRow, kColDevice);
+        const int nIndex = GetCardParIndexOfDevID(strDevice);
+        if (nIndex >= static_cast<int>(cardPars->size()) ||
+            (*cardPars)[static_cast<size_t>(nIndex)].m_nAskToContinue == 0 ||
+            m_list.GetItemText(nRow, kColStatus) != GetStatusString(2))
+            continue;
+        if (m_pMarkMgr)
+            m_pMarkMgr->MarkPause(strDevice);
+        m_list.SetItemText(nRow, kColStatus, GetStatusString(3));
+        paused.push_back(strDevice);
+        m_bPausedByStopAll = true;
+    }
+    // 2. Offer to continue them; continuing stops nothing.
+    if (m_bPausedByStopAll) {
+        if (MessageBox(GetSafeHwnd(), Text(L"IDS_CONTINUE_MARK"), AfxGetAppName(), MB_OKCANCEL) ==
+            IDOK) {
+            for (int nRow = 0; nRow < m_list.GetItemCount(); ++nRow) {
+                const CString strDevice = m_list.GetItemText(nRow, kColDevice);
+                if (std::find(paused.begin(), paused.end(), strDevice) == paused.end() ||
+                    m_list.GetItemText(nRow, kColStatus) != GetStatusString(3))
+                    continue;
+                if (m_pMarkMgr)
+                    m_pMarkMgr->MarkContinue(strDevice);
+                m_list.SetItemText(nRow, kColStatus, GetStatusString(2));
+            }
+            m_bPausedByStopAll = false;
+            return;
+        }
+    }
+    // 3. Stop every device.
+    if (MessageBox(GetSafeHwnd(), Text(L"ID_STOP_ALL_WARNING"), AfxGetAppName(),
+                   MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    if (m_pMarkMgr)
+        m_pMarkMgr->StopMark(CString(), 1);
+    StopTimming();
+    for (int nRow = 0; nRow < m_list.GetItemCount(); ++nRow) {
+        if (IsBusyText(m_list.GetItemText(nRow, kColStatus)))
+            m_list.SetItemText(nRow, kColStatus, GetStatusString(5));
+    }
+    UpdateMarkStatus(true);
+}
+
+void CDlgMarkMulStatus::OnUpdateTasklistmenuStop(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(m_list.GetSelectedCount() > 0);
+}
+
+void CDlgMarkMulStatus::OnNMRClickMarkTaskList(NMHDR*, LRESULT* pResult) {
+    if (m_list.GetSelectedCount() > 0)
+        PopupMenu(IDR_MENU_TASKLIST, 0, this);
+    *pResult = 0;
+}
+
+// ---- Closing ----
+
+void CDlgMarkMulStatus::OnClose() {
+    if (HaveUnfinishedTask()) {
+        MessageBox(GetSafeHwnd(), Text(L"ID_EXIT_WARNING"), AfxGetAppName(), MB_OK | MB_ICONERROR);
+        return;
+    }
+    KillTimer(kTimerId);
+    if (m_pMainFrame) {
+        if (CIniFile* pIni = CBaseMarkMgr::InstanceOfIni(kMainConfig, 0, 0))
+            WriteSysPar(*pIni, m_pMainFrame->GetSysPar());
+    }
+    // The owner polls its status window; a handle that outlives the window must not reach it.
+    if (m_pOwner)
+        m_pOwner->SetMarkStatusWnd(nullptr);
+    EndDialog(kResult);
+}
+
+LRESULT CDlgMarkMulStatus::OnCloseMeMessage(WPARAM, LPARAM) {
+    KillTimer(kTimerId);
+    if (m_pOwner)
+        m_pOwner->SetMarkStatusWnd(nullptr);
+    EndDialog(kResult);
+    return 0;
+}
+
+void CDlgMarkMulStatus::OnBnClickedChkExitWhenFinished() {
+    if (m_pMainFrame)
+        m_pMainFrame->GetSysPar().nExitWhenMarkFinished =
+            IsDlgButtonChecked(IDC_CHK_EXIT_WHEN_FINISHED) == BST_CHECKED ? 1 : 0;
+}
+
+// ---- Layout ----
+
+void CDlgMarkMulStatus::OnSize(UINT nType, int cx, int cy) {
+    CDialogEx::OnSize(nType, cx, cy);
+    CWnd* pList = GetDlgItem(IDC_LIST_MARK_TASK);
+    CWnd* pStatus = GetDlgItem(IDC_STATIC_MUL_STATUS);
+    CWnd* pClock = GetDlgItem(IDC_STATIC_CLOCK);
+    CWnd* pElapsed = GetDlgItem(IDC_STATIC_ELAPSED);
+    CWnd* pExit = GetDlgItem(IDC_BTN_EXIT);
+    CWnd* pStopAll = GetDlgItem(IDC_BTN_STOP_ALL);
+    CWnd* pStop = GetDlgItem(IDC_BTN_STOP_SELECTED);
+    CWnd* pCheck = GetDlgItem(IDC_CHK_EXIT_WHEN_FINISHED);
+    if (nType == kSizeMinimized || !pList || !pStatus || !pClock || !pElapsed || !pExit ||
+        !pStopAll || !pStop || !pCheck)
+        return;
+    CRect client;
+    GetClientRect(&client);
+    const int W = client.Width();
+    const int H = client.Height();
+    const auto rectOf = [this](CWnd* pWnd) {
+        CRect rc;
+        pWnd->GetWindowRect(&rc);
+        ScreenToClient(&rc);
+        return rc;
+    };
+    const auto place = [](CWnd* pWnd, const CRect& rc) {
+        pWnd->MoveWindow(rc.left, rc.top, rc.Width(), rc.Height());
+    };
+
+    CRect rcList = rectOf(pList);
+    rcList.right = W;
+    rcList.bottom = H - 70;
+    place(pList, rcList);
+
+    CRect rcStatus = rectOf(pStatus);
+    rcStatus.top = rcList.bottom + 49;
+    rcStatus.right = W - 208;
+    rcStatus.bottom = H;
+    place(pStatus, rcStatus);
+
+    // The clock, then the elapsed time, follow the status line at their own widths.
+    CRect rcLeft = rcStatus;
+    for (CWnd* pLabel : {pClock, pElapsed}) {
+        CRect rc = rectOf(pLabel);
+        const int nWidth = rc.Width();
+        rc = CRect(rcLeft.right, rcStatus.top, rcLeft.right + nWidth, H);
+        place(pLabel, rc);
+        rcLeft = rc;
+    }
+
+    // Exit at the right, then Stop all and Stop, 98 pixels apart.
+    const int nButtonTop = rcList.bottom + 7;
+    const int nButtonBottom = rcStatus.top - 7;
+    int nLeft = W - 96;
+    for (CWnd* pButton : {pExit, pStopAll, pStop}) {
+        CRect rc = rectOf(pButton);
+        const int nWidth = rc.Width();
+        place(pButton, CRect(nLeft, nButtonTop, nLeft + nWidth, nButtonBottom));
+        nLeft -= 98;
+    }
+
+    CRect rcCheck = rectOf(pCheck);
+    const int nHeight = rcCheck.Height();
+    rcCheck.top = rcStatus.top - 23;
+    rcCheck.bottom = rcCheck.top + nHeight;
+    place(pCheck, rcCheck);
+    Invalidate();
+}

@@ -1,0 +1,97 @@
+#pragma once
+// The modal, resizable window that follows a multi-card run: one row per document a device
+// marks, refreshed from the device service every 2 ms, with the elapsed time. The operator stops
+// the selected devices or all of them (pausing first where a parameter set asks to continue);
+// the run ends when no device is busy, and the window closes by itself when "exit when
+// finished" is on. The same window follows a multi-card red light in its red-light form.
+
+#include <map>
+#include <vector>
+
+#include "host/DlgRTSBase.h"
+#include "host/MarkerState.h"
+#include "platform/windows/Dialog.h"
+#include "platform/windows/ListCtrl.h"
+
+class CBaseFrame;
+class CBaseMarkMgr;
+class CCmdUI;
+class CDlgMarkMulStatusTestApi;
+
+class CDlgMarkMulStatus : public CDialogEx {
+public:
+    // The mark form; `owner` is the control bar (also the parent).
+    explicit CDlgMarkMulStatus(CDlgRTSBase* owner);
+    // The red-light form when `redLight` is true.
+    CDlgMarkMulStatus(CDlgRTSBase* owner, bool redLight);
+
+    BOOL OnInitDialog() override;
+    // Enter and Esc would press the Exit and Stop-all buttons: neither key ends or stops a run.
+    void OnOK() override {}
+    void OnCancel() override {}
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+
+    // For the host: restart the clock and the 2 ms timer.
+    void OnSetTimer();
+    // For the host: rebuild every row from the device states.
+    void UpdateTaskList();
+    // For the host: refresh the rows (and the elapsed time with `withTime`); true when no
+    // device is busy any more.
+    bool UpdateMarkStatus(bool withTime);
+
+    static constexpr UINT_PTR kTimerId = 1;
+    static constexpr UINT kTimerPeriodMs = 2;
+    static constexpr UINT kCloseMeMsg = WM_USER + 250;
+    // The dialog's result however it ends.
+    static constexpr int kResult = 12020;
+    // The smallest size the operator may give the window, in pixels.
+    static constexpr int kMinTrackWidth = 350;
+    static constexpr int kMinTrackHeight = 250;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    void OnTimer(UINT_PTR nIDEvent);
+    void OnBnClickedStop();
+    void OnBnClickedStopAll();
+    void OnUpdateTasklistmenuStop(CCmdUI* pCmdUI);
+    void OnNMRClickMarkTaskList(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnClose();
+    LRESULT OnCloseMeMessage(WPARAM wParam, LPARAM lParam);
+    void OnBnClickedChkExitWhenFinished();
+    void OnSize(UINT nType, int cx, int cy);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    friend class CDlgMarkMulStatusTestApi;
+
+    void InitUI();
+    void AppendRow(const tagDocMarkState& doc, int nState, bool bTimeFromState);
+    void AppendMissingRows();
+    bool HaveUnfinishedTask();
+    bool AllFinished();
+    CString GetStatusString(int nState) const;
+    static CString GetFormatedTime(uint32_t dwEnd, uint32_t dwStart);
+    CString RowTime(const tagDocMarkState& doc) const;
+    void UpdateListItemData(const tagMarkerState& state);
+    void MarkRowsOfLostDevices();
+    void StopTimming();
+    void SendMainCardFinishSignal();
+    void RefreshMarkState();
+    int GetDocIdByName(const CString& strPath);
+    int GetCardParIndexOfDevID(const CString& strDevID);
+    bool IsBusyText(const CString& strText) const;
+    void ShowElapsedTime();
+    void ShowStatusLine();
+
+    CDlgRTSBase* m_pOwner;
+    CBaseFrame* m_pMainFrame;
+    CBaseMarkMgr* m_pMarkMgr = nullptr;
+    bool m_bRedLight;
+    std::vector<tagMarkerState> m_states;
+    std::map<int, CString> m_statusTexts;
+    CString m_strStatusLine = L"Marking...";
+    CString m_strEmptyText;
+    CString m_strExitCaption;
+    bool m_bPausedByStopAll = false;
+    CGridListCtrlEx m_list;
+};
