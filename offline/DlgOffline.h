@@ -64,6 +64,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    friend class CDlgOfflineTestApi;
+
     // The watch thread's body (started with the dialog): follows the card's progress and posts
     // each new reading and the end of the download to the dialog's window.
     static void ThreadOfflineDownload(CDlgOffline* pDlg);
