@@ -88,8 +88,8 @@ void CDlgOffline::UpdateModeDisplay() {
 // end of the download shows the mode again.
 void CDlgOffline::ShowMode(bool bOffline) {
     m_progress.SetRange32(0, 100);
-    SetDlgItemText(IDC_BTN_SWITCH_MODE, Text(bOffline ? L"IDC_SWITCH_TO_ONLINE_MODE"
-                                                      : L"IDC_SWITCH_TO_OFFLINE_MODE"));
+    SetDlgItemText(IDC_BTN_SWITCH_MODE,
+                   Text(bOffline ? L"IDC_SWITCH_TO_ONLINE_MODE" : L"IDC_SWITCH_TO_OFFLINE_MODE"));
     SetDlgItemText(IDC_STATIC_MODE,
                    Text(bOffline ? L"IDC_STATIC_MODE_OFFLINE" : L"IDC_STATIC_MODE_NORMAL"));
     const bool bIdle = !IsDownloading();

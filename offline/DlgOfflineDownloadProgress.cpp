@@ -92,7 +92,7 @@ void CDlgOfflineDownloadProgress::WatchDownloads() const {
             if (nReading < 0) {
                 entry.bFinished = true;
                 ::PostMessage(m_hWatchTarget, kWatchFailureMsg,
-                            static_cast<WPARAM>(static_cast<intptr_t>(nReading)), 0);
+                              static_cast<WPARAM>(static_cast<intptr_t>(nReading)), 0);
                 break;
             }
             nSlowest = std::min(nSlowest.value_or(nReading), nReading);
@@ -106,14 +106,14 @@ void CDlgOfflineDownloadProgress::WatchDownloads() const {
             nShown = *nSlowest;
             ::PostMessage(m_hWatchTarget, kWatchProgressMsg, static_cast<WPARAM>(nShown), 0);
         }
-        const bool bAllFinished = std::all_of(entries.begin(), entries.end(),
-                                              [](const Entry& e) { return e.bFinished; });
+        const bool bAllFinished =
+            std::all_of(entries.begin(), entries.end(), [](const Entry& e) { return e.bFinished; });
         if (bAllFinished) {
             // A card that failed never counts as holding the new data, whatever the bar shows.
             const bool bAllDownloaded = std::all_of(entries.begin(), entries.end(),
                                                     [](const Entry& e) { return e.bDownloaded; });
             ::PostMessage(m_hWatchTarget, kWatchEndMsg, bAllDownloaded && nShown >= 100 ? 1 : 0,
-                        bAllDownloaded ? 1 : 0);
+                          bAllDownloaded ? 1 : 0);
             return;
         }
         if (!m_watch.Pause(kPollMs))
@@ -127,7 +127,8 @@ LRESULT CDlgOfflineDownloadProgress::OnWatchProgress(WPARAM wParam, LPARAM) {
 }
 
 LRESULT CDlgOfflineDownloadProgress::OnWatchFailure(WPARAM wParam, LPARAM) {
-    if (const wchar_t* pKey = OfflineDownloadFailureKey(static_cast<int>(static_cast<intptr_t>(wParam))))
+    if (const wchar_t* pKey =
+            OfflineDownloadFailureKey(static_cast<int>(static_cast<intptr_t>(wParam))))
         m_messages.push_back(pKey);
     ShowQueuedMessages();
     return 0;

@@ -34,8 +34,9 @@ DWORD OfflineDownloadStallLimitMs() {
             ->GetInt(L"OFFLINE", L"DOWNLOADSTALLTIME", COfflineProgressWatch::kDefaultStallSeconds);
     // Up to a day; anything else is a typing error rather than a wish to wait for weeks.
     constexpr int kMaxSeconds = 24 * 60 * 60;
-    const int nUsed =
-        nSeconds >= 1 && nSeconds <= kMaxSeconds ? nSeconds : COfflineProgressWatch::kDefaultStallSeconds;
+    const int nUsed = nSeconds >= 1 && nSeconds <= kMaxSeconds
+                          ? nSeconds
+                          : COfflineProgressWatch::kDefaultStallSeconds;
     return static_cast<DWORD>(nUsed) * 1000u;
 }
 

@@ -246,7 +246,7 @@ private:
     int m_nFailAtPercent = 50;
     bool m_bDownloadFails = false;
     bool m_bDownloadStalled = false;  // a stalling download reached its percent
-    bool m_bHasOfflineData = false;  // a download reached 100
+    bool m_bHasOfflineData = false;   // a download reached 100
     bool m_bHasTrigger = false;
     tagCtlPort m_trigger;  // the downloaded trigger condition
 

@@ -48,11 +48,12 @@ TEST_F(DlgOfflineDownloadProgressTest, ShowsTheSlowestCardAndSaysSoWhenCardsStal
     };
     std::wstring caption, label;
     CIdleSteps steps;
-    steps.When("open", [&] { return dlg.GetSafeHwnd() != nullptr; },
-               [&] {
-                   caption = CaptionOf(dlg);
-                   label = TextOf(dlg, IDC_STATIC_DOWNLOAD_PROGRESS);
-               });
+    steps.When(
+        "open", [&] { return dlg.GetSafeHwnd() != nullptr; },
+        [&] {
+            caption = CaptionOf(dlg);
+            label = TextOf(dlg, IDC_STATIC_DOWNLOAD_PROGRESS);
+        });
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(caption, Text(L"IDS_MSG_OFFLINEDOWNLOAD_PROGRESS"));
     EXPECT_EQ(label, caption);
@@ -63,7 +64,8 @@ TEST_F(DlgOfflineDownloadProgressTest, ShowsTheSlowestCardAndSaysSoWhenCardsStal
 
 // One message per failing card, the finish message only when every card got its data (even
 // when the bar reached 100 before a card failed), and the window closes by itself.
-TEST_F(DlgOfflineDownloadProgressTest, EndsWithOneMessagePerFailingCardAndFinishesOnlyWhenAllGotTheirData) {
+TEST_F(DlgOfflineDownloadProgressTest,
+       EndsWithOneMessagePerFailingCardAndFinishesOnlyWhenAllGotTheirData) {
     const struct {
         const char* name;
         std::function<std::vector<tagDevDocs>(DlgOfflineDownloadProgressTest&)> start;
@@ -75,13 +77,17 @@ TEST_F(DlgOfflineDownloadProgressTest, EndsWithOneMessagePerFailingCardAndFinish
          [](DlgOfflineDownloadProgressTest& t) {
              return std::vector<tagDevDocs>{t.StartDownload(kCard1), t.StartDownload(kCard2)};
          },
-         {L"IDS_MSG_OFFLINEDOWNLOAD_FINISH"}, true, 100},
+         {L"IDS_MSG_OFFLINEDOWNLOAD_FINISH"},
+         true,
+         100},
         {"one fails with -3",
          [](DlgOfflineDownloadProgressTest& t) {
              t.FailNextDownload(kCard1, CCtlLink::kProgressWriteError, 50);
              return std::vector<tagDevDocs>{t.StartDownload(kCard1), t.StartDownload(kCard2)};
          },
-         {L"ID_OFFLINE_DOWNLOAD_WRITE_ERROR"}, false, -1},
+         {L"ID_OFFLINE_DOWNLOAD_WRITE_ERROR"},
+         false,
+         -1},
         // The second card starts 40 ms later and fails at 99 %, just after the first one's
         // 100 has moved the bar to 100.
         {"one fails after the bar showed 100",
@@ -91,23 +97,32 @@ TEST_F(DlgOfflineDownloadProgressTest, EndsWithOneMessagePerFailingCardAndFinish
              platform::ManualClock::Advance(40);
              return std::vector<tagDevDocs>{first, t.StartDownload(kCard2)};
          },
-         {L"ID_OFFLINE_DOWNLOAD_WRITE_ERROR"}, false, 100},
+         {L"ID_OFFLINE_DOWNLOAD_WRITE_ERROR"},
+         false,
+         100},
         {"a card without a link",
          [](DlgOfflineDownloadProgressTest& t) {
              std::vector<tagDevDocs> list = {t.StartDownload(kCard1), t.StartDownload(kCard2)};
              t.Card(kCard1).SetConnected(false);
              return list;
          },
-         {}, false, -1},
+         {},
+         false,
+         -1},
         {"only a card without a link",
          [](DlgOfflineDownloadProgressTest& t) {
              std::vector<tagDevDocs> list = {t.StartDownload(kCard2)};
              t.Card(kCard2).SetConnected(false);
              return list;
          },
-         {}, false, -1},
-        {"empty list", [](DlgOfflineDownloadProgressTest&) { return std::vector<tagDevDocs>{}; },
-         {}, true, -1},
+         {},
+         false,
+         -1},
+        {"empty list",
+         [](DlgOfflineDownloadProgressTest&) { return std::vector<tagDevDocs>{}; },
+         {},
+         true,
+         -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -136,13 +151,15 @@ TEST_F(DlgOfflineDownloadProgressTest, EnterAndEscDoNotCloseTheWindow) {
     CDlgOfflineDownloadProgress dlg(list);
     bool bOpenAfterKeys = false;
     CIdleSteps steps;
-    steps.When("open", [&] { return dlg.GetSafeHwnd() != nullptr; },
-               [&] {
-                   input::Key(kWindow, VK_ESCAPE);
-                   input::Key(kWindow, VK_RETURN);
-               });
-    steps.When("keys handled", [] { return true; },
-               [&] { bOpenAfterKeys = dlg.GetSafeHwnd() != nullptr; });
+    steps.When(
+        "open", [&] { return dlg.GetSafeHwnd() != nullptr; },
+        [&] {
+            input::Key(kWindow, VK_ESCAPE);
+            input::Key(kWindow, VK_RETURN);
+        });
+    steps.When(
+        "keys handled", [] { return true; },
+        [&] { bOpenAfterKeys = dlg.GetSafeHwnd() != nullptr; });
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_TRUE(bOpenAfterKeys);
     EXPECT_TRUE(dlg.AllDownloaded());
@@ -155,8 +172,9 @@ TEST_F(DlgOfflineDownloadProgressTest, DestroyedWhileWatchingStopsTheWatch) {
     const std::vector<tagDevDocs> list = {StartDownload(kCard1)};
     CDlgOfflineDownloadProgress dlg(list);
     CIdleSteps steps;
-    steps.When("the bar moves", [&] { return BarOf(dlg, IDC_PROGRESS_DOWNLOAD) > 0; },
-               [&] { dlg.DestroyWindow(); });
+    steps.When(
+        "the bar moves", [&] { return BarOf(dlg, IDC_PROGRESS_DOWNLOAD) > 0; },
+        [&] { dlg.DestroyWindow(); });
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_FALSE(dlg.AllDownloaded());
 }

@@ -60,8 +60,8 @@ public:
                         true, true};
     }
     ModeView Offline() {
-        return ModeView{Text(L"IDC_STATIC_MODE_OFFLINE"), Text(L"IDC_SWITCH_TO_ONLINE_MODE"),
-                        false, true, true};
+        return ModeView{Text(L"IDC_STATIC_MODE_OFFLINE"), Text(L"IDC_SWITCH_TO_ONLINE_MODE"), false,
+                        true, true};
     }
     CBaseDoc& ActiveDoc() { return *Frame().GetActiveBaseDoc(); }
 };
@@ -74,12 +74,13 @@ TEST_F(DlgOfflineTest, OpensShowingTheCardsModeInTheStationsLanguage) {
         ModeView seen;
         std::vector<std::wstring> texts;
         CIdleSteps steps;
-        steps.When("open", [&] { return IsOpen(dlg); },
-                   [&] {
-                       seen = ReadMode(dlg);
-                       texts = {CaptionOf(dlg), TextOf(dlg, IDC_BTN_STARTWRITE), TextOf(dlg, IDOK)};
-                       input::Click(kDialog, IDOK);
-                   });
+        steps.When(
+            "open", [&] { return IsOpen(dlg); },
+            [&] {
+                seen = ReadMode(dlg);
+                texts = {CaptionOf(dlg), TextOf(dlg, IDC_BTN_STARTWRITE), TextOf(dlg, IDOK)};
+                input::Click(kDialog, IDOK);
+            });
         EXPECT_EQ(dlg.DoModal(), IDOK);
         EXPECT_EQ(seen, bOffline ? Offline() : Online());
         EXPECT_EQ(texts, Texts({L"IDD_DLG_OFFLINE", L"IDC_BTN_STARTWRITE", L"IDC_OK"}));
@@ -94,19 +95,21 @@ TEST_F(DlgOfflineTest, SwitchesBothWaysRestoringThePortsAndNotifyingTheFrameInOr
     ModeView afterOffline, afterOnline;
     bool bCardOffline = false;
     CIdleSteps steps;
-    steps.When("open", [&] { return IsOpen(dlg); },
-               [&] { input::Click(kDialog, IDC_BTN_SWITCH_MODE); });
-    steps.When("offline", [&] { return !IsEnabled(dlg, IDC_BTN_STARTWRITE); },
-               [&] {
-                   afterOffline = ReadMode(dlg);
-                   bCardOffline = Link(kCard1).IsOfflineMode(1);
-                   input::Click(kDialog, IDC_BTN_SWITCH_MODE);
-               });
-    steps.When("online", [&] { return IsEnabled(dlg, IDC_BTN_STARTWRITE); },
-               [&] {
-                   afterOnline = ReadMode(dlg);
-                   input::Click(kDialog, IDOK);
-               });
+    steps.When(
+        "open", [&] { return IsOpen(dlg); }, [&] { input::Click(kDialog, IDC_BTN_SWITCH_MODE); });
+    steps.When(
+        "offline", [&] { return !IsEnabled(dlg, IDC_BTN_STARTWRITE); },
+        [&] {
+            afterOffline = ReadMode(dlg);
+            bCardOffline = Link(kCard1).IsOfflineMode(1);
+            input::Click(kDialog, IDC_BTN_SWITCH_MODE);
+        });
+    steps.When(
+        "online", [&] { return IsEnabled(dlg, IDC_BTN_STARTWRITE); },
+        [&] {
+            afterOnline = ReadMode(dlg);
+            input::Click(kDialog, IDOK);
+        });
     EXPECT_EQ(dlg.DoModal(), IDOK);
 
     EXPECT_TRUE(bCardOffline);
@@ -114,7 +117,7 @@ TEST_F(DlgOfflineTest, SwitchesBothWaysRestoringThePortsAndNotifyingTheFrameInOr
     EXPECT_EQ(afterOnline, Online());
     EXPECT_FALSE(Link(kCard1).IsOfflineMode(1));
     const std::vector<std::wstring> notifications = {
-        L"NotifyModeEnter",   L"NotifyModeChanged", L"NotifyDevicesChanged", L"NotifyDocsChanged",
+        L"NotifyModeEnter",    L"NotifyModeChanged", L"NotifyDevicesChanged", L"NotifyDocsChanged",
         L"NotifyModeLeave(1)", L"NotifyModeChanged", L"NotifyDevicesChanged", L"NotifyDocsChanged"};
     EXPECT_EQ(Frame().GetNotifications(), notifications);
     std::vector<std::pair<int, int>> writes;
@@ -134,19 +137,29 @@ TEST_F(DlgOfflineTest, FailedOrImpossibleSwitchesSayWhyAndLeaveTheDisplayWithThe
         std::vector<const wchar_t*> keys;  // every message, from the opening on
         bool bShowsOffline;
     } cases[] = {
-        {"card refuses offline", kCard1,
+        {"card refuses offline",
+         kCard1,
          [](DlgOfflineTest& t) { t.Card(kCard1).SetFault(SimCardOp::EnterOffline, 1, false); },
-         {L"IDC_SWITCH_MODE_FAIL"}, false},
-        {"card refuses online", kCard1,
+         {L"IDC_SWITCH_MODE_FAIL"},
+         false},
+        {"card refuses online",
+         kCard1,
          [](DlgOfflineTest& t) {
              ASSERT_TRUE(t.Link(kCard1).EnterOfflineMode());
              t.Card(kCard1).SetFault(SimCardOp::LeaveOffline, 1, false);
          },
-         {L"IDC_SWITCH_MODE_FAIL"}, true},
-        {"unknown device", L"NO-SUCH-CARD", [](DlgOfflineTest&) {},
-         {L"ID_CARD_LOST_CONNECTION", L"IDS_NO_AVAILABLE_DEVICE"}, false},
-        {"lost link", kCard2, [](DlgOfflineTest& t) { t.Card(kCard2).SetConnected(false); },
-         {L"ID_CARD_LOST_CONNECTION", L"ID_CARD_LOST_CONNECTION"}, false},
+         {L"IDC_SWITCH_MODE_FAIL"},
+         true},
+        {"unknown device",
+         L"NO-SUCH-CARD",
+         [](DlgOfflineTest&) {},
+         {L"ID_CARD_LOST_CONNECTION", L"IDS_NO_AVAILABLE_DEVICE"},
+         false},
+        {"lost link",
+         kCard2,
+         [](DlgOfflineTest& t) { t.Card(kCard2).SetConnected(false); },
+         {L"ID_CARD_LOST_CONNECTION", L"ID_CARD_LOST_CONNECTION"},
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -157,13 +170,15 @@ TEST_F(DlgOfflineTest, FailedOrImpossibleSwitchesSayWhyAndLeaveTheDisplayWithThe
         CDlgOffline dlg(c.pDevID);
         ModeView after;
         CIdleSteps steps;
-        steps.When("open", [&] { return IsOpen(dlg); },
-                   [&] { input::Click(kDialog, IDC_BTN_SWITCH_MODE); });
-        steps.When("answered", [&] { return Asked().size() == nAskedBefore + c.keys.size(); },
-                   [&] {
-                       after = ReadMode(dlg);
-                       input::Click(kDialog, IDOK);
-                   });
+        steps.When(
+            "open", [&] { return IsOpen(dlg); },
+            [&] { input::Click(kDialog, IDC_BTN_SWITCH_MODE); });
+        steps.When(
+            "answered", [&] { return Asked().size() == nAskedBefore + c.keys.size(); },
+            [&] {
+                after = ReadMode(dlg);
+                input::Click(kDialog, IDOK);
+            });
         EXPECT_EQ(dlg.DoModal(), IDOK);
         EXPECT_EQ(after.mode, c.bShowsOffline ? Offline().mode : Online().mode);
         EXPECT_TRUE(Frame().GetNotifications().empty());
@@ -191,14 +206,16 @@ TEST_F(DlgOfflineTest, DownloadsTheEnabledPensShapesWithTheTriggerConditionAndLo
         nBarAtFinish = BarOf(dlg, IDC_PROGRESS_OFFLINE);
     };
     CIdleSteps steps;
-    steps.When("open", [&] { return IsOpen(dlg); },
-               [&] { input::Click(kDialog, IDC_BTN_STARTWRITE); });
-    steps.When("the bar moves", [&] { return IsMidway(dlg); },
-               [&] {
-                   bLockedMidway = !Frame().IsFrameInputEnabled();
-                   midway = ReadMode(dlg);
-               });
-    steps.When("done", [&] { return IsIdle(dlg); }, [&] { input::Click(kDialog, IDOK); });
+    steps.When(
+        "open", [&] { return IsOpen(dlg); }, [&] { input::Click(kDialog, IDC_BTN_STARTWRITE); });
+    steps.When(
+        "the bar moves", [&] { return IsMidway(dlg); },
+        [&] {
+            bLockedMidway = !Frame().IsFrameInputEnabled();
+            midway = ReadMode(dlg);
+        });
+    steps.When(
+        "done", [&] { return IsIdle(dlg); }, [&] { input::Click(kDialog, IDOK); });
     EXPECT_EQ(dlg.DoModal(), IDOK);
 
     EXPECT_TRUE(bLockedMidway);
@@ -249,7 +266,8 @@ TEST_F(DlgOfflineTest, RefusedDownloadsSayWhyAndSendNothing) {
         {"trigger input 7", [](DlgOfflineTest& t) { t.CardPar(kCard1).m_nOfflineInPort = 7; },
          L"IDS_OFFLINE_LIMIT_INPORTPORT_IN7"},
         // The dialog still shows the card online: the card switched behind its back.
-        {"card went offline", [](DlgOfflineTest& t) { ASSERT_TRUE(t.Link(kCard1).EnterOfflineMode()); },
+        {"card went offline",
+         [](DlgOfflineTest& t) { ASSERT_TRUE(t.Link(kCard1).EnterOfflineMode()); },
          L"IDS_OFFLINE_SWITCH_ONLINE"},
     };
     for (const auto& c : cases) {
@@ -259,16 +277,18 @@ TEST_F(DlgOfflineTest, RefusedDownloadsSayWhyAndSendNothing) {
         CDlgOffline dlg(kCard1);
         bool bLocked = false;
         CIdleSteps steps;
-        steps.When("open", [&] { return IsOpen(dlg); },
-                   [&] {
-                       c.setUp(*this);
-                       input::Click(kDialog, IDC_BTN_STARTWRITE);
-                   });
-        steps.When("answered", [&] { return Asked().size() > nAskedBefore; },
-                   [&] {
-                       bLocked = !Frame().IsFrameInputEnabled() || dlg.IsDownloading();
-                       input::Click(kDialog, IDOK);
-                   });
+        steps.When(
+            "open", [&] { return IsOpen(dlg); },
+            [&] {
+                c.setUp(*this);
+                input::Click(kDialog, IDC_BTN_STARTWRITE);
+            });
+        steps.When(
+            "answered", [&] { return Asked().size() > nAskedBefore; },
+            [&] {
+                bLocked = !Frame().IsFrameInputEnabled() || dlg.IsDownloading();
+                input::Click(kDialog, IDOK);
+            });
         EXPECT_EQ(dlg.DoModal(), IDOK);
         EXPECT_FALSE(bLocked);
         EXPECT_TRUE(CDlgOfflineTestApi(dlg).DownloadList().empty());
@@ -280,17 +300,19 @@ TEST_F(DlgOfflineTest, RefreshMessageShowsTheModeTheCardIsIn) {
     CDlgOffline dlg(kCard1);
     ModeView before, after;
     CIdleSteps steps;
-    steps.When("open", [&] { return IsOpen(dlg); },
-               [&] {
-                   before = ReadMode(dlg);
-                   ASSERT_TRUE(Link(kCard1).EnterOfflineMode());  // the card's own input, say
-                   ::PostMessage(dlg.GetSafeHwnd(), CDlgOffline::kRefreshModeMsg, 0, 0);
-               });
-    steps.When("refreshed", [&] { return !IsEnabled(dlg, IDC_BTN_STARTWRITE); },
-               [&] {
-                   after = ReadMode(dlg);
-                   input::Click(kDialog, IDOK);
-               });
+    steps.When(
+        "open", [&] { return IsOpen(dlg); },
+        [&] {
+            before = ReadMode(dlg);
+            ASSERT_TRUE(Link(kCard1).EnterOfflineMode());  // the card's own input, say
+            ::PostMessage(dlg.GetSafeHwnd(), CDlgOffline::kRefreshModeMsg, 0, 0);
+        });
+    steps.When(
+        "refreshed", [&] { return !IsEnabled(dlg, IDC_BTN_STARTWRITE); },
+        [&] {
+            after = ReadMode(dlg);
+            input::Click(kDialog, IDOK);
+        });
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(before, Online());
     EXPECT_EQ(after, Offline());
@@ -314,12 +336,16 @@ TEST_F(DlgOfflineTest, EachEndOfADownloadShowsItsMessageAndGivesEverythingBack) 
         {"-4", CCtlLink::kProgressOtherError, nullptr, {L"IDC_ERROR"}},
         {"stalled", CSimCard::kDownloadStalls, nullptr, {L"IDC_ERROR"}},
         // The refreshed display finds the link gone as well.
-        {"link lost", 1, [](DlgOfflineTest& t) { t.Card(kCard1).SetConnected(false); },
+        {"link lost",
+         1,
+         [](DlgOfflineTest& t) { t.Card(kCard1).SetConnected(false); },
          {L"IDC_ERROR", L"ID_CARD_LOST_CONNECTION"}},
         // The card's own input switched it offline meanwhile: the display says so.
-        {"card went offline", 1,
+        {"card went offline",
+         1,
          [](DlgOfflineTest& t) { ASSERT_TRUE(t.Link(kCard1).EnterOfflineMode()); },
-         {L"IDS_MSG_OFFLINEDOWNLOAD_FINISH"}, true},
+         {L"IDS_MSG_OFFLINEDOWNLOAD_FINISH"},
+         true},
     };
     struct Seen {
         std::wstring message;
@@ -340,28 +366,32 @@ TEST_F(DlgOfflineTest, EachEndOfADownloadShowsItsMessageAndGivesEverythingBack) 
     for (const auto& c : cases) {
         for (const wchar_t* pKey : c.keys)
             m_operator.ExpectMessageBox(pKey, IDOK);
-        steps.When(c.name, [&] { return IsOpen(dlg) && IsEnabled(dlg, IDC_BTN_STARTWRITE); },
-                   [&] {
-                       Card(kCard1).SetConnected(true);
-                       if (c.nCode != 1)
-                           FailNextDownload(kCard1, c.nCode, 40);
-                       seen.emplace_back();
-                       input::Click(kDialog, IDC_BTN_STARTWRITE);
-                   });
-        steps.When(std::string(c.name) + " midway", [&] { return IsMidway(dlg); },
-                   [&] {
-                       seen.back().bMovedMidway = true;
-                       if (c.midway)
-                           c.midway(*this);
-                   });
-        steps.When(std::string(c.name) + " ended", [&] { return IsIdle(dlg); },
-                   [&] {
-                       seen.back().bFrameEnabled = Frame().IsFrameInputEnabled();
-                       seen.back().after = ReadMode(dlg);
-                   });
+        steps.When(
+            c.name, [&] { return IsOpen(dlg) && IsEnabled(dlg, IDC_BTN_STARTWRITE); },
+            [&] {
+                Card(kCard1).SetConnected(true);
+                if (c.nCode != 1)
+                    FailNextDownload(kCard1, c.nCode, 40);
+                seen.emplace_back();
+                input::Click(kDialog, IDC_BTN_STARTWRITE);
+            });
+        steps.When(
+            std::string(c.name) + " midway", [&] { return IsMidway(dlg); },
+            [&] {
+                seen.back().bMovedMidway = true;
+                if (c.midway)
+                    c.midway(*this);
+            });
+        steps.When(
+            std::string(c.name) + " ended", [&] { return IsIdle(dlg); },
+            [&] {
+                seen.back().bFrameEnabled = Frame().IsFrameInputEnabled();
+                seen.back().after = ReadMode(dlg);
+            });
     }
-    steps.When("close", [&] { return IsIdle(dlg) && seen.size() == std::size(cases); },
-               [&] { input::Click(kDialog, IDOK); });
+    steps.When(
+        "close", [&] { return IsIdle(dlg) && seen.size() == std::size(cases); },
+        [&] { input::Click(kDialog, IDOK); });
     EXPECT_EQ(dlg.DoModal(), IDOK);
 
     ASSERT_EQ(seen.size(), std::size(cases));
@@ -384,21 +414,24 @@ TEST_F(DlgOfflineTest, CannotBeClosedWhileDownloadingAndEnterOrEscNeverClose) {
     CDlgOffline dlg(kCard1);
     markui::InputResult okMidway;
     CIdleSteps steps;
-    steps.When("open", [&] { return IsOpen(dlg); },
-               [&] { input::Click(kDialog, IDC_BTN_STARTWRITE); });
-    steps.When("midway", [&] { return IsMidway(dlg); },
-               [&] {
-                   input::Close(kDialog);
-                   input::Key(kDialog, VK_ESCAPE);
-                   input::Key(kDialog, VK_RETURN);
-                   okMidway = input::Click(kDialog, IDOK);
-               });
-    steps.When("done", [&] { return IsIdle(dlg); },
-               [&] {
-                   input::Key(kDialog, VK_ESCAPE);
-                   input::Key(kDialog, VK_RETURN);
-               });
-    steps.When("still open", [&] { return IsOpen(dlg); }, [&] { input::Click(kDialog, IDOK); });
+    steps.When(
+        "open", [&] { return IsOpen(dlg); }, [&] { input::Click(kDialog, IDC_BTN_STARTWRITE); });
+    steps.When(
+        "midway", [&] { return IsMidway(dlg); },
+        [&] {
+            input::Close(kDialog);
+            input::Key(kDialog, VK_ESCAPE);
+            input::Key(kDialog, VK_RETURN);
+            okMidway = input::Click(kDialog, IDOK);
+        });
+    steps.When(
+        "done", [&] { return IsIdle(dlg); },
+        [&] {
+            input::Key(kDialog, VK_ESCAPE);
+            input::Key(kDialog, VK_RETURN);
+        });
+    steps.When(
+        "still open", [&] { return IsOpen(dlg); }, [&] { input::Click(kDialog, IDOK); });
     EXPECT_EQ(dlg.DoModal(), IDOK);
     ASSERT_TRUE(okMidway);
     EXPECT_TRUE(okMidway->Refused()) << "OK is disabled while downloading";
@@ -408,9 +441,10 @@ TEST_F(DlgOfflineTest, CannotBeClosedWhileDownloadingAndEnterOrEscNeverClose) {
 TEST_F(DlgOfflineTest, DestroyedDuringADownloadStopsTheWatchAndUnlocksTheFrame) {
     CDlgOffline dlg(kCard1);
     CIdleSteps steps;
-    steps.When("open", [&] { return IsOpen(dlg); },
-               [&] { input::Click(kDialog, IDC_BTN_STARTWRITE); });
-    steps.When("midway", [&] { return IsMidway(dlg); }, [&] { dlg.DestroyWindow(); });
+    steps.When(
+        "open", [&] { return IsOpen(dlg); }, [&] { input::Click(kDialog, IDC_BTN_STARTWRITE); });
+    steps.When(
+        "midway", [&] { return IsMidway(dlg); }, [&] { dlg.DestroyWindow(); });
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_FALSE(dlg.IsDownloading());
     EXPECT_TRUE(Frame().IsFrameInputEnabled());
@@ -435,9 +469,11 @@ TEST_F(DlgOfflineTest, StallLimitComesFromTheSettings) {
         m_operator.ExpectMessageBox(c.pKey, IDOK);
         CDlgOffline dlg(kCard1);
         CIdleSteps steps;
-        steps.When("open", [&] { return IsOpen(dlg); },
-                   [&] { input::Click(kDialog, IDC_BTN_STARTWRITE); });
-        steps.When("done", [&] { return IsIdle(dlg); }, [&] { input::Click(kDialog, IDOK); });
+        steps.When(
+            "open", [&] { return IsOpen(dlg); },
+            [&] { input::Click(kDialog, IDC_BTN_STARTWRITE); });
+        steps.When(
+            "done", [&] { return IsIdle(dlg); }, [&] { input::Click(kDialog, IDOK); });
         EXPECT_EQ(dlg.DoModal(), IDOK);
     }
 }
@@ -449,8 +485,8 @@ TEST(OfflineDownloadStallLimit, ReadsSecondsAndFallsBackToThirtyOutsideOneSecond
     const struct {
         const wchar_t* pValue;
         DWORD dwMs;
-    } cases[] = {{L"5", 5000}, {L"86400", 86400000}, {L"0", 30000},
-                 {L"-3", 30000}, {L"5000000", 30000}, {L"soon", 30000}};
+    } cases[] = {{L"5", 5000},   {L"86400", 86400000}, {L"0", 30000},
+                 {L"-3", 30000}, {L"5000000", 30000},  {L"soon", 30000}};
     for (const auto& c : cases) {
         settings.SetString(L"OFFLINE", L"DOWNLOADSTALLTIME", c.pValue);
         EXPECT_EQ(OfflineDownloadStallLimitMs(), c.dwMs) << platform::Utf8(c.pValue);

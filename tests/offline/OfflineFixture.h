@@ -133,10 +133,13 @@ public:
     sim::CSimFrame& Frame() { return m_station->GetFrame(); }
     CSimCard& Card(const wchar_t* pDevID) { return *MarkMgr().GetCard(pDevID); }
     CCtlLink& Link(const wchar_t* pDevID) { return Card(pDevID); }
-    std::wstring Text(const wchar_t* pKey) { return m_station->GetLang().GetString(pKey).StdString(); }
+    std::wstring Text(const wchar_t* pKey) {
+        return m_station->GetLang().GetString(pKey).StdString();
+    }
     tagCardPar& CardPar(const wchar_t* pDevID) {
-        return Frame().GetParaMgr()->GetCardParList()[static_cast<size_t>(
-            MarkMgr().GetCardParIdxByDev(pDevID))];
+        return Frame()
+            .GetParaMgr()
+            ->GetCardParList()[static_cast<size_t>(MarkMgr().GetCardParIdxByDev(pDevID))];
     }
     // The texts of every message box asked so far.
     std::vector<std::wstring> Asked() const {
@@ -159,7 +162,6 @@ public:
     }
 
 protected:
-
     // Clock first: the station's threads start on it. Near the wrap, so downloads cross it.
     platform::ScopedManualClock m_clock{0xFFFFF000ull};
     sim::CSimTestStation m_station{FullTime()};
