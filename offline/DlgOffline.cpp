@@ -101,16 +101,21 @@ void CDlgOffline::ShowMode(bool bOffline) {
         pOk->EnableWindow(bIdle);
 }
 
-void CDlgOffline::OnBnClickedButtonSwitchMode() {
+CCtlLink* CDlgOffline::CardLinkOrSayWhy() {
     if (!m_pMarkMgr || !m_pMarkMgr->GetMarkerByDevID(m_strDevID)) {
         ShowMessage(L"IDS_NO_AVAILABLE_DEVICE");
-        return;
+        return nullptr;
     }
     CCtlLink* pLink = OfflineCtlLink(m_pMarkMgr, m_strDevID);
-    if (!pLink) {
+    if (!pLink)
         ShowMessage(L"ID_CARD_LOST_CONNECTION");
+    return pLink;
+}
+
+void CDlgOffline::OnBnClickedButtonSwitchMode() {
+    CCtlLink* pLink = CardLinkOrSayWhy();
+    if (!pLink)
         return;
-    }
     if (IsOfflineMode())
         SwitchToOnline(*pLink);
     else
@@ -195,15 +200,9 @@ void CDlgOffline::OnBnClickedButtonStartWrite() {
 void CDlgOffline::Download() {
     if (m_watch.IsStarted())
         return;  // one download at a time
-    if (!m_pMarkMgr || !m_pMarkMgr->GetMarkerByDevID(m_strDevID)) {
-        ShowMessage(L"IDS_NO_AVAILABLE_DEVICE");
+    CCtlLink* pLink = CardLinkOrSayWhy();
+    if (!pLink)
         return;
-    }
-    CCtlLink* pLink = OfflineCtlLink(m_pMarkMgr, m_strDevID);
-    if (!pLink) {
-        ShowMessage(L"ID_CARD_LOST_CONNECTION");
-        return;
-    }
     if (pLink->IsOfflineMode(1)) {
         ShowMessage(L"IDS_OFFLINE_SWITCH_ONLINE");
         return;

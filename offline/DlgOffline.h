@@ -74,6 +74,8 @@ private:
     // The card's mode; a card without a link shows "ID_CARD_LOST_CONNECTION" and counts as
     // online.
     bool IsOfflineMode();
+    // The card's link; null after telling the operator that the device or its link is missing.
+    CCtlLink* CardLinkOrSayWhy();
     void UpdateModeDisplay();
     void ShowMode(bool bOffline);
     void SwitchToOffline(CCtlLink& link);
