@@ -10,6 +10,9 @@
 #include "pens/DlgMarkMgr.h"
 #define MARKUI_STATION_PEN_PANEL 1
 #endif
+#if defined(MARKUI_HAVE_OFFLINE)
+#include "app/markui-station/StationOfflineCommand.h"
+#endif
 
 namespace {
 
@@ -48,6 +51,14 @@ void CStationWindows::Open(sim::CSimStation& station) {
                       frame.SetMarkMgrPanel(nullptr);
                       panel->DestroyWindow();  // the panel saves its settings when it is destroyed
                   }}));
+    }
+#endif
+#if defined(MARKUI_HAVE_OFFLINE)
+    // Until the control bar's offline button opens the offline dialog.
+    auto offline = std::make_shared<CStationOfflineCommand>();
+    if (offline->Open(frame)) {
+        m_open.push_back(std::make_unique<SOpen>(
+            SOpen{"CStationOfflineCommand", [offline] { offline->DestroyWindow(); }}));
     }
 #endif
 }

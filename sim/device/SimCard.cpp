@@ -471,7 +471,7 @@ uint32_t CSimCard::AdvanceAndGetNextDue() {
             dwDue = static_cast<uint32_t>(std::max<uint64_t>(1, qwEdge - qwOffset));
         }
     }
-    if (m_download == DownloadPhase::Started && m_bConnected) {
+    if (m_download == DownloadPhase::Started && m_bConnected && !m_bDownloadStalled) {
         const uint32_t dwSpan =
             ScaledLocked(m_bDownloadData ? kDownloadStepMs : kDownloadDataWaitMs);
         dwDue = std::min(dwDue, dwSpan - std::min(dwSpan - 1, m_dwProgressMs));
@@ -612,7 +612,9 @@ void CSimCard::AdvanceDownloadLocked(uint32_t dwElapsed) {
     m_dwProgressMs = static_cast<uint32_t>(qwTotal % dwStep);
     const int nLimit = m_bDownloadFails ? std::clamp(m_nFailAtPercent, 0, 100) : 100;
     m_nProgress = static_cast<int>(std::min<uint64_t>(m_nProgress + qwSteps, nLimit));
-    if (m_nProgress >= nLimit) {
+    if (m_nProgress >= nLimit && m_bDownloadFails && m_nFailCode == kDownloadStalls) {
+        m_bDownloadStalled = true;  // stays Started at the limit: nothing more will come
+    } else if (m_nProgress >= nLimit) {
         m_download = DownloadPhase::Done;
         if (m_bDownloadFails) {
             m_nProgress = m_nFailCode;
@@ -642,7 +644,7 @@ void CSimCard::SetFault(SimCardOp op, int nNth, bool bPersistent) {
 
 void CSimCard::SetDownloadFailure(int nCode, int nAtPercent) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_nFailCode = nCode < 0 ? nCode : CCtlLink::kProgressOtherError;
+    m_nFailCode = nCode <= kDownloadStalls ? nCode : CCtlLink::kProgressOtherError;
     m_nFailAtPercent = std::clamp(nAtPercent, 0, 99);
 }
 
@@ -716,6 +718,7 @@ bool CSimCard::PrepareDownload(int) {
     }
     m_download = DownloadPhase::Prepared;
     m_bDownloadData = false;
+    m_bDownloadStalled = false;
     m_bHasOfflineData = false;
     m_nProgress = 0;
     m_dwProgressMs = 0;
@@ -731,6 +734,7 @@ bool CSimCard::StartDownload() {
     }
     m_download = DownloadPhase::Started;
     m_bDownloadFails = FaultLocked(SimCardOp::Download);
+    m_bDownloadStalled = false;
     m_nProgress = 0;
     m_dwProgressMs = 0;
     return true;

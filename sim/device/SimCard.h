@@ -153,7 +153,9 @@ public:
 
     // ---- Faults ----
     void SetFault(SimCardOp op, int nNth, bool bPersistent);
-    // Code (-1..-4) and percent at which a failing download stops.
+    // Code (-1..-4) and percent at which a failing download stops. kDownloadStalls instead
+    // leaves its progress at that percent for ever, as a card that stopped answering would.
+    static constexpr int kDownloadStalls = 0;
     void SetDownloadFailure(int nCode, int nAtPercent);
 
     // ---- Controller link ----
@@ -243,7 +245,8 @@ private:
     int m_nFailCode = CCtlLink::kProgressWriteError;
     int m_nFailAtPercent = 50;
     bool m_bDownloadFails = false;
-    bool m_bHasOfflineData = false;  // a download reached 100
+    bool m_bDownloadStalled = false;  // a stalling download reached its percent
+    bool m_bHasOfflineData = false;   // a download reached 100
     bool m_bHasTrigger = false;
     tagCtlPort m_trigger;  // the downloaded trigger condition
 

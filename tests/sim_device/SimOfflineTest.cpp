@@ -171,3 +171,28 @@ TEST_F(SimDeviceTest, DownloadWithoutDataFailsInsteadOfKeepingItsWatcherWaiting)
     Advance(1);
     EXPECT_EQ(link.GetDownloadProgress(), CCtlLink::kProgressOtherError);
 }
+
+TEST_F(SimDeviceTest, StallingDownloadStaysAtItsPercentUntilTheLinkIsLost) {
+    CCtlLink& link = *m_pA;
+    m_pA->SetFault(SimCardOp::Download, 1, false);
+    m_pA->SetDownloadFailure(CSimCard::kDownloadStalls, 30);
+    ASSERT_TRUE(link.PrepareDownload(1));
+    ASSERT_TRUE(link.StartDownload());
+    tagMarkCtlData ctl;
+    ctl.m_nDownload = 1;
+    std::vector<tagDevDocs> jobs = {Job(L"CARD-A", {Doc(L"C:\\a.orz", 10)})};
+    ASSERT_TRUE(m_mgr->DoMark(jobs, &ctl, nullptr, true));
+    Advance(60 * CSimCard::kDownloadStepMs);
+    EXPECT_EQ(link.GetDownloadProgress(), 30);
+    EXPECT_EQ(m_pA->AdvanceAndGetNextDue(), UINT32_MAX) << "a stalled card has nothing due";
+    Advance(1000 * CSimCard::kDownloadStepMs);
+    EXPECT_EQ(link.GetDownloadProgress(), 30);
+    m_pA->SetConnected(false);
+    EXPECT_EQ(link.GetDownloadProgress(), CCtlLink::kProgressOtherError);
+    // The next download (the fault was once) reaches 100.
+    m_pA->SetConnected(true);
+    ASSERT_TRUE(link.PrepareDownload(1));
+    ASSERT_TRUE(link.StartDownload());
+    ASSERT_TRUE(m_mgr->DoMark(jobs, &ctl, nullptr, true));
+    EXPECT_EQ(WatchDownload(link), 100);
+}

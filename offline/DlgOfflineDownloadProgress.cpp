@@ -1,0 +1,169 @@
+#include "offline/DlgOfflineDownloadProgress.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+
+#include "host/BaseFrame.h"
+#include "host/BaseMarkMgr.h"
+#include "host/CtlLink.h"
+#include "host/Lang.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/Operator.h"
+#include "platform/windows/DataExchange.h"
+#include "res/DlgOfflineDownloadProgress.h"
+
+BEGIN_MESSAGE_MAP(CDlgOfflineDownloadProgress, CDialogEx)
+ON_MESSAGE(CDlgOfflineDownloadProgress::kWatchProgressMsg,
+           &CDlgOfflineDownloadProgress::OnWatchProgress)
+ON_MESSAGE(CDlgOfflineDownloadProgress::kWatchFailureMsg,
+           &CDlgOfflineDownloadProgress::OnWatchFailure)
+ON_MESSAGE(CDlgOfflineDownloadProgress::kWatchEndMsg, &CDlgOfflineDownloadProgress::OnWatchEnd)
+ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+CDlgOfflineDownloadProgress::CDlgOfflineDownloadProgress(
+    const std::vector<tagDevDocs>& downloadList, CWnd* pParent)
+    : CDialogEx(IDD_DLG_OFFLINE_DOWNLOAD_PROGRESS, pParent) {
+    for (const tagDevDocs& entry : downloadList)
+        m_devIDs.push_back(entry.m_strDevID);
+}
+
+CDlgOfflineDownloadProgress::~CDlgOfflineDownloadProgress() = default;
+
+void CDlgOfflineDownloadProgress::DoDataExchange(CDataExchange* pDX) {
+    CDialogEx::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_PROGRESS_DOWNLOAD, m_progress);
+}
+
+BOOL CDlgOfflineDownloadProgress::OnInitDialog() {
+    CDialogEx::OnInitDialog();
+    const CString strTitle = CLang::Instance()->GetString(L"IDS_MSG_OFFLINEDOWNLOAD_PROGRESS");
+    SetWindowText(strTitle);
+    SetDlgItemText(IDC_STATIC_DOWNLOAD_PROGRESS, strTitle);
+    m_progress.SetRange32(0, 100);
+    CBaseFrame* pFrame = CBaseFrame::GetMainFrame();
+    m_pMarkMgr = pFrame ? pFrame->GetMarkMgr() : nullptr;
+    m_dwStallLimitMs = OfflineDownloadStallLimitMs();
+    m_hWatchTarget = GetSafeHwnd();
+    m_watch.Start([this] { ThreadDownloadProgress(this); });
+    return TRUE;
+}
+
+BOOL CDlgOfflineDownloadProgress::PreTranslateMessage(MSG* pMsg) {
+    if (pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_ESCAPE))
+        return TRUE;
+    return CDialogEx::PreTranslateMessage(pMsg);
+}
+
+// ---- The watch ----
+
+void CDlgOfflineDownloadProgress::ThreadDownloadProgress(CDlgOfflineDownloadProgress* pDlg) {
+    pDlg->WatchDownloads();
+}
+
+// Runs on the watch thread: it reads only the cards and what the window set before starting
+// it, and hands everything the operator sees to the window's thread.
+void CDlgOfflineDownloadProgress::WatchDownloads() const {
+    struct Entry {
+        CString strDevID;
+        COfflineProgressWatch watch;
+        bool bFinished = false;
+        bool bDownloaded = false;
+    };
+    std::vector<Entry> entries;
+    const DWORD dwStart = GetTickCount();
+    for (const CString& strDevID : m_devIDs)
+        entries.push_back(Entry{strDevID, COfflineProgressWatch(m_dwStallLimitMs, dwStart)});
+    ::PostMessage(m_hWatchTarget, kWatchProgressMsg, 0, 0);
+    int nShown = 0;
+    for (;;) {
+        // One pass in list order; a card that finishes or fails ends the pass.
+        std::optional<int> nSlowest;
+        for (Entry& entry : entries) {
+            if (entry.bFinished)
+                continue;
+            CCtlLink* pLink = OfflineCtlLink(m_pMarkMgr, entry.strDevID);
+            if (!pLink) {
+                entry.bFinished = true;
+                continue;
+            }
+            const int nReading = entry.watch.Observe(pLink->GetDownloadProgress(), GetTickCount());
+            if (nReading < 0) {
+                entry.bFinished = true;
+                ::PostMessage(m_hWatchTarget, kWatchFailureMsg,
+                              static_cast<WPARAM>(static_cast<intptr_t>(nReading)), 0);
+                break;
+            }
+            nSlowest = std::min(nSlowest.value_or(nReading), nReading);
+            if (nReading >= 100) {
+                entry.bFinished = true;
+                entry.bDownloaded = true;
+                break;
+            }
+        }
+        if (nSlowest && *nSlowest != nShown) {
+            nShown = *nSlowest;
+            ::PostMessage(m_hWatchTarget, kWatchProgressMsg, static_cast<WPARAM>(nShown), 0);
+        }
+        const bool bAllFinished =
+            std::all_of(entries.begin(), entries.end(), [](const Entry& e) { return e.bFinished; });
+        if (bAllFinished) {
+            // A card that failed never counts as holding the new data, whatever the bar shows.
+            const bool bAllDownloaded = std::all_of(entries.begin(), entries.end(),
+                                                    [](const Entry& e) { return e.bDownloaded; });
+            ::PostMessage(m_hWatchTarget, kWatchEndMsg, bAllDownloaded && nShown >= 100 ? 1 : 0,
+                          bAllDownloaded ? 1 : 0);
+            return;
+        }
+        if (!m_watch.Pause(kPollMs))
+            return;
+    }
+}
+
+LRESULT CDlgOfflineDownloadProgress::OnWatchProgress(WPARAM wParam, LPARAM) {
+    m_progress.SetPos(static_cast<int>(wParam));
+    return 0;
+}
+
+LRESULT CDlgOfflineDownloadProgress::OnWatchFailure(WPARAM wParam, LPARAM) {
+    if (const wchar_t* pKey =
+            OfflineDownloadFailureKey(static_cast<int>(static_cast<intptr_t>(wParam))))
+        m_messages.push_back(pKey);
+    ShowQueuedMessages();
+    return 0;
+}
+
+LRESULT CDlgOfflineDownloadProgress::OnWatchEnd(WPARAM wParam, LPARAM lParam) {
+    m_watch.Join();
+    m_bAllDownloaded = lParam != 0;
+    if (wParam != 0)
+        m_messages.push_back(L"IDS_MSG_OFFLINEDOWNLOAD_FINISH");
+    m_bWatchEnded = true;
+    ShowQueuedMessages();
+    return 0;
+}
+
+// Messages come one after another: one that arrives while another is shown (its box runs a
+// nested loop) waits for it. The window closes once the last one has been answered.
+void CDlgOfflineDownloadProgress::ShowQueuedMessages() {
+    if (m_bShowingMessages)
+        return;
+    m_bShowingMessages = true;
+    while (!m_messages.empty()) {
+        const wchar_t* pKey = m_messages.front();
+        m_messages.pop_front();
+        AfxMessageBox(CLang::Instance()->GetString(pKey), MB_OK);
+    }
+    m_bShowingMessages = false;
+    if (m_bWatchEnded) {
+        Sleep(kCloseDelayMs);
+        EndDialog(IDOK);
+    }
+}
+
+void CDlgOfflineDownloadProgress::OnDestroy() {
+    m_watch.Stop();
+    m_watch.Join();
+    CDialogEx::OnDestroy();
+}
