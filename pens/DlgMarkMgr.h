@@ -13,6 +13,7 @@
 #include "host/DlgRTSBase.h"
 #include "host/PenPar.h"
 #include "host/ReportCtrl.h"
+#include "pens/PenEditorRules.h"
 #include "pens/PenParsInfo.h"
 #include "platform/windows/Menu.h"
 #include "platform/windows/ToolTipCtrl.h"
@@ -22,6 +23,9 @@ class CBaseFrame;
 class CDlgMarkMgrChild;
 
 class CDlgMarkMgr : public CDlgRTSBase {
+    // The editor's rules drive the editor's controls from here.
+    friend class CPenEditorRules;
+
 public:
     // Results of GetCurPenPar besides the pen number.
     static constexpr int kNoPen = -1;
@@ -115,7 +119,7 @@ public:
     uint8_t m_nCurPen = 0;  // pen last clicked, double-clicked, right-clicked or picked
     std::unique_ptr<CDlgMarkMgrChild> m_pChild;
     CBaseFrame* m_pFrame = nullptr;
-    tagCardPar* m_pCardPar = nullptr;
+    CPenEditorRules m_rules{*this};
     CReportCtrl m_list;
     CToolTipCtrl m_tooltip;
     int m_nListHeight = 160;
@@ -146,25 +150,12 @@ private:
     CBaseDoc* ActiveDoc() const;
     std::vector<tagPenPar>* ActivePens() const;
     tagPenPar* PenOf(int nPen) const;
-    tagCardPar& LoadCardPar();
-    tagCardPar& CommitCardPar();
-    void ApplyUseDefault(bool bByDocument);
-    const tagPenPar* DefaultSource(bool bByDocument) const;
     void MarkActiveDocModified();
-    void LoadLaserFields(tagCardPar& card, tagPenPar& pen);
-    void ShowDiscretePulseList(double width);
-    void SyncSpinsWithBuddies();
-    void DisableGuardedControls();
-    float CommitFrequency(const tagCardPar& card, float f);
-    void CommitPulseWidth(const tagCardPar& card, tagPenPar& p);
     int ContentHeight() const;
     void PlaceEditorBelowList();
     static void ForwardDragMessage(CPoint point);
 
     CRect m_rcInitial;
-    // The card record used while no card parameter set exists, so that the editor still has
-    // limits to work with.
-    tagCardPar m_fallbackCard;
 
     static CDlgMarkMgr* s_pLastPanel;
 };

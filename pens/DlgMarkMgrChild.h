@@ -32,6 +32,17 @@ public:
     // Does nothing: the red light is the control bar's.
     void OnBnClickedButtonRedlight() {}
 
+    // The editor's pen: an index into the active document's pen list (control 12009).
+    int GetPenNo() const { return m_nPenNo; }
+    // The use-default state as last exchanged with check box 30000.
+    int GetUseDefault() const { return m_nUseDefault; }
+    // Takes the state of check box 30000 as the use-default state and returns it.
+    int ReadUseDefault();
+    // The spin control of that id (IDC_SPIN_MACHINE_COUNT to IDC_SPIN_CORNER_DELAY).
+    CNumSpinCtrl& Spin(int nID);
+    // Enables each spin control exactly when its buddy edit is enabled.
+    void SyncSpinsWithBuddies();
+
     CDlgMarkMgr* m_pPanel = nullptr;  // the owning panel, set right after construction
     CBaseFrame* m_pFrame = nullptr;
     CEdit m_editPower;
@@ -51,14 +62,8 @@ protected:
     BOOL OnInitDialog() override;
     void OnDestroy() override;
 
-    void OnBnClickedBtnPen_0();
-    void OnBnClickedBtnPen_1();
-    void OnBnClickedBtnPen_2();
-    void OnBnClickedBtnPen_3();
-    void OnBnClickedBtnPen_4();
-    void OnBnClickedBtnPen_5();
-    void OnBnClickedBtnPen_6();
-    void OnBnClickedBtnPen_7();
+    // Pen buttons 0 to 7: records the button as the picked one.
+    void OnBnClickedPenButton(UINT nID);
     void OnBnClickedBtnApplypenno();
     void OnBnClickedBtnEditpenpar();
     void OnBnClickedUseDefaultParam();

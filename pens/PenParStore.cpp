@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <variant>
 
+#include "pens/LaserType.h"
+
 namespace {
 
 const CString kSection = L"PENPAR";
@@ -309,12 +311,14 @@ bool CheckPenPar(tagCardPar card, tagPenPar pen, int& errorMask) {
     set(pen.m_fPwmDutyStart < 0.0f, 0x2000);
     set(pen.m_fPwmDutyEnd < 0.0f, 0x4000);
     set(pen.m_nDaAdvance < 0, 0x8000);
+    const LaserType type = LaserTypeOf(card);
     const bool powerOutOfRange = pen.m_nPower < 0 || pen.m_nPower > 100;
-    set(card.m_wLaserType == 0 && powerOutOfRange, 0x0100);
-    set(card.m_wLaserType == 1 && !(pen.m_fCurrent > 0.0f), 0x0200);
-    set(card.m_wLaserType == 2 && powerOutOfRange, 0x0400);
-    set(card.m_wLaserType == 3 && powerOutOfRange, 0x0800);
-    set(card.m_wLaserType == 4 && !(pen.m_fCurrent > 0.0f), 0x1000);
+    const bool currentNotPositive = !(pen.m_fCurrent > 0.0f);
+    set(type == LaserType::FixedPulse && powerOutOfRange, 0x0100);
+    set(type == LaserType::QPulseCurrent && currentNotPositive, 0x0200);
+    set(type == LaserType::AdjustablePulse && powerOutOfRange, 0x0400);
+    set(type == LaserType::WideRangePulse && powerOutOfRange, 0x0800);
+    set(type == LaserType::QPulseTunedCurrent && currentNotPositive, 0x1000);
     return errorMask == 0;
 }
 

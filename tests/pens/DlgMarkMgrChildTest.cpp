@@ -227,6 +227,16 @@ TEST_F(PenEditorTest, PenButtonIsOnlyPickedUntilApplyPen) {
     EXPECT_EQ(FieldText(IDC_EDIT_PEN_NAME), Pens()[3].m_strName);
 }
 
+TEST_F(PenEditorTest, EachPenButtonPicksItsOwnPen) {
+    const int buttons[] = {IDC_BTN_PEN_0, IDC_BTN_PEN_1, IDC_BTN_PEN_2, IDC_BTN_PEN_3,
+                           IDC_BTN_PEN_4, IDC_BTN_PEN_5, IDC_BTN_PEN_6, IDC_BTN_PEN_7};
+    for (int pen = 7; pen >= 0; --pen) {
+        ClickEditor(buttons[pen]);
+        ClickEditor(IDC_BTN_APPLY_PEN_NO);
+        EXPECT_EQ(FieldText(IDC_EDIT_PEN_NO), CString(WinFormat(L"%d", pen)));
+    }
+}
+
 TEST_F(PenEditorTest, PenButtonsShowThePenColours) {
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(Editor().m_penButtons[static_cast<size_t>(i)].GetColor(), Pens()[i].m_dwColor)

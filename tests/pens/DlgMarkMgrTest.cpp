@@ -178,7 +178,7 @@ TEST_F(PenPanelTest, ClosingStoresTheListHeight) {
     MainStore().SetInt(L"CDlgMarkMgr", L"ListHeight", 0);
     Deliver(markui::input::Send(markui::WindowRef::Of(Panel()), WM_CLOSE));
     EXPECT_EQ(MainStore().GetInt(L"CDlgMarkMgr", L"ListHeight", -1), 210);
-    EXPECT_EQ(Panel().m_pCardPar, nullptr);
+    EXPECT_EQ(Panel().m_rules.CardPar(), nullptr);
 }
 
 TEST_F(PenPanelTest, RedLightMessageAnswersOnlyForNoOwner) {
