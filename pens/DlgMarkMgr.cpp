@@ -103,7 +103,7 @@ BOOL CDlgMarkMgr::OnInitDialog() {
     m_list.SetWindowPos(nullptr, 0, 0, client.Width(), m_nListHeight, SWP_NOMOVE | SWP_NOZORDER);
 
     m_pChild = std::make_unique<CDlgMarkMgrChild>(this);
-    m_pChild->m_pPanel = this;
+    m_pChild->SetPanel(this);
     m_pChild->Create(IDD_DLG_MARK_MGR_CHILD, this);
     CRect listRect;
     m_list.GetWindowRect(&listRect);
@@ -147,17 +147,17 @@ void CDlgMarkMgr::InitList(bool bFirstTime) {
     UpdateList(ActivePens());
 
     if (bFirstTime) {
-        m_pChild->m_nPenNo = 0;
+        m_pChild->SetPenNo(0);
         const tagPenPar* pen = PenOf(0);
-        m_pChild->m_strPenName = pen ? pen->m_strName : CString(L"Default");
+        m_pChild->SetPenName(pen ? pen->m_strName : CString(L"Default"));
         m_tooltip.Create(this, TTS_ALWAYSTIP | TTS_CLOSE | TTS_USEVISUALSTYLE);
         m_tooltip.SetTitle(0, Text(L"IDS_PEN_PARAM"));
         m_tooltip.AddTool(&m_list, Text(L"IDS_PEN_LIST_TIP"));
         m_tooltip.SetTipTextColor(RGB(0, 0, 0));
         m_tooltip.SetDelayTime(TTDT_INITIAL, 300);
         m_tooltip.SetDelayTime(TTDT_AUTOPOP, 5000);
-    } else if (const tagPenPar* pen = PenOf(m_pChild->m_nPenNo)) {
-        m_pChild->m_strPenName = pen->m_strName;
+    } else if (const tagPenPar* pen = PenOf(m_pChild->GetPenNo())) {
+        m_pChild->SetPenName(pen->m_strName);
     }
     m_list.SetRedraw(TRUE);
     UpdateData(FALSE);
@@ -281,13 +281,13 @@ void CDlgMarkMgr::MoveSelectionDisplay(int nFrom, int nTo) {
 
 void CDlgMarkMgr::UpdatePenListState(int nPen) {
     UpdateData(TRUE);
-    if (nPen != m_pChild->m_nPenNo) {
-        MoveSelectionDisplay(m_pChild->m_nPenNo, nPen);
-        m_pChild->m_nPenNo = nPen;
+    if (nPen != m_pChild->GetPenNo()) {
+        MoveSelectionDisplay(m_pChild->GetPenNo(), nPen);
+        m_pChild->SetPenNo(nPen);
     }
     m_list.EnsureVisible(nPen, TRUE);
     if (const tagPenPar* pen = PenOf(nPen)) {
-        m_pChild->m_strPenName = pen->m_strName;
+        m_pChild->SetPenName(pen->m_strName);
     }
     SetPenParData();
 }
@@ -300,11 +300,11 @@ void CDlgMarkMgr::OnNMClickList(NMHDR* pNMHDR, LRESULT* pResult) {
     if (item->iItem < 0) {
         return;
     }
-    ClearDropHighlight(m_pChild->m_nPenNo);
+    ClearDropHighlight(m_pChild->GetPenNo());
     m_nCurPen = static_cast<uint8_t>(item->iItem);
-    m_pChild->m_nPenNo = item->iItem;
+    m_pChild->SetPenNo(item->iItem);
     if (const tagPenPar* pen = PenOf(item->iItem)) {
-        m_pChild->m_strPenName = pen->m_strName;
+        m_pChild->SetPenName(pen->m_strName);
     }
     if (HasPenRight()) {
         ReloadEditor();
@@ -319,9 +319,9 @@ void CDlgMarkMgr::OnNMDblclkList(NMHDR* pNMHDR, LRESULT* pResult) {
     *pResult = 0;
     const auto* item = reinterpret_cast<NMITEMACTIVATE*>(pNMHDR);
     if (item->iItem >= 0) {
-        MoveSelectionDisplay(m_pChild->m_nPenNo, item->iItem);
+        MoveSelectionDisplay(m_pChild->GetPenNo(), item->iItem);
         m_nCurPen = static_cast<uint8_t>(item->iItem);
-        m_pChild->m_nPenNo = item->iItem;
+        m_pChild->SetPenNo(item->iItem);
         const bool onSwitch = item->iSubItem >= 0 &&
                               item->iSubItem < static_cast<int>(s_vecListInfo.size()) &&
                               s_vecListInfo[item->iSubItem].GetType() == PenParType::Switch;
@@ -471,9 +471,9 @@ int CDlgMarkMgr::SetShapePen(int nPen) {
         view->Invalidate(TRUE);
         view->SetFocus();
     }
-    m_pChild->m_nPenNo = nPen;
+    m_pChild->SetPenNo(nPen);
     if (const tagPenPar* pen = PenOf(nPen)) {
-        m_pChild->m_strPenName = pen->m_strName;
+        m_pChild->SetPenName(pen->m_strName);
     }
     SetPenParData();
     return 0;
@@ -494,9 +494,9 @@ void CDlgMarkMgr::EditPenPar(int nPen) {
     MarkActiveDocModified();
     UpdateDateToList(nPen);
     SetPenParData();
-    if (nPen == m_pChild->m_nPenNo) {
+    if (nPen == m_pChild->GetPenNo()) {
         if (const tagPenPar* edited = PenOf(nPen)) {
-            m_pChild->m_strPenName = edited->m_strName;
+            m_pChild->SetPenName(edited->m_strName);
         }
         UpdateData(FALSE);
     }
@@ -572,7 +572,7 @@ void CDlgMarkMgr::OnBnClickedButtonSelectParam() {
 }
 
 void CDlgMarkMgr::StoreCurrentPenAsDefault() {
-    const tagPenPar* pen = m_pChild ? PenOf(m_pChild->m_nPenNo) : nullptr;
+    const tagPenPar* pen = m_pChild ? PenOf(m_pChild->GetPenNo()) : nullptr;
     if (pen == nullptr || m_pFrame == nullptr) {
         return;
     }

@@ -25,6 +25,7 @@ class CDlgMarkMgrChild;
 class CDlgMarkMgr : public CDlgRTSBase {
     // The editor's rules drive the editor's controls from here.
     friend class CPenEditorRules;
+    friend class CDlgMarkMgrTestApi;
 
 public:
     // Results of GetCurPenPar besides the pen number.
@@ -115,16 +116,9 @@ public:
     void ClearDropHighlight(int nRow);
     // Sets the frame's pen-changed flag.
     void SetFramePenChanged();
-
-    uint8_t m_nCurPen = 0;  // pen last clicked, double-clicked, right-clicked or picked
-    std::unique_ptr<CDlgMarkMgrChild> m_pChild;
-    CBaseFrame* m_pFrame = nullptr;
-    CPenEditorRules m_rules{*this};
-    CReportCtrl m_list;
-    CToolTipCtrl m_tooltip;
-    int m_nListHeight = 160;
-
-    static std::vector<PenParsInfo> s_vecListInfo;
+    // The current pen: the one the menu commands and the pen buttons apply.
+    int GetCurrentPen() const { return m_nCurPen; }
+    void SetCurrentPen(int nPen) { m_nCurPen = static_cast<uint8_t>(nPen); }
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -155,7 +149,17 @@ private:
     void PlaceEditorBelowList();
     static void ForwardDragMessage(CPoint point);
 
+    uint8_t m_nCurPen = 0;  // pen last clicked, double-clicked, right-clicked or picked
+    std::unique_ptr<CDlgMarkMgrChild> m_pChild;
+    CBaseFrame* m_pFrame = nullptr;
+    CPenEditorRules m_rules{*this};
+    CReportCtrl m_list;
+    CToolTipCtrl m_tooltip;
+    int m_nListHeight = 160;
     CRect m_rcInitial;
 
+    // The column list every panel shares; re-read at each InitList.
+    static std::vector<PenParsInfo> s_vecListInfo;
+    // The panel constructed last, for the two static drag handlers.
     static CDlgMarkMgr* s_pLastPanel;
 };

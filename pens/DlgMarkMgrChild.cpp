@@ -182,7 +182,7 @@ void CDlgMarkMgrChild::OnBnClickedBtnPen(int nIndex) {
     }
     if (nIndex >= 0 && nIndex < kPenButtons) {
         m_pPanel->ClearDropHighlight(m_nPenNo);
-        m_pPanel->m_nCurPen = static_cast<uint8_t>(nIndex);
+        m_pPanel->SetCurrentPen(nIndex);
         m_nPenNo = nIndex;
         CBaseDoc* doc = m_pFrame->GetActiveBaseDoc();
         if (doc != nullptr && nIndex < static_cast<int>(doc->GetPenList().size())) {
@@ -197,7 +197,7 @@ void CDlgMarkMgrChild::OnBnClickedBtnPen(int nIndex) {
             m_pPanel->SetPenParData();
         }
     }
-    m_pPanel->SetShapePen(m_pPanel->m_nCurPen);
+    m_pPanel->SetShapePen(m_pPanel->GetCurrentPen());
     m_pPanel->UpdateData(FALSE);
     m_pPanel->SetFramePenChanged();
 }
@@ -218,12 +218,12 @@ void CDlgMarkMgrChild::OnEnKillfocusEditAutosavePen() {
 
 void CDlgMarkMgrChild::OnBnClickedBtnEditpenpar() {
     CDlgParaName dialog(this);
-    dialog.m_strName = m_strPenName;
+    dialog.SetName(m_strPenName);
     if (dialog.DoModal() != IDOK) {
         return;
     }
-    SetDlgItemText(IDC_EDIT_PEN_NAME, dialog.m_strName);
-    m_strPenName = dialog.m_strName;
+    SetDlgItemText(IDC_EDIT_PEN_NAME, dialog.GetName());
+    m_strPenName = dialog.GetName();
     if (m_pPanel) {
         m_pPanel->OnBnClickedBtnEditpenpar();
     }
@@ -260,7 +260,7 @@ void CDlgMarkMgrChild::OnBnClickedButtonFacula() {
 
 void CDlgMarkMgrChild::OnBnClickedButtonAdvParam() {
     if (m_pPanel) {
-        m_pPanel->EditPenPar(m_pPanel->m_nCurPen);
+        m_pPanel->EditPenPar(m_pPanel->GetCurrentPen());
     }
 }
 

@@ -16,11 +16,16 @@ class CBaseFrame;
 class CDlgMarkMgr;
 
 class CDlgMarkMgrChild : public CDialogEx {
+    friend class CDlgMarkMgrChildTestApi;
+
 public:
     static constexpr int kPenButtons = 8;
 
     explicit CDlgMarkMgrChild(CWnd* pParent = nullptr);
     ~CDlgMarkMgrChild() override;
+
+    // The owning panel, set right after construction.
+    void SetPanel(CDlgMarkMgr* pPanel) { m_pPanel = pPanel; }
 
     // Recolours the eight pen buttons from pens 0 to 7 of the active document.
     void UpdatePenButtonColor();
@@ -32,8 +37,11 @@ public:
     // Does nothing: the red light is the control bar's.
     void OnBnClickedButtonRedlight() {}
 
-    // The editor's pen: an index into the active document's pen list (control 12009).
+    // The editor's pen: an index into the active document's pen list (control 12009), and
+    // its name (control 12008); both reach the controls with UpdateData(FALSE).
     int GetPenNo() const { return m_nPenNo; }
+    void SetPenNo(int nPen) { m_nPenNo = nPen; }
+    void SetPenName(const CString& strName) { m_strPenName = strName; }
     // The use-default state as last exchanged with check box 30000.
     int GetUseDefault() const { return m_nUseDefault; }
     // Takes the state of check box 30000 as the use-default state and returns it.
@@ -42,19 +50,6 @@ public:
     CNumSpinCtrl& Spin(int nID);
     // Enables each spin control exactly when its buddy edit is enabled.
     void SyncSpinsWithBuddies();
-
-    CDlgMarkMgr* m_pPanel = nullptr;  // the owning panel, set right after construction
-    CBaseFrame* m_pFrame = nullptr;
-    CEdit m_editPower;
-    int m_nPenNo = 0;  // index into the active document's pen list (control 12009)
-    CString m_strPenName = L"Default";
-    int m_nReserved = 1;
-    int m_nUseDefault = 0;  // state of the use-default-parameters check box
-    std::array<CNumSpinCtrl, 9> m_spins;
-    std::array<CKelColorButton, kPenButtons> m_penButtons;
-
-    // The pen button clicked last (0 to 7), -1 before any; shared by every editor, never reset.
-    static int s_nPickedPenButton;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -76,4 +71,18 @@ protected:
     BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
 
     DECLARE_MESSAGE_MAP()
+
+private:
+    CDlgMarkMgr* m_pPanel = nullptr;
+    CBaseFrame* m_pFrame = nullptr;
+    CEdit m_editPower;
+    int m_nPenNo = 0;
+    CString m_strPenName = L"Default";
+    [[maybe_unused]] int m_nReserved = 1;
+    int m_nUseDefault = 0;  // state of the use-default-parameters check box
+    std::array<CNumSpinCtrl, 9> m_spins;
+    std::array<CKelColorButton, kPenButtons> m_penButtons;
+
+    // The pen button clicked last (0 to 7), -1 before any; shared by every editor, never reset.
+    static int s_nPickedPenButton;
 };

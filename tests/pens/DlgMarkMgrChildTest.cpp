@@ -50,7 +50,7 @@ TEST_F(PenEditorTest, CommitStoresEveryFieldIntoThePen) {
     EXPECT_EQ(Pen().m_nEndDelay, 301);
     EXPECT_EQ(Pen().m_nCornerDelay, 99);
     EXPECT_TRUE(Doc().IsModified());
-    EXPECT_EQ(Panel().m_list.GetItemText(1, 4), CString(L"42"));  // the power column
+    EXPECT_EQ(List().GetItemText(1, 4), CString(L"42"));  // the power column
 }
 
 TEST_F(PenEditorTest, RejectedCommitShowsItsMessageAndLeavesThePen) {
@@ -97,7 +97,7 @@ TEST_F(PenEditorTest, StepModeEditsTheStepLength) {
     EXPECT_EQ(label, Text(L"IDS_STEP_MARK"));
     EXPECT_TRUE(Visible(IDC_EDIT_STEP_DELAY));
     double lower = 0, upper = 0, step = 0;
-    Editor().m_spins[IDC_SPIN_SPEED - IDC_SPIN_MACHINE_COUNT].GetRangeAndDelta(lower, upper, step);
+    Editor().Spin(IDC_SPIN_SPEED).GetRangeAndDelta(lower, upper, step);
     EXPECT_DOUBLE_EQ(lower, 0.001);
     EXPECT_DOUBLE_EQ(upper, 1.0);
     EXPECT_DOUBLE_EQ(step, 0.01);
@@ -222,7 +222,7 @@ TEST_F(PenEditorTest, PenButtonIsOnlyPickedUntilApplyPen) {
 
     ClickEditor(IDC_BTN_APPLY_PEN_NO);
     EXPECT_EQ(shape.GetPenIndex(), 3);
-    EXPECT_EQ(Panel().m_nCurPen, 3);
+    EXPECT_EQ(Panel().GetCurrentPen(), 3);
     EXPECT_EQ(FieldText(IDC_EDIT_PEN_NO), CString(L"3"));
     EXPECT_EQ(FieldText(IDC_EDIT_PEN_NAME), Pens()[3].m_strName);
 }
@@ -239,7 +239,7 @@ TEST_F(PenEditorTest, EachPenButtonPicksItsOwnPen) {
 
 TEST_F(PenEditorTest, PenButtonsShowThePenColours) {
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(Editor().m_penButtons[static_cast<size_t>(i)].GetColor(), Pens()[i].m_dwColor)
+        EXPECT_EQ(CDlgMarkMgrChildTestApi(Editor()).PenButton(i).GetColor(), Pens()[i].m_dwColor)
             << i;
     }
 }
@@ -255,7 +255,7 @@ TEST_F(PenEditorTest, PenNameButtonRenamesThePen) {
     EXPECT_TRUE(ok->Delivered()) << ok->Reason();
     EXPECT_EQ(Pen().m_strName, CString(L"Wood"));
     EXPECT_EQ(FieldText(IDC_EDIT_PEN_NAME), CString(L"Wood"));
-    EXPECT_EQ(Panel().m_list.GetItemText(1, 2), CString(L"Wood"));
+    EXPECT_EQ(List().GetItemText(1, 2), CString(L"Wood"));
 }
 
 TEST_F(PenEditorTest, SetAsDefaultStoresThePenAsEntry000) {
@@ -294,7 +294,7 @@ TEST_F(PenEditorTest, ParameterLibraryReplacesThePenButKeepsItsColour) {
     EXPECT_EQ(Pen().m_nMachineCount, 3);
     EXPECT_EQ(Pen().m_dwColor, 0x00ABCDEFu);
     EXPECT_EQ(FieldText(IDC_EDIT_POWER), CString(L"90"));
-    EXPECT_EQ(Panel().m_list.GetItemText(1, 2), CString(L"Steel engrave"));
+    EXPECT_EQ(List().GetItemText(1, 2), CString(L"Steel engrave"));
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ TEST_F(PenPanelTest, StoredColumnListOrTheDefaultOne) {
         }
         Open();
         EXPECT_EQ(Columns(ListSnapshot()), c.expected);
-        EXPECT_EQ(Panel().m_list.GetItemCount(), static_cast<int>(Pens().size()));
+        EXPECT_EQ(List().GetItemCount(), static_cast<int>(Pens().size()));
         m_panel->DestroyWindow();
         m_panel.reset();
     }
@@ -78,24 +78,24 @@ TEST_F(PenPanelTest, SwatchTextIsWhiteUpToBrightness128) {
     Pens()[1].m_dwColor = 0x00FFFF;
     Pens()[2].m_dwColor = 0x808080;
     Open();
-    EXPECT_EQ(Panel().m_list.GetCellBkColor(1, 0), 0x00FFFFu);
-    EXPECT_EQ(Panel().m_list.GetCellTextColor(1, 0), 0x000000u);
-    EXPECT_EQ(Panel().m_list.GetCellBkColor(2, 0), 0x808080u);
-    EXPECT_EQ(Panel().m_list.GetCellTextColor(2, 0), 0xFFFFFFu);
+    EXPECT_EQ(List().GetCellBkColor(1, 0), 0x00FFFFu);
+    EXPECT_EQ(List().GetCellTextColor(1, 0), 0x000000u);
+    EXPECT_EQ(List().GetCellBkColor(2, 0), 0x808080u);
+    EXPECT_EQ(List().GetCellTextColor(2, 0), 0xFFFFFFu);
 }
 
 TEST_F(PenPanelTest, ClickSelectsThePenAndLoadsTheEditor) {
     Open();
     ClickRow(2, 2);
-    EXPECT_EQ(Panel().m_nCurPen, 2);
+    EXPECT_EQ(Panel().GetCurrentPen(), 2);
     EXPECT_EQ(FieldText(IDC_EDIT_PEN_NO), CString(L"2"));
     EXPECT_EQ(FieldText(IDC_EDIT_PEN_NAME), Pens()[2].m_strName);
     EXPECT_EQ(FieldText(IDC_EDIT_POWER), CString(WinFormat(L"%d", Pens()[2].m_nPower)));
     const UINT display = LVIS_SELECTED | LVIS_DROPHILITED;
-    EXPECT_EQ(Panel().m_list.GetItemState(2, display), display);
+    EXPECT_EQ(List().GetItemState(2, display), display);
     ClickRow(1, 0);
-    EXPECT_EQ(Panel().m_list.GetItemState(2, LVIS_DROPHILITED), 0u);
-    EXPECT_EQ(Panel().m_list.GetItemState(1, display), display);
+    EXPECT_EQ(List().GetItemState(2, LVIS_DROPHILITED), 0u);
+    EXPECT_EQ(List().GetItemState(1, display), display);
 }
 
 TEST_F(PenPanelTest, DoubleClickOnSwitchTogglesWithoutApplyingElsewhereApplies) {
@@ -107,7 +107,7 @@ TEST_F(PenPanelTest, DoubleClickOnSwitchTogglesWithoutApplyingElsewhereApplies) 
     ClickRow(other, 1, MouseButton::Left, true);  // column 1: the switch
     EXPECT_EQ(Pens()[other].m_nSwitch, 0);
     EXPECT_EQ(shape.GetPenIndex(), shapePen);
-    EXPECT_EQ(Panel().m_list.GetItemText(other, 1), Text(L"IDS_SWITCH_OFF"));
+    EXPECT_EQ(List().GetItemText(other, 1), Text(L"IDS_SWITCH_OFF"));
     ClickRow(other, 1, MouseButton::Left, true);
     EXPECT_EQ(Pens()[other].m_nSwitch, 1);
 
@@ -164,7 +164,7 @@ TEST_F(PenPanelTest, WithoutPenRightEverythingIsLockedAndNothingApplies) {
     ClickRow(other, 2, MouseButton::Left, true);
     EXPECT_EQ(shape.GetPenIndex(), shapePen);
     // A single click still selects the pen; the right-click menu does not open.
-    EXPECT_EQ(Panel().m_nCurPen, other);
+    EXPECT_EQ(Panel().GetCurrentPen(), other);
     auto right = markui::input::ListClick(markui::WindowRef::Of(Panel()), IDC_LIST_PEN, other, 0,
                                           MouseButton::Right);
     Pump();
@@ -174,11 +174,11 @@ TEST_F(PenPanelTest, WithoutPenRightEverythingIsLockedAndNothingApplies) {
 TEST_F(PenPanelTest, ClosingStoresTheListHeight) {
     MainStore().SetInt(L"CDlgMarkMgr", L"ListHeight", 210);
     Open();
-    EXPECT_EQ(Panel().m_nListHeight, 210);
+    EXPECT_EQ(PanelApi().ListHeight(), 210);
     MainStore().SetInt(L"CDlgMarkMgr", L"ListHeight", 0);
     Deliver(markui::input::Send(markui::WindowRef::Of(Panel()), WM_CLOSE));
     EXPECT_EQ(MainStore().GetInt(L"CDlgMarkMgr", L"ListHeight", -1), 210);
-    EXPECT_EQ(Panel().m_rules.CardPar(), nullptr);
+    EXPECT_EQ(PanelApi().CardPar(), nullptr);
 }
 
 TEST_F(PenPanelTest, RedLightMessageAnswersOnlyForNoOwner) {
@@ -247,7 +247,7 @@ TEST_F(PenPanelTest, PanelScrollsOverListAndEditor) {
     Open();
     CRect editor;
     Editor().GetWindowRect(&editor);
-    const int content = Panel().m_nListHeight + editor.Height();
+    const int content = PanelApi().ListHeight() + editor.Height();
     Panel().MoveWindow(0, 0, 200, 300);  // shorter than list and editor: the host docks it so
     Pump();
     SCROLLINFO info{};
@@ -276,7 +276,7 @@ TEST_F(PenPanelTest, PanelScrollsOverListAndEditor) {
     for (const Step& step : steps) {
         Deliver(markui::input::Scroll(markui::WindowRef::Of(Panel()), 0, step.code));
         EXPECT_EQ(Panel().GetScrollPos(SB_VERT), step.position) << step.code;
-        EXPECT_EQ(editorTop(), Panel().m_nListHeight - step.position) << step.code;
+        EXPECT_EQ(editorTop(), PanelApi().ListHeight() - step.position) << step.code;
     }
     // The editor hands its wheel turns to the panel.
     Deliver(markui::input::Wheel(markui::WindowRef::Of(Editor()), 0, -WHEEL_DELTA));
@@ -294,7 +294,7 @@ TEST_F(PenPanelTest, BaseClassPointerReachesTheEditorsControlsAndDataExchange) {
     CString text;
     field->GetWindowText(text);
     EXPECT_EQ(text, CString(L"2"));
-    EXPECT_EQ(base->GetDlgItem(IDC_LIST_PEN), &Panel().m_list);
+    EXPECT_EQ(base->GetDlgItem(IDC_LIST_PEN), &List());
     field->SetWindowText(L"3");
     EXPECT_TRUE(base->UpdateData(TRUE));
     base->GetDlgItem(IDC_EDIT_PEN_NO)->SetWindowText(L"");
