@@ -93,6 +93,7 @@ BOOL CDlgMarkMgr::PreTranslateMessage(MSG* pMsg) {
 
 BOOL CDlgMarkMgr::OnInitDialog() {
     CDlgRTSBase::OnInitDialog();
+    SetWindowText(Text(L"IDS_PEN_PARAM"));
     GetWindowRect(&m_rcInitial);
     m_pFrame = CBaseFrame::GetMainFrame();
     m_rules.TakeActiveDocCardPar();

@@ -221,6 +221,8 @@ void CPenEditorRules::SetCaptions() {
         {IDC_STATIC_SPEED, L"IDS_SPEED"},
         {IDC_STATIC_POWER, L"IDS_LASER_POWER"},
         {IDC_STATIC_FREQ, L"IDC_STATIC_LASER_HZ"},
+        // Loading a pen relabels it by laser type; until then it reads as for laser type 0.
+        {IDC_STATIC_PULSE, L"IDC_STATIC_ZKB"},
         {IDC_STATIC_OPEN_DELAY, L"IDC_STATIC_OPEN_DELAY"},
         {IDC_STATIC_SHUT_DELAY, L"IDC_STATIC_SHUT_DELAY"},
         {IDC_STATIC_END_DELAY, L"IDC_STATIC_END_DELAY"},
@@ -379,7 +381,7 @@ void CPenEditorRules::LoadLaserFields(const tagCardPar& card, tagPenPar& pen) {
                 Format(L"%.03f", static_cast<double>(std::clamp(pen.m_nPulseWidth, 0, 100))));
             break;
         case LaserType::MillisecondPulse:
-            editor.SetDlgItemText(IDC_STATIC_PULSE, L"脉宽(ms)");
+            editor.SetDlgItemText(IDC_STATIC_PULSE, Text(L"IDS_PULSE_WIDTH_MS"));
             editor.SetDlgItemText(IDC_EDIT_PULSE, Format(L"%.03f", pen.m_fQPulseWidth));
             break;
         default:
@@ -463,8 +465,12 @@ int CPenEditorRules::Commit() {
 
     int mask = 0;
     if (!CheckPenPar(card, p, mask)) {
+        // The code, then what it means, so that the operator knows what to fix.
         CString message = Text(L"IDS_PENPAR_ERROR");
         message.AppendFormat(L"%d", mask);
+        for (const tagPenParFault& fault : FindPenParFaults(card, p)) {
+            message += L", " + Text(fault.m_pszKey);
+        }
         AfxMessageBox(message, MB_OK);
         return CDlgMarkMgr::kRejected;
     }
@@ -521,9 +527,9 @@ void CPenEditorRules::CommitQPulseWidth(tagPenPar& p) {
     const int whole = static_cast<int>(width);
     if (const std::optional<int> maximum = QPulseMaximum(frequency);
         maximum && (whole < 1 || whole > *maximum)) {
-        const CString message =
-            Format(L"设置的Q脉冲宽度大于最大的脉冲宽度!\n当前频率(KHz) =%d\n最大脉冲宽度(us) =%d",
-                   frequency, *maximum);
+        const CString message = Text(L"IDS_QPULSE_OUT_OF_RANGE") + L"\n" +
+                                Text(L"IDS_QPULSE_FREQUENCY") + Format(L"%d", frequency) + L"\n" +
+                                Text(L"IDS_QPULSE_MAX_WIDTH") + Format(L"%d", *maximum);
         MessageBox(m_panel.GetSafeHwnd(), message, AfxGetAppName(), MB_ICONEXCLAMATION);
     }
     p.m_fQPulseWidth = static_cast<float>(width);
@@ -535,13 +541,15 @@ void CPenEditorRules::CommitMillisecondPulseWidth(tagPenPar& p) {
     double width = _wtof(ItemText(Editor(), IDC_EDIT_PULSE));
     if (width > maximum) {
         width = maximum;
-        MessageBox(m_panel.GetSafeHwnd(), Format(L"脉宽设置大于最大值:%0.2f ms", maximum), L"",
-                   MB_OK);
+        MessageBox(m_panel.GetSafeHwnd(),
+                   Text(L"IDS_PULSE_WIDTH_ABOVE_MAX") + Format(L"%0.2f ms", maximum), L"", MB_OK);
     }
     if (width < kMillisecondPulseMinWidth) {
         width = kMillisecondPulseMinWidth;
-        MessageBox(m_panel.GetSafeHwnd(),
-                   Format(L"脉宽设置小于最小值:%0.2f ms", kMillisecondPulseMinWidth), L"", MB_OK);
+        MessageBox(
+            m_panel.GetSafeHwnd(),
+            Text(L"IDS_PULSE_WIDTH_BELOW_MIN") + Format(L"%0.2f ms", kMillisecondPulseMinWidth),
+            L"", MB_OK);
     }
     p.m_fQPulseWidth = static_cast<float>(width);
 }

@@ -104,7 +104,8 @@ CString PenParsInfo::GetValue(const tagPenPar& pen, int nIndex) const {
         case PenParType::StepDelay:
             return Text(L"%d", pen.m_nStepDelay);
         case PenParType::VarCornerDelay:
-            return pen.m_bVarCornerDelay ? CString(L"是") : CString(L"否");
+            return CLang::Instance()->GetString(
+                pen.m_bVarCornerDelay ? L"IDS_VAR_CORNER_DELAY_ON" : L"IDS_VAR_CORNER_DELAY_OFF");
         case PenParType::PulseWidth:
             return Text(L"%d", pen.m_nPulseWidth);
         case PenParType::EnableVoltage:

@@ -29,6 +29,10 @@ protected:
     tagPenPar& Pen() { return Pens()[1]; }
 
     CString Message(const wchar_t* key) { return Text(L"IDS_PENPAR_ERROR_1") + L": " + Text(key); }
+    // The refusal of CheckPenPar: the code, then the fault's text.
+    CString Refusal(const wchar_t* code, const wchar_t* fault) {
+        return Text(L"IDS_PENPAR_ERROR") + code + L", " + Text(fault);
+    }
 };
 
 TEST_F(PenEditorTest, CommitStoresEveryFieldIntoThePen) {
@@ -62,8 +66,9 @@ TEST_F(PenEditorTest, RejectedCommitShowsItsMessageAndLeavesThePen) {
         {IDC_EDIT_SPEED, L"6000", Message(L"IDS_SPDGREATEMAXSPD")},
         {IDC_EDIT_SPEED, L"-1", Message(L"IDS_SPDGREATEZERO")},
         {IDC_EDIT_SPEED, L"5", Message(L"IDS_SPDLOWMINSPD")},
-        {IDC_EDIT_SHUT_DELAY, L"-5", Text(L"IDS_PENPAR_ERROR") + L"16"},
-        {IDC_EDIT_POWER, L"101", Text(L"IDS_PENPAR_ERROR") + L"256"},
+        {IDC_EDIT_SHUT_DELAY, L"-5", Refusal(L"16", L"IDS_PENPAR_FAULT_SHUTDELAY")},
+        {IDC_EDIT_POWER, L"101", Refusal(L"256", L"IDS_PENPAR_FAULT_POWERHIGH")},
+        {IDC_EDIT_POWER, L"-1", Refusal(L"256", L"IDS_PENPAR_FAULT_POWERLOW")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(WideToUtf8(c.message.View()));
@@ -104,7 +109,7 @@ TEST_F(PenEditorTest, StepModeEditsTheStepLength) {
 
     Type(IDC_EDIT_SPEED, L"0.5");
     EXPECT_FLOAT_EQ(Pen().m_fStepLen, 0.5f);
-    m_operator.ExpectMessageBox((Text(L"IDS_PENPAR_ERROR") + L"1").StdString(), IDOK);
+    m_operator.ExpectMessageBox(Refusal(L"1", L"IDS_PENPAR_FAULT_STEPLEN").StdString(), IDOK);
     Type(IDC_EDIT_SPEED, L"0");
     EXPECT_FLOAT_EQ(Pen().m_fStepLen, 0.5f);
 }
@@ -129,19 +134,20 @@ TEST_F(PenEditorTest, Type6PulseWidthBoundSkipsPowerBoundsAtPowerZero) {
     CardChanged();
     CString label;
     Editor().GetDlgItemText(IDC_STATIC_PULSE, label);
-    EXPECT_EQ(label, CString(L"脉宽(ms)"));
+    EXPECT_EQ(label, Text(L"IDS_PULSE_WIDTH_MS"));
+    const CString above = Text(L"IDS_PULSE_WIDTH_ABOVE_MAX");
     struct Case {
         int power;
         const wchar_t* typed;
-        const wchar_t* message;  // null: none
+        CString message;  // empty: none
         float stored;
     } const cases[] = {
         // 10000 / (50 * 100) = 2, 1000 / 50 = 20, 500 / 100 = 5, 50: the bound is 2 ms.
-        {50, L"3", L"脉宽设置大于最大值:2.00 ms", 2.0f},
-        {50, L"0.01", L"脉宽设置小于最小值:0.02 ms", 0.02f},
+        {50, L"3", above + L"2.00 ms", 2.0f},
+        {50, L"0.01", Text(L"IDS_PULSE_WIDTH_BELOW_MIN") + L"0.02 ms", 0.02f},
         // Power 0 leaves 500 / 100 = 5 ms.
-        {0, L"3", nullptr, 3.0f},
-        {0, L"7", L"脉宽设置大于最大值:5.00 ms", 5.0f},
+        {0, L"3", L"", 3.0f},
+        {0, L"7", above + L"5.00 ms", 5.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(WideToUtf8(c.typed));
@@ -149,8 +155,8 @@ TEST_F(PenEditorTest, Type6PulseWidthBoundSkipsPowerBoundsAtPowerZero) {
         Pen().m_fFrequency = 100.0f;
         Pen().m_fQPulseWidth = 1.0f;
         CardChanged();
-        if (c.message) {
-            m_operator.ExpectMessageBox(c.message, IDOK);
+        if (!c.message.IsEmpty()) {
+            m_operator.ExpectMessageBox(c.message.StdString(), IDOK);
         }
         Type(IDC_EDIT_PULSE, c.typed);
         EXPECT_FLOAT_EQ(Pen().m_fQPulseWidth, c.stored);
@@ -164,13 +170,15 @@ TEST_F(PenEditorTest, QPulseWarningKeepsTheTypedWidthAndIsSkippedBelowOneKiloher
     Pen().m_fFrequency = 50.0f;
     Pen().m_fQPulseWidth = 10.0f;
     CardChanged();
-    m_operator.ExpectMessageBox(L"最大脉冲宽度(us) =19", IDOK);
+    const CString warning = Text(L"IDS_QPULSE_OUT_OF_RANGE") + L"\n" +
+                            Text(L"IDS_QPULSE_FREQUENCY") + L"50\n" +
+                            Text(L"IDS_QPULSE_MAX_WIDTH") + L"19";
+    m_operator.ExpectMessageBox(warning.StdString(), IDOK);
     Type(IDC_EDIT_PULSE, L"25");
     EXPECT_FLOAT_EQ(Pen().m_fQPulseWidth, 25.0f);
     const auto transcript = m_operator.Transcript();
     ASSERT_FALSE(transcript.empty());
-    EXPECT_EQ(transcript.back().text,
-              L"设置的Q脉冲宽度大于最大的脉冲宽度!\n当前频率(KHz) =50\n最大脉冲宽度(us) =19");
+    EXPECT_EQ(transcript.back().text, warning.StdString());
     EXPECT_EQ(transcript.back().type & MB_ICONMASK, MB_ICONEXCLAMATION);
 
     // Below 1 kHz no bound can be computed: no warning, and no division by zero.

@@ -1,5 +1,8 @@
 // The pen list panel: columns, swatches, selection, double-click, context menu, rights, closing.
 
+#include <algorithm>
+
+#include "pens/LaserType.h"
 #include "tests/pens/PenPanelFixture.h"
 
 namespace {
@@ -179,6 +182,53 @@ TEST_F(PenPanelTest, ClosingStoresTheListHeight) {
     Deliver(markui::input::Send(markui::WindowRef::Of(Panel()), WM_CLOSE));
     EXPECT_EQ(MainStore().GetInt(L"CDlgMarkMgr", L"ListHeight", -1), 210);
     EXPECT_EQ(PanelApi().CardPar(), nullptr);
+}
+
+// A Chinese character (CJK ideographs and punctuation, full-width forms) anywhere in the text.
+bool HasChinese(const std::wstring& text) {
+    return std::any_of(text.begin(), text.end(), [](wchar_t c) {
+        return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
+               (c >= 0xFF00 && c <= 0xFFEF);
+    });
+}
+
+// Every text of the pen windows comes from the language service: in English none of the
+// templates' Chinese defaults and none of the editor's messages are left.
+TEST_F(PenPanelTest, InEnglishNoChineseTextRemains) {
+    ASSERT_TRUE(m_station->SetLanguage(L"en"));
+    MainStore().SetInt(L"CDlgMarkMgr", L"PenInfoCount", 2);
+    MainStore().SetInt(L"CDlgMarkMgr", L"PenInfo_0_Type", 0);
+    MainStore().SetInt(L"CDlgMarkMgr", L"PenInfo_0_Width", 40);
+    MainStore().SetInt(L"CDlgMarkMgr", L"PenInfo_1_Type", 24);  // variable corner delay
+    MainStore().SetInt(L"CDlgMarkMgr", L"PenInfo_1_Width", 100);
+    DialogStore().SetInt(L"MARKMGR", L"UseDefaultParam", 0);
+    tagCardPar& card = Card();
+    card.m_wLaserType = static_cast<uint16_t>(LaserType::MillisecondPulse);
+    card.m_fMinFreq = 0.0f;
+    Pens()[1].m_nPower = 50;
+    Pens()[1].m_fFrequency = 100.0f;
+    Open();
+    ClickRow(1, 0);
+    const std::string panel = markui::SnapshotWindow(Panel().GetSafeHwnd()).dump();
+    EXPECT_FALSE(HasChinese(Utf8ToWide(panel))) << panel;
+
+    // A pulse width above its bound, a Q pulse width out of range and a refused pen.
+    m_operator.ExpectMessageBox(L"IDS_PULSE_WIDTH_ABOVE_MAX", IDOK);
+    Type(IDC_EDIT_PULSE, L"3");
+    card.m_wLaserType = static_cast<uint16_t>(LaserType::QPulseCurrent);
+    Pens()[1].m_fFrequency = 50.0f;
+    CardChanged();
+    m_operator.ExpectMessageBox(L"IDS_QPULSE_OUT_OF_RANGE", IDOK);
+    Type(IDC_EDIT_PULSE, L"25");
+    card.m_wLaserType = static_cast<uint16_t>(LaserType::FixedPulse);
+    CardChanged();
+    m_operator.ExpectMessageBox(L"IDS_PENPAR_FAULT_POWERHIGH", IDOK);
+    Type(IDC_EDIT_POWER, L"101");
+    const auto transcript = m_operator.Transcript();
+    EXPECT_EQ(transcript.size(), 3u);
+    for (const auto& question : transcript) {
+        EXPECT_FALSE(HasChinese(question.text)) << WideToUtf8(question.text);
+    }
 }
 
 TEST_F(PenPanelTest, RedLightMessageAnswersOnlyForNoOwner) {
