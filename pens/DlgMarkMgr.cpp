@@ -775,6 +775,7 @@ void CDlgMarkMgr::ReloadEditor() {
 }
 
 void CDlgMarkMgr::SetFramePenChanged() {
-    // The host frame's interface has no pen-changed flag yet, so there is nothing to set here;
-    // the documents' own flags are set where their pens change.
+    if (m_pFrame != nullptr) {
+        m_pFrame->SetFramePenChanged(true);
+    }
 }

@@ -28,6 +28,18 @@ protected:
 
     tagPenPar& Pen() { return Pens()[1]; }
 
+    // Opens the parameter library from the editor and confirms its entry `row`.
+    void PickFromLibrary(int row) {
+        const WindowRef library = WindowRef::Class("CDlgParamsLibrary");
+        auto open = markui::input::Click(WindowRef::Of(Editor()), IDC_BUTTON_SELECT_PARAM);
+        auto pick = markui::input::ListClick(library, 1001, row, 0);
+        auto ok = markui::input::Click(library, IDOK);
+        Pump();
+        for (const auto& input : {open, pick, ok}) {
+            EXPECT_TRUE(input->Delivered()) << input->Reason();
+        }
+    }
+
     CString Message(const wchar_t* key) { return Text(L"IDS_PENPAR_ERROR_1") + L": " + Text(key); }
     // The refusal of CheckPenPar: the code, then the fault's text.
     CString Refusal(const wchar_t* code, const wchar_t* fault) {
@@ -245,6 +257,29 @@ TEST_F(PenEditorTest, EachPenButtonPicksItsOwnPen) {
     }
 }
 
+TEST_F(PenEditorTest, EveryWayOfApplyingAPenRaisesTheFramesPenChangedFlag) {
+    SelectFirstShape();
+    const struct {
+        const char* way;
+        std::function<void()> apply;
+    } ways[] = {
+        {"list double-click", [&] { ClickRow(2, 2, markui::MouseButton::Left, true); }},
+        {"switch double-click", [&] { ClickRow(2, 1, markui::MouseButton::Left, true); }},
+        {"pen button and apply",
+         [&] {
+             ClickEditor(IDC_BTN_PEN_3);
+             ClickEditor(IDC_BTN_APPLY_PEN_NO);
+         }},
+        {"parameter library", [&] { PickFromLibrary(1); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        Frame().SetFramePenChanged(false);
+        way.apply();
+        EXPECT_TRUE(Frame().IsFramePenChanged());
+    }
+}
+
 TEST_F(PenEditorTest, PenButtonsShowThePenColours) {
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(CDlgMarkMgrChildTestApi(Editor()).PenButton(i).GetColor(), Pens()[i].m_dwColor)
@@ -289,14 +324,7 @@ namespace {
 
 TEST_F(PenEditorTest, ParameterLibraryReplacesThePenButKeepsItsColour) {
     Pen().m_dwColor = 0x00ABCDEF;
-    const WindowRef library = WindowRef::Class("CDlgParamsLibrary");
-    auto open = markui::input::Click(WindowRef::Of(Editor()), IDC_BUTTON_SELECT_PARAM);
-    auto row = markui::input::ListClick(library, 1001, 0, 0);  // "Steel engrave"
-    auto ok = markui::input::Click(library, IDOK);
-    Pump();
-    for (const auto& input : {open, row, ok}) {
-        EXPECT_TRUE(input->Delivered()) << input->Reason();
-    }
+    PickFromLibrary(0);  // "Steel engrave"
     EXPECT_EQ(Pen().m_strName, CString(L"Steel engrave"));
     EXPECT_EQ(Pen().m_nPower, 90);
     EXPECT_EQ(Pen().m_nMachineCount, 3);
