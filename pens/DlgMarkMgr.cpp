@@ -420,7 +420,7 @@ void CDlgMarkMgr::OnPenmenuSelcol() {
         }
     }
     CDlgSelectCol dialog(columns, choices, this);
-    if (dialog.DoModal() != IDOK) {
+    if (DoModalInParamDlgModule(dialog) != IDOK) {
         return;
     }
     std::vector<PenParsInfo> chosen;
@@ -489,7 +489,7 @@ void CDlgMarkMgr::EditPenPar(int nPen) {
     const bool discretePulse = HasDiscretePulseWidths(m_rules.TakeActiveDocCardPar());
     CDlgPenPar dialog(*pen, static_cast<uint8_t>(nPen), m_pFrame->GetPenDlgTable(), discretePulse,
                       nullptr);
-    if (dialog.DoModal() != IDOK) {
+    if (DoModalInParamDlgModule(dialog) != IDOK) {
         return;
     }
     MarkActiveDocModified();
@@ -558,7 +558,7 @@ void CDlgMarkMgr::OnBnClickedButtonSelectParam() {
     }
     CDlgParamsLibrary dialog(nullptr);
     dialog.SetCurParam(*pen);
-    if (dialog.DoModal() != IDOK) {
+    if (DoModalInParamDlgModule(dialog) != IDOK) {
         return;
     }
     tagPenPar chosen;

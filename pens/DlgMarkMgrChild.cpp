@@ -244,7 +244,7 @@ void CDlgMarkMgrChild::OnBnClickedButtonFacula() {
     const tagPenPar& pen = doc->GetPenList()[static_cast<size_t>(m_nPenNo)];
     CDlgDisplayPt dialog(nullptr);
     dialog.SetValue(pen.m_fSpeed, static_cast<UINT>(pen.m_fFrequency * 1000.0f));
-    if (dialog.DoModal() != IDOK) {
+    if (DoModalInParamDlgModule(dialog) != IDOK) {
         return;
     }
     const double speed = dialog.GetSpeed();

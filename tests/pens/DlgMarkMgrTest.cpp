@@ -352,3 +352,47 @@ TEST_F(PenPanelTest, BaseClassPointerReachesTheEditorsControlsAndDataExchange) {
     base->GetDlgItem(IDC_EDIT_PEN_NO)->GetWindowText(text);
     EXPECT_EQ(text, CString(L"3"));
 }
+
+// Each host dialog runs with the host's parameter-dialog module as the current resource module,
+// and the module before it is current again once the dialog has ended, whatever its answer.
+TEST_F(PenPanelTest, HostDialogsRunInTheirOwnResourceModule) {
+    SelectFirstShape();  // the column command needs a selection
+    Open();
+    const HINSTANCE before = AfxGetResourceHandle();
+    ASSERT_NE(before, m_station->GetParamDlgModule());
+    const struct {
+        const char* dialog;
+        int editorButton;  // 0: the list's column command
+        int answer;
+    } cases[] = {
+        {"CDlgPenPar", IDC_BUTTON_ADV_PARAM, IDOK},
+        {"CDlgPenPar", IDC_BUTTON_ADV_PARAM, IDCANCEL},
+        {"CDlgDisplayPt", IDC_BUTTON_FACULA, IDOK},
+        {"CDlgParamsLibrary", IDC_BUTTON_SELECT_PARAM, IDCANCEL},
+        {"CDlgSelectCol", 0, IDCANCEL},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        HINSTANCE whileOpen = nullptr;
+        markui::InputResult answer;
+        // Queued behind the command that opens the dialog, so that it runs inside the dialog.
+        auto script = [&] {
+            platform::PostThreadTask(GetCurrentThreadId(), [&] {
+                whileOpen = AfxGetResourceHandle();
+                answer = markui::input::Click(markui::WindowRef::Class(c.dialog), c.answer);
+            });
+        };
+        if (c.editorButton != 0) {
+            auto open = markui::input::Click(markui::WindowRef::Of(Editor()), c.editorButton);
+            platform::PostThreadTask(GetCurrentThreadId(), script);
+            Pump();
+            EXPECT_TRUE(open->Delivered()) << open->Reason();
+        } else {
+            ChooseColumns(Panel(), script);
+        }
+        ASSERT_TRUE(answer);
+        EXPECT_TRUE(answer->Delivered()) << answer->Reason();
+        EXPECT_EQ(whileOpen, m_station->GetParamDlgModule());
+        EXPECT_EQ(AfxGetResourceHandle(), before);
+    }
+}
