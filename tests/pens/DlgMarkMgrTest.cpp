@@ -59,8 +59,7 @@ TEST_F(PenPanelTest, StoredColumnListOrTheDefaultOne) {
         Open();
         EXPECT_EQ(Columns(ListSnapshot()), c.expected);
         EXPECT_EQ(List().GetItemCount(), static_cast<int>(Pens().size()));
-        m_panel->DestroyWindow();
-        m_panel.reset();
+        Close();
     }
 }
 
@@ -229,6 +228,46 @@ TEST_F(PenPanelTest, InEnglishNoChineseTextRemains) {
     for (const auto& question : transcript) {
         EXPECT_FALSE(HasChinese(question.text)) << WideToUtf8(question.text);
     }
+}
+
+// Switching documents refills the list with the new document's pens and reloads the editor
+// from them, so a commit changes the pen the operator is looking at; closing every document
+// empties the list.
+TEST_F(PenPanelTest, ListAndEditorFollowTheActiveDocument) {
+    Open();
+    ClickRow(1, 0);
+    std::vector<CBaseDoc*> docs;
+    Frame().GetAllBaseDocs(docs);
+    ASSERT_GE(docs.size(), 2u);
+    ASSERT_EQ(docs[0], &Doc());
+    std::vector<tagPenPar>& first = docs[0]->GetPenList();
+    std::vector<tagPenPar>& second = docs[1]->GetPenList();
+    ASSERT_NE(first.size(), second.size());
+    ASSERT_GE(second.size(), 2u);
+    second[0].m_dwColor = 0x123456;
+    second[1].m_strName = L"Second document's pen";
+    second[1].m_nPower = 77;
+    const tagPenPar firstPen = first[1];
+
+    ASSERT_TRUE(Frame().SetActiveBaseDoc(docs[1]));
+    Pump();
+    EXPECT_EQ(List().GetItemCount(), static_cast<int>(second.size()));
+    EXPECT_EQ(List().GetItemText(1, 2), second[1].m_strName);
+    EXPECT_EQ(FieldText(IDC_EDIT_PEN_NO), CString(L"1"));
+    EXPECT_EQ(FieldText(IDC_EDIT_PEN_NAME), second[1].m_strName);
+    EXPECT_EQ(FieldText(IDC_EDIT_POWER), CString(L"77"));
+    EXPECT_EQ(CDlgMarkMgrChildTestApi(Editor()).PenButton(0).GetColor(), 0x123456u);
+
+    Type(IDC_EDIT_POWER, L"55");
+    EXPECT_EQ(second[1].m_nPower, 55);
+    EXPECT_EQ(penstest::StoredText(first[1]), penstest::StoredText(firstPen));
+
+    for (CBaseDoc* doc : docs) {
+        doc->SetModifiedFlag(false);  // closes without a question
+    }
+    Frame().CloseEveryBaseDoc(1);
+    Pump();
+    EXPECT_EQ(List().GetItemCount(), 0);
 }
 
 TEST_F(PenPanelTest, RedLightMessageAnswersOnlyForNoOwner) {

@@ -48,12 +48,7 @@ protected:
         m_operator.SetKeyLookup(
             [](const std::wstring& key) { return CLang::Instance()->GetString(key).StdString(); });
     }
-    ~PenPanelTest() override {
-        if (m_panel) {
-            m_panel->DestroyWindow();
-            markui::PumpMessages();
-        }
-    }
+    ~PenPanelTest() override { Close(); }
 
     sim::CSimFrame& Frame() { return m_station->GetFrame(); }
     sim::CSimDoc& Doc() { return *dynamic_cast<sim::CSimDoc*>(Frame().GetActiveBaseDoc()); }
@@ -69,7 +64,17 @@ protected:
         m_panel = std::make_unique<CDlgMarkMgr>(&Frame());
         ASSERT_TRUE(m_panel->Create(IDD_DLG_MARK_MGR, &Frame()));
         ASSERT_NE(PanelApi().Editor(), nullptr);
+        Frame().SetMarkMgrPanel(m_panel.get());
         Pump();
+    }
+    // Undocks and destroys the panel.
+    void Close() {
+        if (m_panel) {
+            Frame().SetMarkMgrPanel(nullptr);
+            m_panel->DestroyWindow();
+            markui::PumpMessages();
+            m_panel.reset();
+        }
     }
     CDlgMarkMgr& Panel() { return *m_panel; }
     CDlgMarkMgrTestApi PanelApi() { return CDlgMarkMgrTestApi(*m_panel); }
