@@ -525,11 +525,14 @@ void CPenEditorRules::CommitQPulseWidth(tagPenPar& p) {
     const int frequency = _wtoi(ItemText(Editor(), IDC_EDIT_FREQ));
     const double width = _wtof(ItemText(Editor(), IDC_EDIT_PULSE));
     const int whole = static_cast<int>(width);
-    if (const std::optional<int> maximum = QPulseMaximum(frequency);
-        maximum && (whole < 1 || whole > *maximum)) {
-        const CString message = Text(L"IDS_QPULSE_OUT_OF_RANGE") + L"\n" +
-                                Text(L"IDS_QPULSE_FREQUENCY") + Format(L"%d", frequency) + L"\n" +
-                                Text(L"IDS_QPULSE_MAX_WIDTH") + Format(L"%d", *maximum);
+    // Below 1 kHz there is no upper bound to check, but a width below 1 us is still too short.
+    const std::optional<int> maximum = QPulseMaximum(frequency);
+    if (whole < 1 || (maximum && whole > *maximum)) {
+        CString message = Text(L"IDS_QPULSE_OUT_OF_RANGE") + L"\n" + Text(L"IDS_QPULSE_FREQUENCY") +
+                          Format(L"%d", frequency);
+        if (maximum) {
+            message += L"\n" + Text(L"IDS_QPULSE_MAX_WIDTH") + Format(L"%d", *maximum);
+        }
         MessageBox(m_panel.GetSafeHwnd(), message, AfxGetAppName(), MB_ICONEXCLAMATION);
     }
     p.m_fQPulseWidth = static_cast<float>(width);

@@ -176,29 +176,44 @@ TEST_F(PenEditorTest, Type6PulseWidthBoundSkipsPowerBoundsAtPowerZero) {
     }
 }
 
-TEST_F(PenEditorTest, QPulseWarningKeepsTheTypedWidthAndIsSkippedBelowOneKilohertz) {
+// The Q pulse warning of laser types 1 and 4 keeps the typed width. Below 1 kHz there is no
+// upper bound (it would divide by zero), but a width below 1 us is still warned about.
+TEST_F(PenEditorTest, QPulseWarningKeepsTheTypedWidth) {
     Card().m_wLaserType = 1;
     Card().m_fMinFreq = 0.0f;
-    Pen().m_fFrequency = 50.0f;
-    Pen().m_fQPulseWidth = 10.0f;
-    CardChanged();
-    const CString warning = Text(L"IDS_QPULSE_OUT_OF_RANGE") + L"\n" +
-                            Text(L"IDS_QPULSE_FREQUENCY") + L"50\n" +
-                            Text(L"IDS_QPULSE_MAX_WIDTH") + L"19";
-    m_operator.ExpectMessageBox(warning.StdString(), IDOK);
-    Type(IDC_EDIT_PULSE, L"25");
-    EXPECT_FLOAT_EQ(Pen().m_fQPulseWidth, 25.0f);
-    const auto transcript = m_operator.Transcript();
-    ASSERT_FALSE(transcript.empty());
-    EXPECT_EQ(transcript.back().text, warning.StdString());
-    EXPECT_EQ(transcript.back().type & MB_ICONMASK, MB_ICONEXCLAMATION);
-
-    // Below 1 kHz no bound can be computed: no warning, and no division by zero.
-    Pen().m_fFrequency = 0.5f;
-    CardChanged();
-    Type(IDC_EDIT_PULSE, L"900");
-    EXPECT_FLOAT_EQ(Pen().m_fQPulseWidth, 900.0f);
-    EXPECT_FLOAT_EQ(Pen().m_fFrequency, 0.5f);
+    const CString outOfRange =
+        Text(L"IDS_QPULSE_OUT_OF_RANGE") + L"\n" + Text(L"IDS_QPULSE_FREQUENCY");
+    const CString maximum19 = L"\n" + Text(L"IDS_QPULSE_MAX_WIDTH") + L"19";
+    const struct {
+        float frequency;
+        const wchar_t* typed;
+        CString warning;  // empty: none
+    } cases[] = {
+        {50.0f, L"25", outOfRange + L"50" + maximum19},
+        {50.0f, L"0.5", outOfRange + L"50" + maximum19},
+        {50.0f, L"19", L""},
+        {0.5f, L"900", L""},
+        {0.5f, L"0.5", outOfRange + L"0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frequency << " kHz, " << WideToUtf8(c.typed));
+        Pen().m_fFrequency = c.frequency;
+        Pen().m_fQPulseWidth = 10.0f;
+        CardChanged();
+        const size_t asked = m_operator.Transcript().size();
+        if (!c.warning.IsEmpty()) {
+            m_operator.ExpectMessageBox(c.warning.StdString(), IDOK);
+        }
+        Type(IDC_EDIT_PULSE, c.typed);
+        EXPECT_FLOAT_EQ(Pen().m_fQPulseWidth, static_cast<float>(_wtof(c.typed)));
+        EXPECT_FLOAT_EQ(Pen().m_fFrequency, c.frequency);
+        const auto transcript = m_operator.Transcript();
+        ASSERT_EQ(transcript.size(), asked + (c.warning.IsEmpty() ? 0 : 1));
+        if (!c.warning.IsEmpty()) {
+            EXPECT_EQ(transcript.back().text, c.warning.StdString());
+            EXPECT_EQ(transcript.back().type & MB_ICONMASK, MB_ICONEXCLAMATION);
+        }
+    }
 }
 
 TEST_F(PenEditorTest, UseDefaultCheckBoxAppliesTheFramesDefaultPen) {
