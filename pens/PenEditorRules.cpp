@@ -1,7 +1,6 @@
 #include "pens/PenEditorRules.h"
 
 #include <algorithm>
-#include <cmath>
 #include <optional>
 
 #include "core/IniFile.h"

@@ -67,8 +67,7 @@ CSimDoc* CSimFrame::NewDoc(const CString& strPath) {
     CSimDoc* doc = nullptr;
     {
         std::lock_guard lock(m_mutex);
-        doc = AdoptLocked(std::make_unique<CSimDoc>(strPath, m_nNextDocID++,
-                                                    m_paraMgr.GetPenList(),
+        doc = AdoptLocked(std::make_unique<CSimDoc>(strPath, m_nNextDocID++, m_paraMgr.GetPenList(),
                                                     m_paraMgr.GetDefaultPenIndex()));
     }
     FollowActiveDoc(before);
