@@ -1,10 +1,12 @@
 #pragma once
 // The host's card parameter dialog: edits a copy of one card parameter set. Runs modally; on
 // IDOK GetCardPar holds the edited set (the caller copies it back).
+// Its template is in the host's parameter-dialog module: run it with DoModalInParamDlgModule.
 
 #include <memory>
 
 #include "host/CardPar.h"
+#include "host/ParamDlgModule.h"
 #include "platform/windows/Dialog.h"
 
 class CDlgCfg : public CDialogEx {

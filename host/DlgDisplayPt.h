@@ -1,9 +1,11 @@
 #pragma once
 // The host's spot demonstration: shows the laser spot at a speed and frequency and lets the
 // operator tune them. Runs modally; on IDOK the speed and frequency are the chosen ones.
+// Its template is in the host's parameter-dialog module: run it with DoModalInParamDlgModule.
 
 #include <memory>
 
+#include "host/ParamDlgModule.h"
 #include "platform/windows/Dialog.h"
 
 class CDlgDisplayPt : public CDialogEx {

@@ -1,8 +1,10 @@
 #pragma once
 // The host's parameter manager dialog: edits the named card parameter sets. Runs modally.
+// Its template is in the host's parameter-dialog module: run it with DoModalInParamDlgModule.
 
 #include <memory>
 
+#include "host/ParamDlgModule.h"
 #include "platform/windows/Dialog.h"
 
 class CDlgParaMgr : public CDialogEx {

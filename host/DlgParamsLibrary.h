@@ -1,9 +1,11 @@
 #pragma once
 // The host's parameter library: offers stored pen records to choose from. Runs modally; on
 // IDOK GetCurSelPenParam gives the chosen record.
+// Its template is in the host's parameter-dialog module: run it with DoModalInParamDlgModule.
 
 #include <memory>
 
+#include "host/ParamDlgModule.h"
 #include "host/PenPar.h"
 #include "platform/windows/Dialog.h"
 

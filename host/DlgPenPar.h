@@ -1,11 +1,13 @@
 #pragma once
 // The host's full pen dialog: edits one pen record in place (every field, the advanced ones
 // included). Runs modally; IDOK when the operator confirmed.
+// Its template is in the host's parameter-dialog module: run it with DoModalInParamDlgModule.
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "host/ParamDlgModule.h"
 #include "host/PenPar.h"
 #include "platform/windows/Dialog.h"
 

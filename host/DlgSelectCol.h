@@ -1,10 +1,12 @@
 #pragma once
 // The host's column dialog: chooses which pen fields the pen list shows, in which order.
 // Runs modally; on IDOK the column list has been replaced.
+// Its template is in the host's parameter-dialog module: run it with DoModalInParamDlgModule.
 
 #include <memory>
 #include <vector>
 
+#include "host/ParamDlgModule.h"
 #include "platform/text/CString.h"
 #include "platform/windows/Dialog.h"
 

@@ -1,15 +1,12 @@
 #include "pens/DlgMarkMgr.h"
 
 #include <algorithm>
-#include <cmath>
-#include <optional>
 
 #include "core/IniFile.h"
 #include "host/BaseDoc.h"
 #include "host/BaseFrame.h"
 #include "host/BaseMarkMgr.h"
 #include "host/BaseView.h"
-#include "host/DlgDisplayPt.h"
 #include "host/DlgParamsLibrary.h"
 #include "host/DlgPenPar.h"
 #include "host/DlgSelectCol.h"
@@ -17,12 +14,11 @@
 #include "host/ParaMgr.h"
 #include "host/PopupMenu.h"
 #include "pens/DlgMarkMgrChild.h"
-#include "pens/DlgParaName.h"
+#include "pens/LaserType.h"
 #include "pens/PenParStore.h"
-#include "platform/windows/ComboBox.h"
+#include "platform/runtime/Operator.h"
 #include "platform/windows/DataExchange.h"
 #include "platform/windows/Input.h"
-#include "platform/runtime/Operator.h"
 #include "res/DlgMarkMgr.h"
 #include "res/DlgMarkMgrChild.h"
 
@@ -49,7 +45,6 @@ END_MESSAGE_MAP()
 namespace {
 
 constexpr const wchar_t* kMainConfig = L"config\\QorCAD.cfg";
-constexpr const wchar_t* kDialogConfig = L"config\\DlgPar.cfg";
 constexpr const wchar_t* kListSection = L"CDlgMarkMgr";
 constexpr int kPenRight = 5;
 constexpr int kDefaultListHeight = 160;
@@ -57,31 +52,6 @@ constexpr UINT kSelectionDisplay = LVIS_SELECTED | LVIS_DROPHILITED;
 constexpr int kLineStep = 10;
 constexpr int kPageStep = 100;
 constexpr UINT_PTR kPanelTimer = 208;
-constexpr float kTinyFrequency = 0.000001f;
-
-CString ItemText(const CWnd& window, int id) {
-    CString text;
-    window.GetDlgItemText(id, text);
-    return text;
-}
-
-// Control helpers that tolerate a template without the control.
-void ShowItem(const CWnd& window, int id, bool show) {
-    if (CWnd* item = window.GetDlgItem(id)) {
-        item->ShowWindow(show ? SW_SHOW : SW_HIDE);
-    }
-}
-
-void EnableItem(const CWnd& window, int id, bool enable) {
-    if (CWnd* item = window.GetDlgItem(id)) {
-        item->EnableWindow(enable ? TRUE : FALSE);
-    }
-}
-
-bool IsItemEnabled(const CWnd& window, int id) {
-    const CWnd* item = window.GetDlgItem(id);
-    return item != nullptr && item->IsWindowEnabled();
-}
 
 CIniFile& Store(const wchar_t* name) {
     return *CBaseMarkMgr::InstanceOfIni(name, 0, 0);
@@ -89,77 +59,6 @@ CIniFile& Store(const wchar_t* name) {
 
 CString Text(const wchar_t* key) {
     return CLang::Instance()->GetString(key);
-}
-
-CString Number(const wchar_t* format, double value) {
-    CString text;
-    text.Format(format, value);
-    return text;
-}
-
-CString Number(const wchar_t* format, int value) {
-    CString text;
-    text.Format(format, value);
-    return text;
-}
-
-// Edit fields and their spin controls, in the editor's order.
-struct SpinBuddy {
-    int spin;
-    int edit;
-};
-constexpr SpinBuddy kSpinBuddies[] = {
-    {IDC_SPIN_MACHINE_COUNT, IDC_EDIT_MACHINE_COUNT},
-    {IDC_SPIN_SPEED, IDC_EDIT_SPEED},
-    {IDC_SPIN_POWER, IDC_EDIT_POWER},
-    {IDC_SPIN_FREQ, IDC_EDIT_FREQ},
-    {IDC_SPIN_PULSE, IDC_EDIT_PULSE},
-    {IDC_SPIN_OPEN_DELAY, IDC_EDIT_OPEN_DELAY},
-    {IDC_SPIN_SHUT_DELAY, IDC_EDIT_SHUT_DELAY},
-    {IDC_SPIN_END_DELAY, IDC_EDIT_END_DELAY},
-    {IDC_SPIN_CORNER_DELAY, IDC_EDIT_CORNER_DELAY},
-};
-
-// Controls a user without the pen right may not use.
-constexpr int kRightGuarded[] = {
-    IDC_EDIT_POWER,         IDC_BUTTON_FACULA,  IDC_EDIT_PEN_NAME,     IDC_EDIT_SPEED,
-    IDC_EDIT_FREQ,          IDC_EDIT_PULSE,     IDC_CMB_PULSE,         IDC_EDIT_OPEN_DELAY,
-    IDC_EDIT_SHUT_DELAY,    IDC_EDIT_END_DELAY, IDC_EDIT_CORNER_DELAY, IDC_EDIT_MACHINE_COUNT,
-    IDC_CHK_DEFAULT_PARAM,  IDC_BTN_PEN_NAME,   IDC_BUTTON_ADV_PARAM,  IDC_BUTTON_SELECT_PARAM,
-    IDC_BUTTON_SET_DEFAULT,
-};
-
-// Controls the use-default mode locks (the pulse width field follows its own rule).
-constexpr int kDefaultLocked[] = {
-    IDC_EDIT_PEN_NAME,     IDC_EDIT_SPEED,         IDC_EDIT_POWER,      IDC_EDIT_FREQ,
-    IDC_CMB_PULSE,         IDC_EDIT_OPEN_DELAY,    IDC_EDIT_SHUT_DELAY, IDC_EDIT_END_DELAY,
-    IDC_EDIT_CORNER_DELAY, IDC_EDIT_MACHINE_COUNT, IDC_BUTTON_FACULA,   IDC_BUTTON_ADV_PARAM,
-    IDC_BTN_PEN_NAME,
-};
-
-// Pulse-width bound for laser types 1 and 4: the Q pulse must fit in the pulse period. None can
-// be computed for a frequency below 1 kHz.
-std::optional<int> QPulseMaximum(int frequencyKHz) {
-    if (frequencyKHz < 1) {
-        return std::nullopt;
-    }
-    return 1000 / frequencyKHz - 1;
-}
-
-// Pulse-width bound in ms for laser type 6. The two power bounds are left out for power 0,
-// where they have no meaning; frequency is at least 1 after the commit's correction.
-double Type6PulseMaximum(unsigned int power, float frequency) {
-    double maximum = 50.0;
-    if (frequency > 0.0f) {
-        maximum = std::min(maximum, 500.0 / frequency);
-    }
-    if (power != 0) {
-        if (frequency > 0.0f) {
-            maximum = std::min(maximum, 10000.0 / (power * static_cast<double>(frequency)));
-        }
-        maximum = std::min(maximum, static_cast<double>(1000u / power));
-    }
-    return maximum;
 }
 
 }  // namespace
@@ -194,9 +93,10 @@ BOOL CDlgMarkMgr::PreTranslateMessage(MSG* pMsg) {
 
 BOOL CDlgMarkMgr::OnInitDialog() {
     CDlgRTSBase::OnInitDialog();
+    SetWindowText(Text(L"IDS_PEN_PARAM"));
     GetWindowRect(&m_rcInitial);
     m_pFrame = CBaseFrame::GetMainFrame();
-    m_pCardPar = m_pFrame ? m_pFrame->GetActiveDocCardPar() : nullptr;
+    m_rules.TakeActiveDocCardPar();
 
     m_nListHeight = Store(kMainConfig).GetInt(kListSection, L"ListHeight", kDefaultListHeight);
     CRect client;
@@ -204,7 +104,7 @@ BOOL CDlgMarkMgr::OnInitDialog() {
     m_list.SetWindowPos(nullptr, 0, 0, client.Width(), m_nListHeight, SWP_NOMOVE | SWP_NOZORDER);
 
     m_pChild = std::make_unique<CDlgMarkMgrChild>(this);
-    m_pChild->m_pPanel = this;
+    m_pChild->SetPanel(this);
     m_pChild->Create(IDD_DLG_MARK_MGR_CHILD, this);
     CRect listRect;
     m_list.GetWindowRect(&listRect);
@@ -219,36 +119,7 @@ BOOL CDlgMarkMgr::OnInitDialog() {
 }
 
 void CDlgMarkMgr::InitUI() {
-    if (!m_pChild) {
-        return;
-    }
-    struct Caption {
-        int id;
-        const wchar_t* key;
-    };
-    static constexpr Caption kCaptions[] = {
-        {IDC_BTN_APPLY_PEN_NO, L"IDC_APPLY_PEN"},
-        {IDC_CHK_DEFAULT_PARAM, L"IDS_DEFAULT_PARAM"},
-        {IDC_CHK_DEFAULT_PARAM, L"IDC_CHK_DEFAULT_PARAM"},
-        {IDC_STATIC_PEN_NO, L"IDS_PEN_ID"},
-        {IDC_STATIC_MACHINE_COUNT, L"IDC_STATIC_MACHINE_COUNT"},
-        {IDC_STATIC_SPEED, L"IDS_SPEED"},
-        {IDC_STATIC_POWER, L"IDS_LASER_POWER"},
-        {IDC_STATIC_FREQ, L"IDC_STATIC_LASER_HZ"},
-        {IDC_STATIC_OPEN_DELAY, L"IDC_STATIC_OPEN_DELAY"},
-        {IDC_STATIC_SHUT_DELAY, L"IDC_STATIC_SHUT_DELAY"},
-        {IDC_STATIC_END_DELAY, L"IDC_STATIC_END_DELAY"},
-        {IDC_STATIC_CORNER_DELAY, L"IDC_STATIC_CORNER_DELAY"},
-        {IDC_STATIC_STEP_DELAY, L"IDC_STATIC_STEP_DELAY"},
-        {IDC_BTN_PEN_NAME, L"PARAMNAME"},
-        {IDC_BUTTON_FACULA, L"IDC_MARK_MGR_CHILD_BUTTON_FACULA"},
-        {IDC_BUTTON_ADV_PARAM, L"IDC_BUTTON_ADV_PARAM"},
-        {IDC_BUTTON_SELECT_PARAM, L"IDC_MARK_MGR_CHILD_BUTTON_SELECT_PARAM"},
-        {IDC_BUTTON_SET_DEFAULT, L"IDC_MARK_MGR_CHILD_BUTTON_SET_DEFAULT"},
-    };
-    for (const Caption& caption : kCaptions) {
-        m_pChild->SetDlgItemText(caption.id, Text(caption.key));
-    }
+    m_rules.SetCaptions();
 }
 
 void CDlgMarkMgr::InitList(bool bFirstTime) {
@@ -277,17 +148,17 @@ void CDlgMarkMgr::InitList(bool bFirstTime) {
     UpdateList(ActivePens());
 
     if (bFirstTime) {
-        m_pChild->m_nPenNo = 0;
+        m_pChild->SetPenNo(0);
         const tagPenPar* pen = PenOf(0);
-        m_pChild->m_strPenName = pen ? pen->m_strName : CString(L"Default");
+        m_pChild->SetPenName(pen ? pen->m_strName : CString(L"Default"));
         m_tooltip.Create(this, TTS_ALWAYSTIP | TTS_CLOSE | TTS_USEVISUALSTYLE);
         m_tooltip.SetTitle(0, Text(L"IDS_PEN_PARAM"));
         m_tooltip.AddTool(&m_list, Text(L"IDS_PEN_LIST_TIP"));
         m_tooltip.SetTipTextColor(RGB(0, 0, 0));
         m_tooltip.SetDelayTime(TTDT_INITIAL, 300);
         m_tooltip.SetDelayTime(TTDT_AUTOPOP, 5000);
-    } else if (const tagPenPar* pen = PenOf(m_pChild->m_nPenNo)) {
-        m_pChild->m_strPenName = pen->m_strName;
+    } else if (const tagPenPar* pen = PenOf(m_pChild->GetPenNo())) {
+        m_pChild->SetPenName(pen->m_strName);
     }
     m_list.SetRedraw(TRUE);
     UpdateData(FALSE);
@@ -411,13 +282,13 @@ void CDlgMarkMgr::MoveSelectionDisplay(int nFrom, int nTo) {
 
 void CDlgMarkMgr::UpdatePenListState(int nPen) {
     UpdateData(TRUE);
-    if (nPen != m_pChild->m_nPenNo) {
-        MoveSelectionDisplay(m_pChild->m_nPenNo, nPen);
-        m_pChild->m_nPenNo = nPen;
+    if (nPen != m_pChild->GetPenNo()) {
+        MoveSelectionDisplay(m_pChild->GetPenNo(), nPen);
+        m_pChild->SetPenNo(nPen);
     }
     m_list.EnsureVisible(nPen, TRUE);
     if (const tagPenPar* pen = PenOf(nPen)) {
-        m_pChild->m_strPenName = pen->m_strName;
+        m_pChild->SetPenName(pen->m_strName);
     }
     SetPenParData();
 }
@@ -430,11 +301,11 @@ void CDlgMarkMgr::OnNMClickList(NMHDR* pNMHDR, LRESULT* pResult) {
     if (item->iItem < 0) {
         return;
     }
-    ClearDropHighlight(m_pChild->m_nPenNo);
+    ClearDropHighlight(m_pChild->GetPenNo());
     m_nCurPen = static_cast<uint8_t>(item->iItem);
-    m_pChild->m_nPenNo = item->iItem;
+    m_pChild->SetPenNo(item->iItem);
     if (const tagPenPar* pen = PenOf(item->iItem)) {
-        m_pChild->m_strPenName = pen->m_strName;
+        m_pChild->SetPenName(pen->m_strName);
     }
     if (HasPenRight()) {
         ReloadEditor();
@@ -449,9 +320,9 @@ void CDlgMarkMgr::OnNMDblclkList(NMHDR* pNMHDR, LRESULT* pResult) {
     *pResult = 0;
     const auto* item = reinterpret_cast<NMITEMACTIVATE*>(pNMHDR);
     if (item->iItem >= 0) {
-        MoveSelectionDisplay(m_pChild->m_nPenNo, item->iItem);
+        MoveSelectionDisplay(m_pChild->GetPenNo(), item->iItem);
         m_nCurPen = static_cast<uint8_t>(item->iItem);
-        m_pChild->m_nPenNo = item->iItem;
+        m_pChild->SetPenNo(item->iItem);
         const bool onSwitch = item->iSubItem >= 0 &&
                               item->iSubItem < static_cast<int>(s_vecListInfo.size()) &&
                               s_vecListInfo[item->iSubItem].GetType() == PenParType::Switch;
@@ -549,7 +420,7 @@ void CDlgMarkMgr::OnPenmenuSelcol() {
         }
     }
     CDlgSelectCol dialog(columns, choices, this);
-    if (dialog.DoModal() != IDOK) {
+    if (DoModalInParamDlgModule(dialog) != IDOK) {
         return;
     }
     std::vector<PenParsInfo> chosen;
@@ -601,9 +472,9 @@ int CDlgMarkMgr::SetShapePen(int nPen) {
         view->Invalidate(TRUE);
         view->SetFocus();
     }
-    m_pChild->m_nPenNo = nPen;
+    m_pChild->SetPenNo(nPen);
     if (const tagPenPar* pen = PenOf(nPen)) {
-        m_pChild->m_strPenName = pen->m_strName;
+        m_pChild->SetPenName(pen->m_strName);
     }
     SetPenParData();
     return 0;
@@ -615,376 +486,31 @@ void CDlgMarkMgr::EditPenPar(int nPen) {
     if (pen == nullptr || m_pFrame == nullptr) {
         return;
     }
-    const tagCardPar& card = CommitCardPar();
-    const bool discretePulse =
-        (card.m_wLaserType == 2 || card.m_wLaserType == 3) && card.m_wLaserSubType == 9;
+    const bool discretePulse = HasDiscretePulseWidths(m_rules.TakeActiveDocCardPar());
     CDlgPenPar dialog(*pen, static_cast<uint8_t>(nPen), m_pFrame->GetPenDlgTable(), discretePulse,
                       nullptr);
-    if (dialog.DoModal() != IDOK) {
+    if (DoModalInParamDlgModule(dialog) != IDOK) {
         return;
     }
     MarkActiveDocModified();
     UpdateDateToList(nPen);
     SetPenParData();
-    if (nPen == m_pChild->m_nPenNo) {
+    if (nPen == m_pChild->GetPenNo()) {
         if (const tagPenPar* edited = PenOf(nPen)) {
-            m_pChild->m_strPenName = edited->m_strName;
+            m_pChild->SetPenName(edited->m_strName);
         }
         UpdateData(FALSE);
     }
 }
 
-// ---- Editor: load ------------------------------------------------------------------------------
-
-tagCardPar& CDlgMarkMgr::LoadCardPar() {
-    CBaseDoc* doc = ActiveDoc();
-    std::vector<tagCardPar>& cards = m_pFrame->GetParaMgr()->GetCardParList();
-    const int index = doc ? m_pFrame->GetMarkMgr()->GetCardParIdxByDocName(doc->GetPathName()) : 0;
-    m_pCardPar =
-        index >= 0 && index < static_cast<int>(cards.size()) ? &cards[index] : &m_fallbackCard;
-    return *m_pCardPar;
-}
-
-tagCardPar& CDlgMarkMgr::CommitCardPar() {
-    tagCardPar* card = m_pFrame ? m_pFrame->GetActiveDocCardPar() : nullptr;
-    m_pCardPar = card ? card : &m_fallbackCard;
-    return *m_pCardPar;
-}
+// ---- Editor ------------------------------------------------------------------------------------
 
 void CDlgMarkMgr::SetPenParData() {
-    if (!m_pChild || m_pFrame == nullptr) {
-        return;
-    }
-    CDlgMarkMgrChild& editor = *m_pChild;
-    UpdateData(FALSE);
-    const int n = _wtoi(ItemText(editor, IDC_EDIT_PEN_NO));
-    tagPenPar* pen = PenOf(n);
-    if (pen == nullptr) {
-        return;
-    }
-    m_list.SetItemState(n, kSelectionDisplay, kSelectionDisplay);
-    m_list.EnsureVisible(n, TRUE);
-    editor.SetDlgItemText(IDC_EDIT_PEN_NAME, pen->m_strName);
-
-    tagCardPar& card = LoadCardPar();
-    const int laserType = card.m_wLaserType;
-    const bool stepMode = card.m_nStepMode != 0;
-    auto spin = [&editor](int id) -> CNumSpinCtrl& {
-        return editor.m_spins[static_cast<size_t>(id - IDC_SPIN_MACHINE_COUNT)];
-    };
-    spin(IDC_SPIN_MACHINE_COUNT).SetRangeAndDelta(1, 10000, 1);
-    if (stepMode) {
-        spin(IDC_SPIN_SPEED).SetRangeAndDelta(0.001, 1.0, 0.01);
-    } else {
-        spin(IDC_SPIN_SPEED).SetRangeAndDelta(card.m_fMinSpeed, card.m_fMaxSpeed, 50);
-    }
-    if (laserType == 1) {
-        spin(IDC_SPIN_POWER).SetRangeAndDelta(0, 10, 1);
-    } else {
-        spin(IDC_SPIN_POWER).SetRangeAndDelta(0, 100, 10);
-    }
-    if (laserType == 3) {
-        spin(IDC_SPIN_FREQ)
-            .SetRangeAndDelta(card.m_fMinFreq3 / 1000.0, card.m_fMaxFreq3 / 1000.0, 0.1);
-    } else {
-        spin(IDC_SPIN_FREQ)
-            .SetRangeAndDelta(card.m_fMinFreq / 1000.0, card.m_fMaxFreq / 1000.0, 0.1);
-    }
-    if (card.m_fMinFreq < kTinyFrequency) {
-        card.m_fMinFreq = 1.0f;
-    }
-    if (card.m_fMaxFreq < kTinyFrequency) {
-        card.m_fMaxFreq = 1.0f;
-    }
-    if (laserType == 1 || laserType == 4) {
-        spin(IDC_SPIN_PULSE).SetRangeAndDelta(card.m_fMinPulseWidth, card.m_fMaxPulseWidth, 10);
-    } else {
-        spin(IDC_SPIN_PULSE)
-            .SetRangeAndDelta(1000000.0 / card.m_fMaxFreq, 1000000.0 / card.m_fMinFreq, 10);
-    }
-    spin(IDC_SPIN_OPEN_DELAY).SetRangeAndDelta(-500, 65535, 50);
-    spin(IDC_SPIN_SHUT_DELAY).SetRangeAndDelta(1, 65535, 10);
-    spin(IDC_SPIN_END_DELAY).SetRangeAndDelta(1, 65535, 50);
-    spin(IDC_SPIN_CORNER_DELAY).SetRangeAndDelta(1, 65535, 50);
-
-    editor.SetDlgItemText(IDC_EDIT_MACHINE_COUNT, Number(L"%d", pen->m_nMachineCount));
-    if (stepMode) {
-        editor.SetDlgItemText(IDC_EDIT_SPEED, Number(L"%.02f", pen->m_fStepLen));
-        editor.SetDlgItemText(IDC_STATIC_SPEED, Text(L"IDS_STEP_MARK"));
-    } else {
-        editor.SetDlgItemText(IDC_EDIT_SPEED, Number(L"%.02f", pen->m_fSpeed));
-        editor.SetDlgItemText(IDC_STATIC_SPEED, Text(L"IDS_SPEED"));
-    }
-    ShowItem(editor, IDC_STATIC_STEP_DELAY, stepMode);
-    ShowItem(editor, IDC_EDIT_STEP_DELAY, stepMode);
-
-    if (pen->m_fFrequency < kTinyFrequency) {
-        pen->m_fFrequency = 1.0f;
-    }
-    ShowItem(editor, IDC_CMB_PULSE, false);
-    ShowItem(editor, IDC_SPIN_PULSE, true);
-    ShowItem(editor, IDC_EDIT_PULSE, true);
-    LoadLaserFields(card, *pen);
-
-    editor.SetDlgItemText(IDC_EDIT_FREQ, Number(L"%.03f", pen->m_fFrequency));
-    editor.SetDlgItemText(IDC_EDIT_OPEN_DELAY, Number(L"%d", pen->m_nOpenDelay));
-    editor.SetDlgItemText(IDC_EDIT_SHUT_DELAY, Number(L"%d", pen->m_nShutDelay));
-    editor.SetDlgItemText(IDC_EDIT_END_DELAY, Number(L"%d", pen->m_nEndDelay));
-    editor.SetDlgItemText(IDC_EDIT_CORNER_DELAY, Number(L"%d", pen->m_nCornerDelay));
-    editor.SetDlgItemText(IDC_EDIT_STEP_DELAY, Number(L"%d", pen->m_nStepDelay));
-
-    editor.m_nUseDefault = editor.IsDlgButtonChecked(IDC_CHK_DEFAULT_PARAM);
-    if (editor.m_nUseDefault) {
-        for (int id : {IDC_EDIT_PULSE, IDC_EDIT_POWER, IDC_CMB_PULSE}) {
-            EnableItem(editor, id, FALSE);
-        }
-    }
-    SyncSpinsWithBuddies();
-    if (!HasPenRight()) {
-        DisableGuardedControls();
-    }
+    m_rules.Load();
 }
-
-void CDlgMarkMgr::LoadLaserFields(tagCardPar& card, tagPenPar& pen) {
-    CDlgMarkMgrChild& editor = *m_pChild;
-    const int laserType = card.m_wLaserType;
-    if (laserType < 0 || laserType > 6) {
-        return;
-    }
-    const bool adjustable = card.m_wPulseAdjustable == 1;
-    const double period = 1000.0 / pen.m_fFrequency * 1000.0;
-    const double lowerBound = period > 2.0 ? 1.0 : 0.01;
-    const bool currentDriven = laserType == 1 || laserType == 4;
-    if (currentDriven) {
-        // The card takes only frequencies inside its range; the pen follows it.
-        if (pen.m_fFrequency * 1000.0f < card.m_fMinFreq) {
-            pen.m_fFrequency = card.m_fMinFreq / 1000.0f;
-        } else if (pen.m_fFrequency * 1000.0f > card.m_fMaxFreq) {
-            pen.m_fFrequency = card.m_fMaxFreq / 1000.0f;
-        }
-        editor.SetDlgItemText(IDC_EDIT_POWER, Number(L"%.03f", pen.m_fCurrent));
-        editor.SetDlgItemText(IDC_STATIC_POWER, Text(L"IDS_CURRENT"));
-        EnableItem(editor, IDC_EDIT_POWER, laserType == 1 || adjustable);
-        editor.SetDlgItemText(IDC_STATIC_PULSE, Text(L"IDS_QMK"));
-        editor.SetDlgItemText(IDC_EDIT_PULSE, Number(L"%.01f", pen.m_fQPulseWidth));
-        EnableItem(editor, IDC_EDIT_PULSE, adjustable);
-        return;
-    }
-    editor.SetDlgItemText(IDC_EDIT_POWER, Number(L"%d", pen.m_nPower));
-    editor.SetDlgItemText(IDC_STATIC_POWER, Text(L"IDS_LASER_POWER"));
-    EnableItem(editor, IDC_EDIT_POWER, true);
-    EnableItem(editor, IDC_EDIT_PULSE, laserType != 0 && adjustable);
-    switch (laserType) {
-        case 0:
-            editor.SetDlgItemText(IDC_STATIC_PULSE, Text(L"IDC_STATIC_ZKB"));
-            editor.SetDlgItemText(IDC_EDIT_PULSE, Number(L"%d", pen.m_nPulseWidth));
-            break;
-        case 2:
-        case 3: {
-            const double width = pen.m_nPulseWidth;
-            const double v = laserType == 2
-                                 ? (lowerBound > width ? lowerBound : std::min(period, width))
-                                 : std::min(period, std::max(lowerBound, width));
-            editor.SetDlgItemText(IDC_STATIC_PULSE, Text(L"IDC_STATIC_ZKB"));
-            editor.SetDlgItemText(IDC_EDIT_PULSE, Number(L"%.03f", v));
-            if (card.m_wLaserSubType == 9) {
-                ShowDiscretePulseList(v);
-            }
-            break;
-        }
-        case 5:
-            editor.SetDlgItemText(IDC_STATIC_PULSE, Text(L"IDC_STATIC_SPI_ZKB"));
-            editor.SetDlgItemText(
-                IDC_EDIT_PULSE,
-                Number(L"%.03f", static_cast<double>(std::clamp(pen.m_nPulseWidth, 0, 100))));
-            break;
-        case 6:
-            editor.SetDlgItemText(IDC_STATIC_PULSE, L"脉宽(ms)");
-            editor.SetDlgItemText(IDC_EDIT_PULSE, Number(L"%.03f", pen.m_fQPulseWidth));
-            break;
-        default:
-            break;
-    }
-}
-
-void CDlgMarkMgr::ShowDiscretePulseList(double width) {
-    CDlgMarkMgrChild& editor = *m_pChild;
-    auto* list = dynamic_cast<CComboBox*>(editor.GetDlgItem(IDC_CMB_PULSE));
-    if (list == nullptr) {
-        return;
-    }
-    list->ShowWindow(SW_SHOW);
-    ShowItem(editor, IDC_EDIT_PULSE, false);
-    ShowItem(editor, IDC_SPIN_PULSE, false);
-    const CString wanted = Number(L"%.0f", width);
-    int selection = 0;
-    for (int i = 0; i < list->GetCount(); ++i) {
-        CString entry;
-        list->GetLBText(i, entry);
-        if (entry == wanted) {
-            selection = i;
-            break;
-        }
-    }
-    list->SetCurSel(selection);
-}
-
-void CDlgMarkMgr::SyncSpinsWithBuddies() {
-    for (const SpinBuddy& pair : kSpinBuddies) {
-        EnableItem(*m_pChild, pair.spin, IsItemEnabled(*m_pChild, pair.edit));
-    }
-}
-
-void CDlgMarkMgr::DisableGuardedControls() {
-    for (int id : kRightGuarded) {
-        EnableItem(*m_pChild, id, FALSE);
-    }
-    SyncSpinsWithBuddies();
-}
-
-// ---- Editor: commit ----------------------------------------------------------------------------
 
 int CDlgMarkMgr::GetCurPenPar() {
-    if (!m_pChild || m_pFrame == nullptr) {
-        return kNoPen;
-    }
-    CDlgMarkMgrChild& editor = *m_pChild;
-    const int n = _wtoi(ItemText(editor, IDC_EDIT_PEN_NO));
-    tagPenPar* stored = PenOf(n);
-    if (stored == nullptr) {
-        return kNoPen;
-    }
-    const tagCardPar& card = CommitCardPar();
-    const int laserType = card.m_wLaserType;
-    tagPenPar p = *stored;
-
-    p.m_strName = ItemText(editor, IDC_EDIT_PEN_NAME);
-    p.m_nMachineCount = _wtoi(ItemText(editor, IDC_EDIT_MACHINE_COUNT));
-
-    const float speed = static_cast<float>(_wtof(ItemText(editor, IDC_EDIT_SPEED)));
-    if (card.m_nStepMode != 0) {
-        p.m_fStepLen = speed;
-    } else {
-        const wchar_t* fault = nullptr;
-        if (speed < 0.0f) {
-            fault = L"IDS_SPDGREATEZERO";
-        } else if (speed < card.m_fMinSpeed) {
-            fault = L"IDS_SPDLOWMINSPD";
-        } else if (speed > card.m_fMaxSpeed) {
-            fault = L"IDS_SPDGREATEMAXSPD";
-        }
-        if (fault != nullptr) {
-            AfxMessageBox(Text(L"IDS_PENPAR_ERROR_1") + L": " + Text(fault), MB_OK);
-            return kRejected;
-        }
-        p.m_fSpeed = speed;
-    }
-
-    const CString powerText = ItemText(editor, IDC_EDIT_POWER);
-    if (laserType == 1 || laserType == 4) {
-        p.m_fCurrent = static_cast<float>(_wtof(powerText));
-    } else {
-        p.m_nPower = _wtoi(powerText);
-    }
-
-    p.m_fFrequency =
-        CommitFrequency(card, static_cast<float>(_wtof(ItemText(editor, IDC_EDIT_FREQ))));
-    CommitPulseWidth(card, p);
-
-    p.m_nOpenDelay = _wtoi(ItemText(editor, IDC_EDIT_OPEN_DELAY));
-    p.m_nShutDelay = _wtoi(ItemText(editor, IDC_EDIT_SHUT_DELAY));
-    p.m_nEndDelay = _wtoi(ItemText(editor, IDC_EDIT_END_DELAY));
-    p.m_nCornerDelay = _wtoi(ItemText(editor, IDC_EDIT_CORNER_DELAY));
-    p.m_nStepDelay = _wtoi(ItemText(editor, IDC_EDIT_STEP_DELAY));
-
-    int mask = 0;
-    if (!CheckPenPar(card, p, mask)) {
-        CString message = Text(L"IDS_PENPAR_ERROR");
-        message.AppendFormat(L"%d", mask);
-        AfxMessageBox(message, MB_OK);
-        return kRejected;
-    }
-    // The pen may have moved while a message box was up; look it up again.
-    if (tagPenPar* target = PenOf(n)) {
-        *target = p;
-    }
-    return n;
-}
-
-float CDlgMarkMgr::CommitFrequency(const tagCardPar& card, float f) {
-    const int laserType = card.m_wLaserType;
-    if (laserType == 6) {
-        if (f > 5000.0f) {
-            f = 5000.0f;
-            AfxMessageBox(Text(L"IDS_PULSEGREATEMAXFREQ"), MB_OK);
-        }
-        if (f < 1.0f) {
-            f = 1.0f;
-            AfxMessageBox(Text(L"IDS_PULSELOWMAXFREQ"), MB_OK);
-        }
-        return f;
-    }
-    const float maxHz = laserType == 3 ? card.m_fMaxFreq3 : card.m_fMaxFreq;
-    const float minHz = laserType == 3 ? card.m_fMinFreq3 : card.m_fMinFreq;
-    const int maxKHz = static_cast<int>(maxHz) / 1000;
-    const int minKHz = static_cast<int>(minHz) / 1000;
-    if (f > static_cast<float>(maxKHz)) {
-        f = static_cast<float>(maxKHz);
-        AfxMessageBox(Text(L"IDS_PULSEGREATEMAXFREQ"), MB_OK);
-    } else if (f < static_cast<float>(minKHz)) {
-        f = static_cast<float>(minKHz);
-        AfxMessageBox(Text(L"IDS_PULSELOWMAXFREQ"), MB_OK);
-    }
-    return f;
-}
-
-void CDlgMarkMgr::CommitPulseWidth(const tagCardPar& card, tagPenPar& p) {
-    CDlgMarkMgrChild& editor = *m_pChild;
-    const int laserType = card.m_wLaserType;
-    if (laserType == 1 || laserType == 4) {
-        UpdateData(TRUE);
-        const int frequency = _wtoi(ItemText(editor, IDC_EDIT_FREQ));
-        const double width = _wtof(ItemText(editor, IDC_EDIT_PULSE));
-        const int whole = static_cast<int>(width);
-        if (const std::optional<int> maximum = QPulseMaximum(frequency);
-            maximum && (whole < 1 || whole > *maximum)) {
-            CString message;
-            message.Format(
-                L"设置的Q脉冲宽度大于最大的脉冲宽度!\n当前频率(KHz) =%d\n最大脉冲宽度(us) =%d",
-                frequency, *maximum);
-            MessageBox(GetSafeHwnd(), message, AfxGetAppName(), MB_ICONEXCLAMATION);
-        }
-        p.m_fQPulseWidth = static_cast<float>(width);
-        return;
-    }
-    if (laserType == 6) {
-        const double maximum =
-            Type6PulseMaximum(static_cast<unsigned int>(p.m_nPower), p.m_fFrequency);
-        double width = _wtof(ItemText(editor, IDC_EDIT_PULSE));
-        if (width > maximum) {
-            width = maximum;
-            CString message;
-            message.Format(L"脉宽设置大于最大值:%0.2f ms", maximum);
-            MessageBox(GetSafeHwnd(), message, L"", MB_OK);
-        }
-        if (width < 0.02) {
-            width = 0.02;
-            CString message;
-            message.Format(L"脉宽设置小于最小值:%0.2f ms", 0.02);
-            MessageBox(GetSafeHwnd(), message, L"", MB_OK);
-        }
-        p.m_fQPulseWidth = static_cast<float>(width);
-        return;
-    }
-    // The drop-down list stands in for the field only where the load showed it.
-    const bool fromList = (laserType == 2 || laserType == 3) && card.m_wLaserSubType == 9;
-    CString text;
-    if (fromList) {
-        text = ItemText(editor, IDC_CMB_PULSE);
-    } else {
-        text = ItemText(editor, IDC_EDIT_PULSE);
-    }
-    p.m_nPulseWidth = _wtoi(text);
+    return m_rules.Commit();
 }
 
 void CDlgMarkMgr::OnBnClickedBtnEditpenpar() {
@@ -1000,14 +526,12 @@ void CDlgMarkMgr::OnBnClickedBtnEditpenpar() {
     MarkActiveDocModified();
 }
 
-// ---- Editor: use-default mode ------------------------------------------------------------------
-
 void CDlgMarkMgr::UseDefaultParam() {
-    ApplyUseDefault(false);
+    m_rules.ApplyUseDefault(false);
 }
 
 void CDlgMarkMgr::UseDefaultParamByDocument() {
-    ApplyUseDefault(true);
+    m_rules.ApplyUseDefault(true);
 }
 
 void CDlgMarkMgr::SetUseDefaultParam(int nUse) {
@@ -1018,67 +542,13 @@ void CDlgMarkMgr::SetUseDefaultParam(int nUse) {
     UseDefaultParam();
 }
 
-void CDlgMarkMgr::ApplyUseDefault(bool bByDocument) {
-    if (!m_pChild || m_pFrame == nullptr) {
-        return;
-    }
-    CDlgMarkMgrChild& editor = *m_pChild;
-    editor.m_nUseDefault = editor.IsDlgButtonChecked(IDC_CHK_DEFAULT_PARAM);
-    bool enabled = true;
-    if (editor.m_nUseDefault) {
-        enabled = false;
-        tagPenPar* pen = PenOf(editor.m_nPenNo);
-        const tagPenPar* source = DefaultSource(bByDocument);
-        if (pen != nullptr && source != nullptr) {
-            tagPenPar applied = *source;
-            applied.m_dwColor = pen->m_dwColor;
-            applied.m_nSwitch = pen->m_nSwitch;
-            if (bByDocument) {
-                applied.m_strName = L"Default";
-                applied.m_strName2 = L"Default";
-            } else {
-                applied.m_strName = pen->m_strName;
-                applied.m_strName2 = pen->m_strName2;
-            }
-            *pen = applied;
-            setListItemContent(m_list, editor.m_nPenNo, *pen);
-            SetPenParData();
-        }
-    }
-    // Without the pen right nothing is unlocked, whatever the mode.
-    enabled = enabled && HasPenRight();
-    for (int id : kDefaultLocked) {
-        EnableItem(editor, id, enabled);
-    }
-    const tagCardPar* card = m_pCardPar ? m_pCardPar : &m_fallbackCard;
-    EnableItem(editor, IDC_EDIT_PULSE, enabled && card->m_wPulseAdjustable != 0);
-    SyncSpinsWithBuddies();
-    if (bByDocument) {
-        UpdateData(TRUE);
-        Store(kDialogConfig).SetInt(L"MARKMGR", L"UseDefaultParam", editor.m_nUseDefault);
-    }
-}
-
-const tagPenPar* CDlgMarkMgr::DefaultSource(bool bByDocument) const {
-    if (bByDocument) {
-        return &m_pFrame->GetDefaultPenPar();
-    }
-    CParaMgr* manager = m_pFrame->GetParaMgr();
-    if (manager == nullptr) {
-        return nullptr;
-    }
-    std::vector<tagPenPar>& pens = manager->GetPenList();
-    const int index = manager->GetDefaultPenIndex();
-    return index >= 0 && index < static_cast<int>(pens.size()) ? &pens[index] : nullptr;
-}
-
 // ---- Editor: parameter library and default set -------------------------------------------------
 
 void CDlgMarkMgr::OnBnClickedButtonSelectParam() {
     if (!m_pChild) {
         return;
     }
-    int n = _wtoi(ItemText(*m_pChild, IDC_EDIT_PEN_NO));
+    int n = m_rules.FieldPenNo();
     if (PenOf(n) == nullptr) {
         n = 0;
     }
@@ -1088,7 +558,7 @@ void CDlgMarkMgr::OnBnClickedButtonSelectParam() {
     }
     CDlgParamsLibrary dialog(nullptr);
     dialog.SetCurParam(*pen);
-    if (dialog.DoModal() != IDOK) {
+    if (DoModalInParamDlgModule(dialog) != IDOK) {
         return;
     }
     tagPenPar chosen;
@@ -1103,7 +573,7 @@ void CDlgMarkMgr::OnBnClickedButtonSelectParam() {
 }
 
 void CDlgMarkMgr::StoreCurrentPenAsDefault() {
-    const tagPenPar* pen = m_pChild ? PenOf(m_pChild->m_nPenNo) : nullptr;
+    const tagPenPar* pen = m_pChild ? PenOf(m_pChild->GetPenNo()) : nullptr;
     if (pen == nullptr || m_pFrame == nullptr) {
         return;
     }
@@ -1244,7 +714,7 @@ BOOL CDlgMarkMgr::OnMouseWheel(UINT, short zDelta, CPoint) {
 void CDlgMarkMgr::OnClose() {
     KillTimer(kPanelTimer);
     Store(kMainConfig).SetInt(kListSection, L"ListHeight", m_nListHeight);
-    m_pCardPar = nullptr;
+    m_rules.ForgetCardPar();
     if (m_pChild) {
         m_pChild->DefWindowProc(WM_CLOSE, 0, 0);
     }
@@ -1297,8 +767,7 @@ tagPenPar* CDlgMarkMgr::PenOf(int nPen) const {
 }
 
 void CDlgMarkMgr::ReloadEditor() {
-    m_pChild->m_nUseDefault = m_pChild->IsDlgButtonChecked(IDC_CHK_DEFAULT_PARAM);
-    if (m_pChild->m_nUseDefault) {
+    if (m_pChild->ReadUseDefault()) {
         UseDefaultParamByDocument();
     } else {
         SetPenParData();
@@ -1306,6 +775,7 @@ void CDlgMarkMgr::ReloadEditor() {
 }
 
 void CDlgMarkMgr::SetFramePenChanged() {
-    // The host frame's interface has no pen-changed flag yet, so there is nothing to set here;
-    // the documents' own flags are set where their pens change.
+    if (m_pFrame != nullptr) {
+        m_pFrame->SetFramePenChanged(true);
+    }
 }

@@ -13,6 +13,7 @@
 #include "host/DlgRTSBase.h"
 #include "host/PenPar.h"
 #include "host/ReportCtrl.h"
+#include "pens/PenEditorRules.h"
 #include "pens/PenParsInfo.h"
 #include "platform/windows/Menu.h"
 #include "platform/windows/ToolTipCtrl.h"
@@ -22,6 +23,10 @@ class CBaseFrame;
 class CDlgMarkMgrChild;
 
 class CDlgMarkMgr : public CDlgRTSBase {
+    // The editor's rules drive the editor's controls from here.
+    friend class CPenEditorRules;
+    friend class CDlgMarkMgrTestApi;
+
 public:
     // Results of GetCurPenPar besides the pen number.
     static constexpr int kNoPen = -1;
@@ -111,16 +116,9 @@ public:
     void ClearDropHighlight(int nRow);
     // Sets the frame's pen-changed flag.
     void SetFramePenChanged();
-
-    uint8_t m_nCurPen = 0;  // pen last clicked, double-clicked, right-clicked or picked
-    std::unique_ptr<CDlgMarkMgrChild> m_pChild;
-    CBaseFrame* m_pFrame = nullptr;
-    tagCardPar* m_pCardPar = nullptr;
-    CReportCtrl m_list;
-    CToolTipCtrl m_tooltip;
-    int m_nListHeight = 160;
-
-    static std::vector<PenParsInfo> s_vecListInfo;
+    // The current pen: the one the menu commands and the pen buttons apply.
+    int GetCurrentPen() const { return m_nCurPen; }
+    void SetCurrentPen(int nPen) { m_nCurPen = static_cast<uint8_t>(nPen); }
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -146,25 +144,22 @@ private:
     CBaseDoc* ActiveDoc() const;
     std::vector<tagPenPar>* ActivePens() const;
     tagPenPar* PenOf(int nPen) const;
-    tagCardPar& LoadCardPar();
-    tagCardPar& CommitCardPar();
-    void ApplyUseDefault(bool bByDocument);
-    const tagPenPar* DefaultSource(bool bByDocument) const;
     void MarkActiveDocModified();
-    void LoadLaserFields(tagCardPar& card, tagPenPar& pen);
-    void ShowDiscretePulseList(double width);
-    void SyncSpinsWithBuddies();
-    void DisableGuardedControls();
-    float CommitFrequency(const tagCardPar& card, float f);
-    void CommitPulseWidth(const tagCardPar& card, tagPenPar& p);
     int ContentHeight() const;
     void PlaceEditorBelowList();
     static void ForwardDragMessage(CPoint point);
 
+    uint8_t m_nCurPen = 0;  // pen last clicked, double-clicked, right-clicked or picked
+    std::unique_ptr<CDlgMarkMgrChild> m_pChild;
+    CBaseFrame* m_pFrame = nullptr;
+    CPenEditorRules m_rules{*this};
+    CReportCtrl m_list;
+    CToolTipCtrl m_tooltip;
+    int m_nListHeight = 160;
     CRect m_rcInitial;
-    // The card record used while no card parameter set exists, so that the editor still has
-    // limits to work with.
-    tagCardPar m_fallbackCard;
 
+    // The column list every panel shares; re-read at each InitList.
+    static std::vector<PenParsInfo> s_vecListInfo;
+    // The panel constructed last, for the two static drag handlers.
     static CDlgMarkMgr* s_pLastPanel;
 };

@@ -1,5 +1,8 @@
 #include "pens/DlgMarkMgrChild.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "core/IniFile.h"
 #include "host/BaseDoc.h"
 #include "host/BaseFrame.h"
@@ -12,22 +15,16 @@
 #include "host/PopupMenu.h"
 #include "pens/DlgMarkMgr.h"
 #include "pens/DlgParaName.h"
+#include "platform/runtime/Operator.h"
 #include "platform/windows/ComboBox.h"
 #include "platform/windows/DataExchange.h"
 #include "platform/windows/Input.h"
-#include "platform/runtime/Operator.h"
 #include "res/DlgMarkMgrChild.h"
 
 BEGIN_MESSAGE_MAP(CDlgMarkMgrChild, CDialogEx)
 ON_BN_CLICKED(IDC_BTN_APPLY_PEN_NO, &CDlgMarkMgrChild::OnBnClickedBtnApplypenno)
-ON_BN_CLICKED(IDC_BTN_PEN_0, &CDlgMarkMgrChild::OnBnClickedBtnPen_0)
-ON_BN_CLICKED(IDC_BTN_PEN_1, &CDlgMarkMgrChild::OnBnClickedBtnPen_1)
-ON_BN_CLICKED(IDC_BTN_PEN_2, &CDlgMarkMgrChild::OnBnClickedBtnPen_2)
-ON_BN_CLICKED(IDC_BTN_PEN_3, &CDlgMarkMgrChild::OnBnClickedBtnPen_3)
-ON_BN_CLICKED(IDC_BTN_PEN_4, &CDlgMarkMgrChild::OnBnClickedBtnPen_4)
-ON_BN_CLICKED(IDC_BTN_PEN_5, &CDlgMarkMgrChild::OnBnClickedBtnPen_5)
-ON_BN_CLICKED(IDC_BTN_PEN_6, &CDlgMarkMgrChild::OnBnClickedBtnPen_6)
-ON_BN_CLICKED(IDC_BTN_PEN_7, &CDlgMarkMgrChild::OnBnClickedBtnPen_7)
+ON_CONTROL_RANGE(BN_CLICKED, IDC_BTN_PEN_FIRST, IDC_BTN_PEN_LAST,
+                 &CDlgMarkMgrChild::OnBnClickedPenButton)
 ON_BN_CLICKED(IDC_CHK_DEFAULT_PARAM, &CDlgMarkMgrChild::OnBnClickedUseDefaultParam)
 ON_EN_KILLFOCUS(IDC_EDIT_MACHINE_COUNT, &CDlgMarkMgrChild::OnEnKillfocusEditAutosavePen)
 ON_EN_KILLFOCUS(IDC_EDIT_SPEED, &CDlgMarkMgrChild::OnEnKillfocusEditAutosavePen)
@@ -52,7 +49,7 @@ END_MESSAGE_MAP()
 
 namespace {
 
-constexpr int kPenButtonIds[CDlgMarkMgrChild::kPenButtons] = {
+constexpr UINT kPenButtonIds[CDlgMarkMgrChild::kPenButtons] = {
     IDC_BTN_PEN_0, IDC_BTN_PEN_1, IDC_BTN_PEN_2, IDC_BTN_PEN_3,
     IDC_BTN_PEN_4, IDC_BTN_PEN_5, IDC_BTN_PEN_6, IDC_BTN_PEN_7,
 };
@@ -125,6 +122,25 @@ void CDlgMarkMgrChild::OnDestroy() {
     CDialogEx::OnDestroy();
 }
 
+int CDlgMarkMgrChild::ReadUseDefault() {
+    m_nUseDefault = IsDlgButtonChecked(IDC_CHK_DEFAULT_PARAM);
+    return m_nUseDefault;
+}
+
+CNumSpinCtrl& CDlgMarkMgrChild::Spin(int nID) {
+    return m_spins[static_cast<size_t>(nID - IDC_SPIN_MACHINE_COUNT)];
+}
+
+void CDlgMarkMgrChild::SyncSpinsWithBuddies() {
+    for (CNumSpinCtrl& spin : m_spins) {
+        if (spin.GetSafeHwnd() == nullptr) {
+            continue;
+        }
+        const CWnd* buddy = spin.GetBuddy();
+        spin.EnableWindow(buddy != nullptr && buddy->IsWindowEnabled() ? TRUE : FALSE);
+    }
+}
+
 // ---- Pen buttons -------------------------------------------------------------------------------
 
 void CDlgMarkMgrChild::UpdatePenButtonColor() {
@@ -146,29 +162,12 @@ void CDlgMarkMgrChild::UpdatePenButtonColorOfIndex(int nIndex) {
         doc->GetPenList()[static_cast<size_t>(nIndex)].m_dwColor);
 }
 
-void CDlgMarkMgrChild::OnBnClickedBtnPen_0() {
-    s_nPickedPenButton = 0;
-}
-void CDlgMarkMgrChild::OnBnClickedBtnPen_1() {
-    s_nPickedPenButton = 1;
-}
-void CDlgMarkMgrChild::OnBnClickedBtnPen_2() {
-    s_nPickedPenButton = 2;
-}
-void CDlgMarkMgrChild::OnBnClickedBtnPen_3() {
-    s_nPickedPenButton = 3;
-}
-void CDlgMarkMgrChild::OnBnClickedBtnPen_4() {
-    s_nPickedPenButton = 4;
-}
-void CDlgMarkMgrChild::OnBnClickedBtnPen_5() {
-    s_nPickedPenButton = 5;
-}
-void CDlgMarkMgrChild::OnBnClickedBtnPen_6() {
-    s_nPickedPenButton = 6;
-}
-void CDlgMarkMgrChild::OnBnClickedBtnPen_7() {
-    s_nPickedPenButton = 7;
+void CDlgMarkMgrChild::OnBnClickedPenButton(UINT nID) {
+    // The buttons' ids are not in pen order and leave gaps: only a pen button's id picks.
+    const auto* button = std::find(std::begin(kPenButtonIds), std::end(kPenButtonIds), nID);
+    if (button != std::end(kPenButtonIds)) {
+        s_nPickedPenButton = static_cast<int>(button - std::begin(kPenButtonIds));
+    }
 }
 
 void CDlgMarkMgrChild::OnBnClickedBtnApplypenno() {
@@ -183,7 +182,7 @@ void CDlgMarkMgrChild::OnBnClickedBtnPen(int nIndex) {
     }
     if (nIndex >= 0 && nIndex < kPenButtons) {
         m_pPanel->ClearDropHighlight(m_nPenNo);
-        m_pPanel->m_nCurPen = static_cast<uint8_t>(nIndex);
+        m_pPanel->SetCurrentPen(nIndex);
         m_nPenNo = nIndex;
         CBaseDoc* doc = m_pFrame->GetActiveBaseDoc();
         if (doc != nullptr && nIndex < static_cast<int>(doc->GetPenList().size())) {
@@ -192,14 +191,13 @@ void CDlgMarkMgrChild::OnBnClickedBtnPen(int nIndex) {
         if (!m_pFrame->IsHaveUserPower(5)) {
             return;
         }
-        m_nUseDefault = IsDlgButtonChecked(IDC_CHK_DEFAULT_PARAM);
-        if (m_nUseDefault) {
+        if (ReadUseDefault()) {
             m_pPanel->UseDefaultParamByDocument();
         } else {
             m_pPanel->SetPenParData();
         }
     }
-    m_pPanel->SetShapePen(m_pPanel->m_nCurPen);
+    m_pPanel->SetShapePen(m_pPanel->GetCurrentPen());
     m_pPanel->UpdateData(FALSE);
     m_pPanel->SetFramePenChanged();
 }
@@ -220,12 +218,12 @@ void CDlgMarkMgrChild::OnEnKillfocusEditAutosavePen() {
 
 void CDlgMarkMgrChild::OnBnClickedBtnEditpenpar() {
     CDlgParaName dialog(this);
-    dialog.m_strName = m_strPenName;
+    dialog.SetName(m_strPenName);
     if (dialog.DoModal() != IDOK) {
         return;
     }
-    SetDlgItemText(IDC_EDIT_PEN_NAME, dialog.m_strName);
-    m_strPenName = dialog.m_strName;
+    SetDlgItemText(IDC_EDIT_PEN_NAME, dialog.GetName());
+    m_strPenName = dialog.GetName();
     if (m_pPanel) {
         m_pPanel->OnBnClickedBtnEditpenpar();
     }
@@ -246,7 +244,7 @@ void CDlgMarkMgrChild::OnBnClickedButtonFacula() {
     const tagPenPar& pen = doc->GetPenList()[static_cast<size_t>(m_nPenNo)];
     CDlgDisplayPt dialog(nullptr);
     dialog.SetValue(pen.m_fSpeed, static_cast<UINT>(pen.m_fFrequency * 1000.0f));
-    if (dialog.DoModal() != IDOK) {
+    if (DoModalInParamDlgModule(dialog) != IDOK) {
         return;
     }
     const double speed = dialog.GetSpeed();
@@ -262,7 +260,7 @@ void CDlgMarkMgrChild::OnBnClickedButtonFacula() {
 
 void CDlgMarkMgrChild::OnBnClickedButtonAdvParam() {
     if (m_pPanel) {
-        m_pPanel->EditPenPar(m_pPanel->m_nCurPen);
+        m_pPanel->EditPenPar(m_pPanel->GetCurrentPen());
     }
 }
 

@@ -16,11 +16,16 @@ class CBaseFrame;
 class CDlgMarkMgr;
 
 class CDlgMarkMgrChild : public CDialogEx {
+    friend class CDlgMarkMgrChildTestApi;
+
 public:
     static constexpr int kPenButtons = 8;
 
     explicit CDlgMarkMgrChild(CWnd* pParent = nullptr);
     ~CDlgMarkMgrChild() override;
+
+    // The owning panel, set right after construction.
+    void SetPanel(CDlgMarkMgr* pPanel) { m_pPanel = pPanel; }
 
     // Recolours the eight pen buttons from pens 0 to 7 of the active document.
     void UpdatePenButtonColor();
@@ -32,18 +37,19 @@ public:
     // Does nothing: the red light is the control bar's.
     void OnBnClickedButtonRedlight() {}
 
-    CDlgMarkMgr* m_pPanel = nullptr;  // the owning panel, set right after construction
-    CBaseFrame* m_pFrame = nullptr;
-    CEdit m_editPower;
-    int m_nPenNo = 0;  // index into the active document's pen list (control 12009)
-    CString m_strPenName = L"Default";
-    int m_nReserved = 1;
-    int m_nUseDefault = 0;  // state of the use-default-parameters check box
-    std::array<CNumSpinCtrl, 9> m_spins;
-    std::array<CKelColorButton, kPenButtons> m_penButtons;
-
-    // The pen button clicked last (0 to 7), -1 before any; shared by every editor, never reset.
-    static int s_nPickedPenButton;
+    // The editor's pen: an index into the active document's pen list (control 12009), and
+    // its name (control 12008); both reach the controls with UpdateData(FALSE).
+    int GetPenNo() const { return m_nPenNo; }
+    void SetPenNo(int nPen) { m_nPenNo = nPen; }
+    void SetPenName(const CString& strName) { m_strPenName = strName; }
+    // The use-default state as last exchanged with check box 30000.
+    int GetUseDefault() const { return m_nUseDefault; }
+    // Takes the state of check box 30000 as the use-default state and returns it.
+    int ReadUseDefault();
+    // The spin control of that id (IDC_SPIN_MACHINE_COUNT to IDC_SPIN_CORNER_DELAY).
+    CNumSpinCtrl& Spin(int nID);
+    // Enables each spin control exactly when its buddy edit is enabled.
+    void SyncSpinsWithBuddies();
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -51,14 +57,8 @@ protected:
     BOOL OnInitDialog() override;
     void OnDestroy() override;
 
-    void OnBnClickedBtnPen_0();
-    void OnBnClickedBtnPen_1();
-    void OnBnClickedBtnPen_2();
-    void OnBnClickedBtnPen_3();
-    void OnBnClickedBtnPen_4();
-    void OnBnClickedBtnPen_5();
-    void OnBnClickedBtnPen_6();
-    void OnBnClickedBtnPen_7();
+    // Pen buttons 0 to 7: records the button as the picked one.
+    void OnBnClickedPenButton(UINT nID);
     void OnBnClickedBtnApplypenno();
     void OnBnClickedBtnEditpenpar();
     void OnBnClickedUseDefaultParam();
@@ -71,4 +71,18 @@ protected:
     BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
 
     DECLARE_MESSAGE_MAP()
+
+private:
+    CDlgMarkMgr* m_pPanel = nullptr;
+    CBaseFrame* m_pFrame = nullptr;
+    CEdit m_editPower;
+    int m_nPenNo = 0;
+    CString m_strPenName = L"Default";
+    [[maybe_unused]] int m_nReserved = 1;
+    int m_nUseDefault = 0;  // state of the use-default-parameters check box
+    std::array<CNumSpinCtrl, 9> m_spins;
+    std::array<CKelColorButton, kPenButtons> m_penButtons;
+
+    // The pen button clicked last (0 to 7), -1 before any; shared by every editor, never reset.
+    static int s_nPickedPenButton;
 };

@@ -1,6 +1,6 @@
 #pragma once
-// CDlgParaName: the small modal dialog in which the user types a pen's name. Set m_strName
-// before DoModal; after IDOK it holds the name typed (an empty name is accepted).
+// CDlgParaName: the small modal dialog in which the user types a pen's name. Set the name
+// before DoModal; after IDOK GetName is the name typed (an empty name is accepted).
 
 #include "platform/text/CString.h"
 #include "platform/windows/Dialog.h"
@@ -24,7 +24,9 @@ public:
     explicit CDlgParaName(CWnd* pParent = nullptr);
     ~CDlgParaName() override;
 
-    CString m_strName = L"Default";
+    // The name the dialog opens on ("Default" at construction) and, after IDOK, the one typed.
+    void SetName(const CString& strName) { m_strName = strName; }
+    const CString& GetName() const { return m_strName; }
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -35,4 +37,5 @@ protected:
 private:
     CPointFont m_font;
     CEdit m_editName;
+    CString m_strName = L"Default";
 };

@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <variant>
 
+#include "pens/LaserType.h"
+
 namespace {
 
 const CString kSection = L"PENPAR";
@@ -287,35 +289,66 @@ void SavePenParDefault(CIniFile& store, tagPenPar pen) {
 
 bool CheckPenPar(tagCardPar card, tagPenPar pen, int& errorMask) {
     errorMask = 0;
-    const auto set = [&errorMask](bool fault, int bit) {
-        if (fault) {
-            errorMask |= bit;
-        }
-    };
-    const bool stepMode = card.m_nStepMode != 0;
-    set(stepMode && !(pen.m_fStepLen > 0.0f), 0x0001);
-    set(!stepMode && pen.m_fSpeed < 0.0f, 0x0002);
-    set(pen.m_fFrequency < 0.0f, 0x0004);
-    set(pen.m_fQPulseWidth < 0.0f, 0x0008);
-    set(pen.m_nShutDelay < 0, 0x0010);
-    set(pen.m_nEndDelay < 0, 0x0020);
-    set(pen.m_nCornerDelay < 0, 0x0040);
-    set(pen.m_nStepDelay < 0, 0x0080);
-    set(pen.m_fOverlapLen < 0.0f, 0x0100);
-    set(pen.m_fAccLen < 0.0f, 0x0200);
-    set(pen.m_fDecLen < 0.0f, 0x0400);
-    set(pen.m_fDaPowerStart < 0.0f, 0x0800);
-    set(pen.m_fDaPowerEnd < 0.0f, 0x1000);
-    set(pen.m_fPwmDutyStart < 0.0f, 0x2000);
-    set(pen.m_fPwmDutyEnd < 0.0f, 0x4000);
-    set(pen.m_nDaAdvance < 0, 0x8000);
-    const bool powerOutOfRange = pen.m_nPower < 0 || pen.m_nPower > 100;
-    set(card.m_wLaserType == 0 && powerOutOfRange, 0x0100);
-    set(card.m_wLaserType == 1 && !(pen.m_fCurrent > 0.0f), 0x0200);
-    set(card.m_wLaserType == 2 && powerOutOfRange, 0x0400);
-    set(card.m_wLaserType == 3 && powerOutOfRange, 0x0800);
-    set(card.m_wLaserType == 4 && !(pen.m_fCurrent > 0.0f), 0x1000);
+    for (const tagPenParFault& fault : FindPenParFaults(card, pen)) {
+        errorMask |= fault.m_nBit;
+    }
     return errorMask == 0;
+}
+
+std::vector<tagPenParFault> FindPenParFaults(const tagCardPar& card, const tagPenPar& pen) {
+    const bool stepMode = card.m_nStepMode != 0;
+    const LaserType type = LaserTypeOf(card);
+    // Power is tested for laser types 0, 2 and 3 and current for 1 and 4, each with a bit of
+    // its own type.
+    int powerBit = 0;
+    switch (type) {
+        case LaserType::FixedPulse:
+            powerBit = 0x0100;
+            break;
+        case LaserType::AdjustablePulse:
+            powerBit = 0x0400;
+            break;
+        case LaserType::WideRangePulse:
+            powerBit = 0x0800;
+            break;
+        default:
+            break;
+    }
+    const int currentBit = type == LaserType::QPulseCurrent        ? 0x0200
+                           : type == LaserType::QPulseTunedCurrent ? 0x1000
+                                                                   : 0;
+    const struct {
+        bool fault;
+        int bit;
+        const wchar_t* key;
+    } tests[] = {
+        {stepMode && !(pen.m_fStepLen > 0.0f), 0x0001, L"IDS_PENPAR_FAULT_STEPLEN"},
+        {!stepMode && pen.m_fSpeed < 0.0f, 0x0002, L"IDS_PENPAR_FAULT_SPEED"},
+        {pen.m_fFrequency < 0.0f, 0x0004, L"IDS_PENPAR_FAULT_FREQ"},
+        {pen.m_fQPulseWidth < 0.0f, 0x0008, L"IDS_PENPAR_FAULT_QPULSE"},
+        {pen.m_nShutDelay < 0, 0x0010, L"IDS_PENPAR_FAULT_SHUTDELAY"},
+        {pen.m_nEndDelay < 0, 0x0020, L"IDS_PENPAR_FAULT_ENDDELAY"},
+        {pen.m_nCornerDelay < 0, 0x0040, L"IDS_PENPAR_FAULT_CORNERDELAY"},
+        {pen.m_nStepDelay < 0, 0x0080, L"IDS_PENPAR_FAULT_STEPDELAY"},
+        {pen.m_fOverlapLen < 0.0f, 0x0100, L"IDS_PENPAR_FAULT_OVERLAP"},
+        {pen.m_fAccLen < 0.0f, 0x0200, L"IDS_PENPAR_FAULT_ACCLEN"},
+        {pen.m_fDecLen < 0.0f, 0x0400, L"IDS_PENPAR_FAULT_DECLEN"},
+        {pen.m_fDaPowerStart < 0.0f, 0x0800, L"IDS_PENPAR_FAULT_DAPOWERST"},
+        {pen.m_fDaPowerEnd < 0.0f, 0x1000, L"IDS_PENPAR_FAULT_DAPOWEREND"},
+        {pen.m_fPwmDutyStart < 0.0f, 0x2000, L"IDS_PENPAR_FAULT_PWMST"},
+        {pen.m_fPwmDutyEnd < 0.0f, 0x4000, L"IDS_PENPAR_FAULT_PWMEND"},
+        {pen.m_nDaAdvance < 0, 0x8000, L"IDS_PENPAR_FAULT_DAADVANCE"},
+        {powerBit != 0 && pen.m_nPower < 0, powerBit, L"IDS_PENPAR_FAULT_POWERLOW"},
+        {powerBit != 0 && pen.m_nPower > 100, powerBit, L"IDS_PENPAR_FAULT_POWERHIGH"},
+        {currentBit != 0 && !(pen.m_fCurrent > 0.0f), currentBit, L"IDS_PENPAR_FAULT_CURRENT"},
+    };
+    std::vector<tagPenParFault> faults;
+    for (const auto& test : tests) {
+        if (test.fault) {
+            faults.push_back({test.bit, test.key});
+        }
+    }
+    return faults;
 }
 
 void StorePenAsDefaultParam(CIniFile& store, const tagPenPar& current, tagPenPar& defaultPen,

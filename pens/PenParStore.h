@@ -25,6 +25,17 @@ void SavePenParDefault(CIniFile& store, tagPenPar pen);
 // and otherwise holds one bit per fault (the laser-type bits share values with the length bits).
 bool CheckPenPar(tagCardPar card, tagPenPar pen, int& errorMask);
 
+// One fault of a pen against a card: its bit in CheckPenPar's mask and the language key of a
+// text that names the field and its limit ("power above 100 %").
+struct tagPenParFault {
+    int m_nBit;
+    const wchar_t* m_pszKey;
+};
+
+// The faults CheckPenPar finds, in the order it tests them; empty for an acceptable pen. Since
+// bits are shared, these say which test failed where the mask cannot.
+std::vector<tagPenParFault> FindPenParFaults(const tagCardPar& card, const tagPenPar& pen);
+
 // Stores the given pen as the default parameter set: entry 000 of the file, renamed "Default",
 // then reloads it into defaultPen and the whole list into managerPenList.
 void StorePenAsDefaultParam(CIniFile& store, const tagPenPar& current, tagPenPar& defaultPen,

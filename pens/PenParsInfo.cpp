@@ -43,16 +43,9 @@ const TypeInfo* InfoOf(PenParType type) {
     return index >= 0 && index < PenParsInfo::GetLabelCount() ? &kTypes[index] : nullptr;
 }
 
-CString Text(const wchar_t* format, double value) {
-    CString text;
-    text.Format(format, value);
-    return text;
-}
-
-CString Text(const wchar_t* format, int value) {
-    CString text;
-    text.Format(format, value);
-    return text;
+template <typename Value>
+CString Text(const wchar_t* format, Value value) {
+    return CString(WinFormat(format, value));
 }
 
 }  // namespace
@@ -87,17 +80,17 @@ CString PenParsInfo::GetValue(const tagPenPar& pen, int nIndex) const {
         case PenParType::MachineCount:
             return Text(L"%d", pen.m_nMachineCount);
         case PenParType::Speed:
-            return Text(L"%0.2f", static_cast<double>(pen.m_fSpeed));
+            return Text(L"%0.2f", pen.m_fSpeed);
         case PenParType::Power:
             return Text(L"%d", pen.m_nPower);
         case PenParType::PowerEnableTime:
             return Text(L"%d", pen.m_nPowerEnableTime);
         case PenParType::Current:
-            return Text(L"%0.2f", static_cast<double>(pen.m_fCurrent));
+            return Text(L"%0.2f", pen.m_fCurrent);
         case PenParType::Frequency:
-            return Text(L"%0.2f", static_cast<double>(pen.m_fFrequency));
+            return Text(L"%0.2f", pen.m_fFrequency);
         case PenParType::QPulseWidth:
-            return Text(L"%0.2f", static_cast<double>(pen.m_fQPulseWidth));
+            return Text(L"%0.2f", pen.m_fQPulseWidth);
         case PenParType::OpenDelay:
             return Text(L"%d", pen.m_nOpenDelay);
         case PenParType::ShutDelay:
@@ -107,11 +100,12 @@ CString PenParsInfo::GetValue(const tagPenPar& pen, int nIndex) const {
         case PenParType::CornerDelay:
             return Text(L"%d", pen.m_nCornerDelay);
         case PenParType::StepLength:
-            return Text(L"%0.2f", static_cast<double>(pen.m_fStepLen));
+            return Text(L"%0.2f", pen.m_fStepLen);
         case PenParType::StepDelay:
             return Text(L"%d", pen.m_nStepDelay);
         case PenParType::VarCornerDelay:
-            return pen.m_bVarCornerDelay ? CString(L"是") : CString(L"否");
+            return CLang::Instance()->GetString(
+                pen.m_bVarCornerDelay ? L"IDS_VAR_CORNER_DELAY_ON" : L"IDS_VAR_CORNER_DELAY_OFF");
         case PenParType::PulseWidth:
             return Text(L"%d", pen.m_nPulseWidth);
         case PenParType::EnableVoltage:

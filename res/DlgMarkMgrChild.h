@@ -12,6 +12,10 @@ constexpr int IDC_BTN_PEN_4 = 30016;
 constexpr int IDC_BTN_PEN_5 = 30017;
 constexpr int IDC_BTN_PEN_6 = 30018;
 constexpr int IDC_BTN_PEN_7 = 30015;
+// The pen buttons' id range, for one range entry in the message map; no other control of the
+// template has an id in it.
+constexpr int IDC_BTN_PEN_FIRST = IDC_BTN_PEN_0;
+constexpr int IDC_BTN_PEN_LAST = IDC_BTN_PEN_6;
 constexpr int IDC_CHK_DEFAULT_PARAM = 30000;
 constexpr int IDC_STATIC_PEN_NO = 1010;
 constexpr int IDC_EDIT_PEN_NO = 12009;

@@ -10,6 +10,8 @@
 class CBaseFrame;
 
 class CDlgMarkStatus : public CDialogEx {
+    friend class CDlgMarkStatusTestApi;
+
 public:
     // `owner` is the control bar (also the parent); `placement` the rectangle to place the
     // window against (the active view's window rectangle); `flag` is kept but not consulted.
@@ -24,18 +26,17 @@ public:
     // When true, Esc is swallowed.
     void EnableEscReturn(bool bConsume) { m_bEscConsumed = bConsume; }
 
-    // Set by the owner before DoModal.
-    bool m_bRedLightMode = false;  // arrow keys move objects, Esc needs no confirmation
-    CString m_strStatus;           // shown in label 1099
-    bool m_bMarkCaption = false;   // the button reads "Mark" instead of "Stop"
+    // Set by the owner before DoModal. Red-light mode: the arrow keys move the active
+    // document's objects and Esc stops without a question. The status text is shown in label
+    // 1099. The mark caption makes the button read "Mark" instead of "Stop".
+    void SetRedLightMode(bool bRedLight) { m_bRedLightMode = bRedLight; }
+    void SetStatusText(const CString& strStatus) { m_strStatus = strStatus; }
+    void SetMarkCaption(bool bMark) { m_bMarkCaption = bMark; }
 
     static constexpr UINT_PTR kPollTimerId = 1111;
     static constexpr UINT kPollPeriodMs = 30;
     static constexpr UINT kUpdateMarkMsg = WM_USER + 211;
     static constexpr UINT kCloseMeMsg = WM_USER + 250;
-
-    // Forgets where the last status window was closed (the process-wide placement memory).
-    static void ResetPlacementMemory();
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -47,6 +48,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // Forgets where the last status window was closed (the process-wide placement memory).
+    static void ResetPlacementMemory();
     void PlaceWindow();
     void RememberPlacement();
     // The steps both ways of ending share: release the owner and the frame, stop every device.
@@ -59,4 +62,7 @@ private:
     CBaseFrame* m_pMainFrame;
     bool m_bEscConsumed = false;
     [[maybe_unused]] bool m_bFlag;  // kept for the host; the window does not consult it
+    bool m_bRedLightMode = false;
+    CString m_strStatus;
+    bool m_bMarkCaption = false;
 };

@@ -10,6 +10,7 @@
 #include "host/DlgPenPar.h"
 #include "host/DlgPwdEntry.h"
 #include "host/DlgSelectCol.h"
+#include "host/ParamDlgModule.h"
 
 namespace sim {
 namespace {
@@ -174,4 +175,17 @@ void AddHostDialogTemplates(markui::ResourceModule& module) {
     }
 }
 
+markui::ResourceModule& ParamDlgModule() {
+    static markui::ResourceModule* module = [] {
+        auto* created = new markui::ResourceModule(L"KelParamDlg");
+        AddHostDialogTemplates(*created);
+        return created;
+    }();
+    return *module;
+}
+
 }  // namespace sim
+
+HINSTANCE GetParamDlgModule() {
+    return &sim::ParamDlgModule();
+}

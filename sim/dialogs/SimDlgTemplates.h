@@ -11,4 +11,9 @@ namespace sim {
 // library's module).
 void AddHostDialogTemplates(markui::ResourceModule& module);
 
+// The simulated parameter-dialog library's module ("KelParamDlg") with every template: what
+// GetParamDlgModule (host/ParamDlgModule.h) names. A station keeps it in the resource chain
+// while it runs.
+markui::ResourceModule& ParamDlgModule();
+
 }  // namespace sim

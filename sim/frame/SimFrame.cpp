@@ -36,6 +36,13 @@ CSimFrame::~CSimFrame() = default;
 bool CSimFrame::OpenBaseDoc(const CString& strPath, int nOpen) {
     if (nOpen == 0)
         return false;
+    CSimDoc* before = GetActiveSimDoc();
+    const bool open = OpenDoc(strPath);
+    FollowActiveDoc(before);
+    return open;
+}
+
+bool CSimFrame::OpenDoc(const CString& strPath) {
     std::lock_guard lock(m_mutex);
     if (CSimDoc* open = FindDoc(strPath)) {
         m_pActiveDoc = open;
@@ -56,9 +63,15 @@ bool CSimFrame::OpenBaseDoc(const CString& strPath, int nOpen) {
 }
 
 CSimDoc* CSimFrame::NewDoc(const CString& strPath) {
-    std::lock_guard lock(m_mutex);
-    return AdoptLocked(std::make_unique<CSimDoc>(strPath, m_nNextDocID++, m_paraMgr.GetPenList(),
-                                                 m_paraMgr.GetDefaultPenIndex()));
+    CSimDoc* before = GetActiveSimDoc();
+    CSimDoc* doc = nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        doc = AdoptLocked(std::make_unique<CSimDoc>(strPath, m_nNextDocID++, m_paraMgr.GetPenList(),
+                                                    m_paraMgr.GetDefaultPenIndex()));
+    }
+    FollowActiveDoc(before);
+    return doc;
 }
 
 CSimDoc* CSimFrame::AdoptLocked(std::unique_ptr<CSimDoc> doc) {
@@ -71,8 +84,15 @@ CSimDoc* CSimFrame::AdoptLocked(std::unique_ptr<CSimDoc> doc) {
     doc->SetView(pView);
     doc->SetRedrawHandler([pView] { pView->RefreashView(); });
     doc->SetCloseHandler([this](CSimDoc* closing) {
-        std::lock_guard inner(m_mutex);
-        RemoveLocked(closing);
+        // Removing the document destroys this handler with it: keep what comes after it in
+        // locals.
+        CSimFrame* frame = this;
+        CSimDoc* before = frame->GetActiveSimDoc();
+        {
+            std::lock_guard inner(frame->m_mutex);
+            frame->RemoveLocked(closing);
+        }
+        frame->FollowActiveDoc(before);
     });
     m_pActiveDoc = doc.get();
     m_docs.push_back(std::move(doc));
@@ -100,6 +120,7 @@ void CSimFrame::RemoveLocked(CSimDoc* pDoc) {
 void CSimFrame::CloseEveryBaseDoc(int nClose) {
     if (nClose == 0)
         return;
+    CSimDoc* before = GetActiveSimDoc();
     std::vector<CSimDoc*> docs;
     {
         std::lock_guard lock(m_mutex);
@@ -122,10 +143,13 @@ void CSimFrame::CloseEveryBaseDoc(int nClose) {
         }
         closing.push_back(doc);
     }
-    std::lock_guard lock(m_mutex);
-    for (CSimDoc* doc : closing)
-        RemoveLocked(doc);
-    m_pActiveDoc = m_docs.empty() ? nullptr : m_docs.front().get();
+    {
+        std::lock_guard lock(m_mutex);
+        for (CSimDoc* doc : closing)
+            RemoveLocked(doc);
+        m_pActiveDoc = m_docs.empty() ? nullptr : m_docs.front().get();
+    }
+    FollowActiveDoc(before);
 }
 
 std::vector<CBaseDoc*> CSimFrame::OpenDocsLocked() {
@@ -150,15 +174,33 @@ CSimDoc* CSimFrame::GetActiveSimDoc() {
 }
 
 bool CSimFrame::SetActiveBaseDoc(CBaseDoc* pDoc) {
-    std::lock_guard lock(m_mutex);
-    for (const auto& doc : m_docs) {
-        if (doc.get() == pDoc) {
-            m_pActiveDoc = doc.get();
-            ShowActiveViewLocked();
-            return true;
+    CSimDoc* before = GetActiveSimDoc();
+    bool found = false;
+    {
+        std::lock_guard lock(m_mutex);
+        for (const auto& doc : m_docs) {
+            if (doc.get() == pDoc) {
+                m_pActiveDoc = doc.get();
+                ShowActiveViewLocked();
+                found = true;
+                break;
+            }
         }
     }
-    return false;
+    FollowActiveDoc(before);
+    return found;
+}
+
+void CSimFrame::FollowActiveDoc(CSimDoc* pBefore) {
+    CSimDoc* active = nullptr;
+    PenListFollower follow;
+    {
+        std::lock_guard lock(m_mutex);
+        active = m_pActiveDoc;
+        follow = m_followActiveDoc;
+    }
+    if (active != pBefore && follow)
+        follow(active ? &active->GetPenList() : nullptr);
 }
 
 CSimDoc* CSimFrame::FindDoc(const CString& strPath) {
@@ -194,9 +236,10 @@ CDlgRTSBase* CSimFrame::GetMarkControlBar() {
     return m_pMarkControlBar;
 }
 
-void CSimFrame::SetMarkMgrPanel(CDlgRTSBase* pPanel) {
+void CSimFrame::SetMarkMgrPanel(CDlgRTSBase* pPanel, PenListFollower follow) {
     std::lock_guard lock(m_mutex);
     m_pMarkMgrPanel = pPanel;
+    m_followActiveDoc = pPanel ? std::move(follow) : PenListFollower();
 }
 
 void CSimFrame::SetMarkControlBar(CDlgRTSBase* pBar) {

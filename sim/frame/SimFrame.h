@@ -10,6 +10,8 @@
 
 #include <array>
 #include <atomic>
+#include <concepts>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -17,6 +19,7 @@
 
 #include "host/BaseFrame.h"
 #include "host/BaseMarkMgr.h"
+#include "host/DlgRTSBase.h"
 #include "host/ParaMgr.h"
 #include "sim/documents/SimDoc.h"
 #include "sim/frame/SimView.h"
@@ -63,7 +66,27 @@ public:
     // ---- The library's panels, as the station created them ----
     CDlgRTSBase* GetMarkMgrPanel() override;
     CDlgRTSBase* GetMarkControlBar() override;
-    void SetMarkMgrPanel(CDlgRTSBase* pPanel);
+    // What the frame does with the active document's pens (null: no document) whenever the
+    // active document changes.
+    using PenListFollower = std::function<void(std::vector<tagPenPar>*)>;
+    // Docks the pen list panel (null: none). GetMarkMgrPanel answers it, and `follow` runs
+    // whenever the active document changes, after the frame's own change is done.
+    void SetMarkMgrPanel(CDlgRTSBase* pPanel, PenListFollower follow = {});
+    // Docks a pen panel as a host does: whenever the active document changes, the panel's list
+    // is refilled with the new document's pens and its editor reloaded from them, so that the
+    // operator never edits a pen of a document they are not looking at.
+    template <class Panel>
+    requires std::derived_from<Panel, CDlgRTSBase> &&
+        requires(Panel& panel, std::vector<tagPenPar>* pens) {
+        panel.UpdateList(pens);
+        panel.SetPenParData();
+    }
+    void SetMarkMgrPanel(Panel* pPanel) {
+        SetMarkMgrPanel(pPanel, [pPanel](std::vector<tagPenPar>* pPens) {
+            pPanel->UpdateList(pPens);
+            pPanel->SetPenParData();
+        });
+    }
     void SetMarkControlBar(CDlgRTSBase* pBar);
 
     // ---- Parameters ----
@@ -139,6 +162,10 @@ protected:
 
 private:
     void Record(const std::wstring& notification);
+    bool OpenDoc(const CString& strPath);
+    // Runs the pen list follower when the active document is no longer pBefore. Called with
+    // the lock released: the panel calls back into the frame.
+    void FollowActiveDoc(CSimDoc* pBefore);
     // Takes the document with a view of its own; it becomes the active document.
     CSimDoc* AdoptLocked(std::unique_ptr<CSimDoc> doc);
     void RemoveLocked(CSimDoc* pDoc);
@@ -169,6 +196,7 @@ private:
     int m_nTimerTicks = 0;
     int m_nAssociationChanges = 0;
     CDlgRTSBase* m_pMarkMgrPanel = nullptr;
+    PenListFollower m_followActiveDoc;
     CDlgRTSBase* m_pMarkControlBar = nullptr;
 };
 

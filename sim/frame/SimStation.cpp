@@ -82,9 +82,7 @@ std::vector<SimCardConfig> SimStationConfig::DefaultCards() {
     return {first, second};
 }
 
-CSimStation::CSimStation(SimStationConfig config) : m_config(std::move(config)) {
-    AddHostDialogTemplates(m_paramDlgModule);
-}
+CSimStation::CSimStation(SimStationConfig config) : m_config(std::move(config)) {}
 
 CSimStation::~CSimStation() {
     Stop();
@@ -197,7 +195,7 @@ bool CSimStation::Start(std::wstring& error) {
     if (m_config.m_bFrameWindow)
         m_frame->CreateFrameWindow();
     CBaseFrame::SetMainFrame(m_frame.get());
-    markui::AttachModule(&m_paramDlgModule);
+    markui::AttachModule(&ParamDlgModule());
     m_bStarted = true;
     return true;
 }
@@ -207,13 +205,17 @@ void CSimStation::Stop() {
         return;
     m_bStarted = false;
     CBaseFrame::SetMainFrame(nullptr);
-    markui::DetachModule(&m_paramDlgModule);
+    markui::DetachModule(&ParamDlgModule());
     CLang::SetInstance(nullptr);
     // The service's threads stop before the documents and parameter sets they read go away.
     m_markMgr.reset();
     m_frame.reset();
     IniRegistry::Clear();
     CFileUtil::SetImpl(nullptr);
+}
+
+markui::ResourceModule* CSimStation::GetParamDlgModule() {
+    return &ParamDlgModule();
 }
 
 bool CSimStation::SetLanguage(const CString& strCode) {

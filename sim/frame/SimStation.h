@@ -73,7 +73,7 @@ public:
     const std::vector<std::wstring>& GetStartWarnings() const { return m_warnings; }
     // The module of the host's parameter dialogs ("KelParamDlg"), in the resource chain while
     // the station runs.
-    markui::ResourceModule* GetParamDlgModule() { return &m_paramDlgModule; }
+    markui::ResourceModule* GetParamDlgModule();
 
     // Switches the operator's language ("zh" or "en"); false (built-in English texts in use)
     // when its file is missing or damaged.
@@ -86,7 +86,6 @@ private:
     SimStationConfig m_config;
     CSimLang m_lang;
     CSimDocFile m_docFiles;
-    markui::ResourceModule m_paramDlgModule{L"KelParamDlg"};
     std::unique_ptr<CSimMarkMgr> m_markMgr;
     std::unique_ptr<CSimFrame> m_frame;
     std::vector<std::wstring> m_warnings;

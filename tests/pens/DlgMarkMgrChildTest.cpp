@@ -28,7 +28,23 @@ protected:
 
     tagPenPar& Pen() { return Pens()[1]; }
 
+    // Opens the parameter library from the editor and confirms its entry `row`.
+    void PickFromLibrary(int row) {
+        const WindowRef library = WindowRef::Class("CDlgParamsLibrary");
+        auto open = markui::input::Click(WindowRef::Of(Editor()), IDC_BUTTON_SELECT_PARAM);
+        auto pick = markui::input::ListClick(library, 1001, row, 0);
+        auto ok = markui::input::Click(library, IDOK);
+        Pump();
+        for (const auto& input : {open, pick, ok}) {
+            EXPECT_TRUE(input->Delivered()) << input->Reason();
+        }
+    }
+
     CString Message(const wchar_t* key) { return Text(L"IDS_PENPAR_ERROR_1") + L": " + Text(key); }
+    // The refusal of CheckPenPar: the code, then the fault's text.
+    CString Refusal(const wchar_t* code, const wchar_t* fault) {
+        return Text(L"IDS_PENPAR_ERROR") + code + L", " + Text(fault);
+    }
 };
 
 TEST_F(PenEditorTest, CommitStoresEveryFieldIntoThePen) {
@@ -50,7 +66,7 @@ TEST_F(PenEditorTest, CommitStoresEveryFieldIntoThePen) {
     EXPECT_EQ(Pen().m_nEndDelay, 301);
     EXPECT_EQ(Pen().m_nCornerDelay, 99);
     EXPECT_TRUE(Doc().IsModified());
-    EXPECT_EQ(Panel().m_list.GetItemText(1, 4), CString(L"42"));  // the power column
+    EXPECT_EQ(List().GetItemText(1, 4), CString(L"42"));  // the power column
 }
 
 TEST_F(PenEditorTest, RejectedCommitShowsItsMessageAndLeavesThePen) {
@@ -62,8 +78,9 @@ TEST_F(PenEditorTest, RejectedCommitShowsItsMessageAndLeavesThePen) {
         {IDC_EDIT_SPEED, L"6000", Message(L"IDS_SPDGREATEMAXSPD")},
         {IDC_EDIT_SPEED, L"-1", Message(L"IDS_SPDGREATEZERO")},
         {IDC_EDIT_SPEED, L"5", Message(L"IDS_SPDLOWMINSPD")},
-        {IDC_EDIT_SHUT_DELAY, L"-5", Text(L"IDS_PENPAR_ERROR") + L"16"},
-        {IDC_EDIT_POWER, L"101", Text(L"IDS_PENPAR_ERROR") + L"256"},
+        {IDC_EDIT_SHUT_DELAY, L"-5", Refusal(L"16", L"IDS_PENPAR_FAULT_SHUTDELAY")},
+        {IDC_EDIT_POWER, L"101", Refusal(L"256", L"IDS_PENPAR_FAULT_POWERHIGH")},
+        {IDC_EDIT_POWER, L"-1", Refusal(L"256", L"IDS_PENPAR_FAULT_POWERLOW")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(WideToUtf8(c.message.View()));
@@ -97,14 +114,14 @@ TEST_F(PenEditorTest, StepModeEditsTheStepLength) {
     EXPECT_EQ(label, Text(L"IDS_STEP_MARK"));
     EXPECT_TRUE(Visible(IDC_EDIT_STEP_DELAY));
     double lower = 0, upper = 0, step = 0;
-    Editor().m_spins[IDC_SPIN_SPEED - IDC_SPIN_MACHINE_COUNT].GetRangeAndDelta(lower, upper, step);
+    Editor().Spin(IDC_SPIN_SPEED).GetRangeAndDelta(lower, upper, step);
     EXPECT_DOUBLE_EQ(lower, 0.001);
     EXPECT_DOUBLE_EQ(upper, 1.0);
     EXPECT_DOUBLE_EQ(step, 0.01);
 
     Type(IDC_EDIT_SPEED, L"0.5");
     EXPECT_FLOAT_EQ(Pen().m_fStepLen, 0.5f);
-    m_operator.ExpectMessageBox((Text(L"IDS_PENPAR_ERROR") + L"1").StdString(), IDOK);
+    m_operator.ExpectMessageBox(Refusal(L"1", L"IDS_PENPAR_FAULT_STEPLEN").StdString(), IDOK);
     Type(IDC_EDIT_SPEED, L"0");
     EXPECT_FLOAT_EQ(Pen().m_fStepLen, 0.5f);
 }
@@ -129,19 +146,20 @@ TEST_F(PenEditorTest, Type6PulseWidthBoundSkipsPowerBoundsAtPowerZero) {
     CardChanged();
     CString label;
     Editor().GetDlgItemText(IDC_STATIC_PULSE, label);
-    EXPECT_EQ(label, CString(L"脉宽(ms)"));
+    EXPECT_EQ(label, Text(L"IDS_PULSE_WIDTH_MS"));
+    const CString above = Text(L"IDS_PULSE_WIDTH_ABOVE_MAX");
     struct Case {
         int power;
         const wchar_t* typed;
-        const wchar_t* message;  // null: none
+        CString message;  // empty: none
         float stored;
     } const cases[] = {
         // 10000 / (50 * 100) = 2, 1000 / 50 = 20, 500 / 100 = 5, 50: the bound is 2 ms.
-        {50, L"3", L"脉宽设置大于最大值:2.00 ms", 2.0f},
-        {50, L"0.01", L"脉宽设置小于最小值:0.02 ms", 0.02f},
+        {50, L"3", above + L"2.00 ms", 2.0f},
+        {50, L"0.01", Text(L"IDS_PULSE_WIDTH_BELOW_MIN") + L"0.02 ms", 0.02f},
         // Power 0 leaves 500 / 100 = 5 ms.
-        {0, L"3", nullptr, 3.0f},
-        {0, L"7", L"脉宽设置大于最大值:5.00 ms", 5.0f},
+        {0, L"3", L"", 3.0f},
+        {0, L"7", above + L"5.00 ms", 5.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(WideToUtf8(c.typed));
@@ -149,8 +167,8 @@ TEST_F(PenEditorTest, Type6PulseWidthBoundSkipsPowerBoundsAtPowerZero) {
         Pen().m_fFrequency = 100.0f;
         Pen().m_fQPulseWidth = 1.0f;
         CardChanged();
-        if (c.message) {
-            m_operator.ExpectMessageBox(c.message, IDOK);
+        if (!c.message.IsEmpty()) {
+            m_operator.ExpectMessageBox(c.message.StdString(), IDOK);
         }
         Type(IDC_EDIT_PULSE, c.typed);
         EXPECT_FLOAT_EQ(Pen().m_fQPulseWidth, c.stored);
@@ -158,27 +176,44 @@ TEST_F(PenEditorTest, Type6PulseWidthBoundSkipsPowerBoundsAtPowerZero) {
     }
 }
 
-TEST_F(PenEditorTest, QPulseWarningKeepsTheTypedWidthAndIsSkippedBelowOneKilohertz) {
+// The Q pulse warning of laser types 1 and 4 keeps the typed width. Below 1 kHz there is no
+// upper bound (it would divide by zero), but a width below 1 us is still warned about.
+TEST_F(PenEditorTest, QPulseWarningKeepsTheTypedWidth) {
     Card().m_wLaserType = 1;
     Card().m_fMinFreq = 0.0f;
-    Pen().m_fFrequency = 50.0f;
-    Pen().m_fQPulseWidth = 10.0f;
-    CardChanged();
-    m_operator.ExpectMessageBox(L"最大脉冲宽度(us) =19", IDOK);
-    Type(IDC_EDIT_PULSE, L"25");
-    EXPECT_FLOAT_EQ(Pen().m_fQPulseWidth, 25.0f);
-    const auto transcript = m_operator.Transcript();
-    ASSERT_FALSE(transcript.empty());
-    EXPECT_EQ(transcript.back().text,
-              L"设置的Q脉冲宽度大于最大的脉冲宽度!\n当前频率(KHz) =50\n最大脉冲宽度(us) =19");
-    EXPECT_EQ(transcript.back().type & MB_ICONMASK, MB_ICONEXCLAMATION);
-
-    // Below 1 kHz no bound can be computed: no warning, and no division by zero.
-    Pen().m_fFrequency = 0.5f;
-    CardChanged();
-    Type(IDC_EDIT_PULSE, L"900");
-    EXPECT_FLOAT_EQ(Pen().m_fQPulseWidth, 900.0f);
-    EXPECT_FLOAT_EQ(Pen().m_fFrequency, 0.5f);
+    const CString outOfRange =
+        Text(L"IDS_QPULSE_OUT_OF_RANGE") + L"\n" + Text(L"IDS_QPULSE_FREQUENCY");
+    const CString maximum19 = L"\n" + Text(L"IDS_QPULSE_MAX_WIDTH") + L"19";
+    const struct {
+        float frequency;
+        const wchar_t* typed;
+        CString warning;  // empty: none
+    } cases[] = {
+        {50.0f, L"25", outOfRange + L"50" + maximum19},
+        {50.0f, L"0.5", outOfRange + L"50" + maximum19},
+        {50.0f, L"19", L""},
+        {0.5f, L"900", L""},
+        {0.5f, L"0.5", outOfRange + L"0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frequency << " kHz, " << WideToUtf8(c.typed));
+        Pen().m_fFrequency = c.frequency;
+        Pen().m_fQPulseWidth = 10.0f;
+        CardChanged();
+        const size_t asked = m_operator.Transcript().size();
+        if (!c.warning.IsEmpty()) {
+            m_operator.ExpectMessageBox(c.warning.StdString(), IDOK);
+        }
+        Type(IDC_EDIT_PULSE, c.typed);
+        EXPECT_FLOAT_EQ(Pen().m_fQPulseWidth, static_cast<float>(_wtof(c.typed)));
+        EXPECT_FLOAT_EQ(Pen().m_fFrequency, c.frequency);
+        const auto transcript = m_operator.Transcript();
+        ASSERT_EQ(transcript.size(), asked + (c.warning.IsEmpty() ? 0 : 1));
+        if (!c.warning.IsEmpty()) {
+            EXPECT_EQ(transcript.back().text, c.warning.StdString());
+            EXPECT_EQ(transcript.back().type & MB_ICONMASK, MB_ICONEXCLAMATION);
+        }
+    }
 }
 
 TEST_F(PenEditorTest, UseDefaultCheckBoxAppliesTheFramesDefaultPen) {
@@ -222,14 +257,47 @@ TEST_F(PenEditorTest, PenButtonIsOnlyPickedUntilApplyPen) {
 
     ClickEditor(IDC_BTN_APPLY_PEN_NO);
     EXPECT_EQ(shape.GetPenIndex(), 3);
-    EXPECT_EQ(Panel().m_nCurPen, 3);
+    EXPECT_EQ(Panel().GetCurrentPen(), 3);
     EXPECT_EQ(FieldText(IDC_EDIT_PEN_NO), CString(L"3"));
     EXPECT_EQ(FieldText(IDC_EDIT_PEN_NAME), Pens()[3].m_strName);
 }
 
+TEST_F(PenEditorTest, EachPenButtonPicksItsOwnPen) {
+    const int buttons[] = {IDC_BTN_PEN_0, IDC_BTN_PEN_1, IDC_BTN_PEN_2, IDC_BTN_PEN_3,
+                           IDC_BTN_PEN_4, IDC_BTN_PEN_5, IDC_BTN_PEN_6, IDC_BTN_PEN_7};
+    for (int pen = 7; pen >= 0; --pen) {
+        ClickEditor(buttons[pen]);
+        ClickEditor(IDC_BTN_APPLY_PEN_NO);
+        EXPECT_EQ(FieldText(IDC_EDIT_PEN_NO), CString(WinFormat(L"%d", pen)));
+    }
+}
+
+TEST_F(PenEditorTest, EveryWayOfApplyingAPenRaisesTheFramesPenChangedFlag) {
+    SelectFirstShape();
+    const struct {
+        const char* way;
+        std::function<void()> apply;
+    } ways[] = {
+        {"list double-click", [&] { ClickRow(2, 2, markui::MouseButton::Left, true); }},
+        {"switch double-click", [&] { ClickRow(2, 1, markui::MouseButton::Left, true); }},
+        {"pen button and apply",
+         [&] {
+             ClickEditor(IDC_BTN_PEN_3);
+             ClickEditor(IDC_BTN_APPLY_PEN_NO);
+         }},
+        {"parameter library", [&] { PickFromLibrary(1); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        Frame().SetFramePenChanged(false);
+        way.apply();
+        EXPECT_TRUE(Frame().IsFramePenChanged());
+    }
+}
+
 TEST_F(PenEditorTest, PenButtonsShowThePenColours) {
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(Editor().m_penButtons[static_cast<size_t>(i)].GetColor(), Pens()[i].m_dwColor)
+        EXPECT_EQ(CDlgMarkMgrChildTestApi(Editor()).PenButton(i).GetColor(), Pens()[i].m_dwColor)
             << i;
     }
 }
@@ -245,7 +313,7 @@ TEST_F(PenEditorTest, PenNameButtonRenamesThePen) {
     EXPECT_TRUE(ok->Delivered()) << ok->Reason();
     EXPECT_EQ(Pen().m_strName, CString(L"Wood"));
     EXPECT_EQ(FieldText(IDC_EDIT_PEN_NAME), CString(L"Wood"));
-    EXPECT_EQ(Panel().m_list.GetItemText(1, 2), CString(L"Wood"));
+    EXPECT_EQ(List().GetItemText(1, 2), CString(L"Wood"));
 }
 
 TEST_F(PenEditorTest, SetAsDefaultStoresThePenAsEntry000) {
@@ -271,20 +339,13 @@ namespace {
 
 TEST_F(PenEditorTest, ParameterLibraryReplacesThePenButKeepsItsColour) {
     Pen().m_dwColor = 0x00ABCDEF;
-    const WindowRef library = WindowRef::Class("CDlgParamsLibrary");
-    auto open = markui::input::Click(WindowRef::Of(Editor()), IDC_BUTTON_SELECT_PARAM);
-    auto row = markui::input::ListClick(library, 1001, 0, 0);  // "Steel engrave"
-    auto ok = markui::input::Click(library, IDOK);
-    Pump();
-    for (const auto& input : {open, row, ok}) {
-        EXPECT_TRUE(input->Delivered()) << input->Reason();
-    }
+    PickFromLibrary(0);  // "Steel engrave"
     EXPECT_EQ(Pen().m_strName, CString(L"Steel engrave"));
     EXPECT_EQ(Pen().m_nPower, 90);
     EXPECT_EQ(Pen().m_nMachineCount, 3);
     EXPECT_EQ(Pen().m_dwColor, 0x00ABCDEFu);
     EXPECT_EQ(FieldText(IDC_EDIT_POWER), CString(L"90"));
-    EXPECT_EQ(Panel().m_list.GetItemText(1, 2), CString(L"Steel engrave"));
+    EXPECT_EQ(List().GetItemText(1, 2), CString(L"Steel engrave"));
 }
 
 }  // namespace

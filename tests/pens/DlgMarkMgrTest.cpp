@@ -1,5 +1,8 @@
 // The pen list panel: columns, swatches, selection, double-click, context menu, rights, closing.
 
+#include <algorithm>
+
+#include "pens/LaserType.h"
 #include "tests/pens/PenPanelFixture.h"
 
 namespace {
@@ -55,9 +58,8 @@ TEST_F(PenPanelTest, StoredColumnListOrTheDefaultOne) {
         }
         Open();
         EXPECT_EQ(Columns(ListSnapshot()), c.expected);
-        EXPECT_EQ(Panel().m_list.GetItemCount(), static_cast<int>(Pens().size()));
-        m_panel->DestroyWindow();
-        m_panel.reset();
+        EXPECT_EQ(List().GetItemCount(), static_cast<int>(Pens().size()));
+        Close();
     }
 }
 
@@ -78,24 +80,24 @@ TEST_F(PenPanelTest, SwatchTextIsWhiteUpToBrightness128) {
     Pens()[1].m_dwColor = 0x00FFFF;
     Pens()[2].m_dwColor = 0x808080;
     Open();
-    EXPECT_EQ(Panel().m_list.GetCellBkColor(1, 0), 0x00FFFFu);
-    EXPECT_EQ(Panel().m_list.GetCellTextColor(1, 0), 0x000000u);
-    EXPECT_EQ(Panel().m_list.GetCellBkColor(2, 0), 0x808080u);
-    EXPECT_EQ(Panel().m_list.GetCellTextColor(2, 0), 0xFFFFFFu);
+    EXPECT_EQ(List().GetCellBkColor(1, 0), 0x00FFFFu);
+    EXPECT_EQ(List().GetCellTextColor(1, 0), 0x000000u);
+    EXPECT_EQ(List().GetCellBkColor(2, 0), 0x808080u);
+    EXPECT_EQ(List().GetCellTextColor(2, 0), 0xFFFFFFu);
 }
 
 TEST_F(PenPanelTest, ClickSelectsThePenAndLoadsTheEditor) {
     Open();
     ClickRow(2, 2);
-    EXPECT_EQ(Panel().m_nCurPen, 2);
+    EXPECT_EQ(Panel().GetCurrentPen(), 2);
     EXPECT_EQ(FieldText(IDC_EDIT_PEN_NO), CString(L"2"));
     EXPECT_EQ(FieldText(IDC_EDIT_PEN_NAME), Pens()[2].m_strName);
     EXPECT_EQ(FieldText(IDC_EDIT_POWER), CString(WinFormat(L"%d", Pens()[2].m_nPower)));
     const UINT display = LVIS_SELECTED | LVIS_DROPHILITED;
-    EXPECT_EQ(Panel().m_list.GetItemState(2, display), display);
+    EXPECT_EQ(List().GetItemState(2, display), display);
     ClickRow(1, 0);
-    EXPECT_EQ(Panel().m_list.GetItemState(2, LVIS_DROPHILITED), 0u);
-    EXPECT_EQ(Panel().m_list.GetItemState(1, display), display);
+    EXPECT_EQ(List().GetItemState(2, LVIS_DROPHILITED), 0u);
+    EXPECT_EQ(List().GetItemState(1, display), display);
 }
 
 TEST_F(PenPanelTest, DoubleClickOnSwitchTogglesWithoutApplyingElsewhereApplies) {
@@ -107,7 +109,7 @@ TEST_F(PenPanelTest, DoubleClickOnSwitchTogglesWithoutApplyingElsewhereApplies) 
     ClickRow(other, 1, MouseButton::Left, true);  // column 1: the switch
     EXPECT_EQ(Pens()[other].m_nSwitch, 0);
     EXPECT_EQ(shape.GetPenIndex(), shapePen);
-    EXPECT_EQ(Panel().m_list.GetItemText(other, 1), Text(L"IDS_SWITCH_OFF"));
+    EXPECT_EQ(List().GetItemText(other, 1), Text(L"IDS_SWITCH_OFF"));
     ClickRow(other, 1, MouseButton::Left, true);
     EXPECT_EQ(Pens()[other].m_nSwitch, 1);
 
@@ -164,7 +166,7 @@ TEST_F(PenPanelTest, WithoutPenRightEverythingIsLockedAndNothingApplies) {
     ClickRow(other, 2, MouseButton::Left, true);
     EXPECT_EQ(shape.GetPenIndex(), shapePen);
     // A single click still selects the pen; the right-click menu does not open.
-    EXPECT_EQ(Panel().m_nCurPen, other);
+    EXPECT_EQ(Panel().GetCurrentPen(), other);
     auto right = markui::input::ListClick(markui::WindowRef::Of(Panel()), IDC_LIST_PEN, other, 0,
                                           MouseButton::Right);
     Pump();
@@ -174,11 +176,98 @@ TEST_F(PenPanelTest, WithoutPenRightEverythingIsLockedAndNothingApplies) {
 TEST_F(PenPanelTest, ClosingStoresTheListHeight) {
     MainStore().SetInt(L"CDlgMarkMgr", L"ListHeight", 210);
     Open();
-    EXPECT_EQ(Panel().m_nListHeight, 210);
+    EXPECT_EQ(PanelApi().ListHeight(), 210);
     MainStore().SetInt(L"CDlgMarkMgr", L"ListHeight", 0);
     Deliver(markui::input::Send(markui::WindowRef::Of(Panel()), WM_CLOSE));
     EXPECT_EQ(MainStore().GetInt(L"CDlgMarkMgr", L"ListHeight", -1), 210);
-    EXPECT_EQ(Panel().m_pCardPar, nullptr);
+    EXPECT_EQ(PanelApi().CardPar(), nullptr);
+}
+
+// A Chinese character (CJK ideographs and punctuation, full-width forms) anywhere in the text.
+bool HasChinese(const std::wstring& text) {
+    return std::any_of(text.begin(), text.end(), [](wchar_t c) {
+        return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
+               (c >= 0xFF00 && c <= 0xFFEF);
+    });
+}
+
+// Every text of the pen windows comes from the language service: in English none of the
+// templates' Chinese defaults and none of the editor's messages are left.
+TEST_F(PenPanelTest, InEnglishNoChineseTextRemains) {
+    ASSERT_TRUE(m_station->SetLanguage(L"en"));
+    MainStore().SetInt(L"CDlgMarkMgr", L"PenInfoCount", 2);
+    MainStore().SetInt(L"CDlgMarkMgr", L"PenInfo_0_Type", 0);
+    MainStore().SetInt(L"CDlgMarkMgr", L"PenInfo_0_Width", 40);
+    MainStore().SetInt(L"CDlgMarkMgr", L"PenInfo_1_Type", 24);  // variable corner delay
+    MainStore().SetInt(L"CDlgMarkMgr", L"PenInfo_1_Width", 100);
+    DialogStore().SetInt(L"MARKMGR", L"UseDefaultParam", 0);
+    tagCardPar& card = Card();
+    card.m_wLaserType = static_cast<uint16_t>(LaserType::MillisecondPulse);
+    card.m_fMinFreq = 0.0f;
+    Pens()[1].m_nPower = 50;
+    Pens()[1].m_fFrequency = 100.0f;
+    Open();
+    ClickRow(1, 0);
+    const std::string panel = markui::SnapshotWindow(Panel().GetSafeHwnd()).dump();
+    EXPECT_FALSE(HasChinese(Utf8ToWide(panel))) << panel;
+
+    // A pulse width above its bound, a Q pulse width out of range and a refused pen.
+    m_operator.ExpectMessageBox(L"IDS_PULSE_WIDTH_ABOVE_MAX", IDOK);
+    Type(IDC_EDIT_PULSE, L"3");
+    card.m_wLaserType = static_cast<uint16_t>(LaserType::QPulseCurrent);
+    Pens()[1].m_fFrequency = 50.0f;
+    CardChanged();
+    m_operator.ExpectMessageBox(L"IDS_QPULSE_OUT_OF_RANGE", IDOK);
+    Type(IDC_EDIT_PULSE, L"25");
+    card.m_wLaserType = static_cast<uint16_t>(LaserType::FixedPulse);
+    CardChanged();
+    m_operator.ExpectMessageBox(L"IDS_PENPAR_FAULT_POWERHIGH", IDOK);
+    Type(IDC_EDIT_POWER, L"101");
+    const auto transcript = m_operator.Transcript();
+    EXPECT_EQ(transcript.size(), 3u);
+    for (const auto& question : transcript) {
+        EXPECT_FALSE(HasChinese(question.text)) << WideToUtf8(question.text);
+    }
+}
+
+// Switching documents refills the list with the new document's pens and reloads the editor
+// from them, so a commit changes the pen the operator is looking at; closing every document
+// empties the list.
+TEST_F(PenPanelTest, ListAndEditorFollowTheActiveDocument) {
+    Open();
+    ClickRow(1, 0);
+    std::vector<CBaseDoc*> docs;
+    Frame().GetAllBaseDocs(docs);
+    ASSERT_GE(docs.size(), 2u);
+    ASSERT_EQ(docs[0], &Doc());
+    std::vector<tagPenPar>& first = docs[0]->GetPenList();
+    std::vector<tagPenPar>& second = docs[1]->GetPenList();
+    ASSERT_NE(first.size(), second.size());
+    ASSERT_GE(second.size(), 2u);
+    second[0].m_dwColor = 0x123456;
+    second[1].m_strName = L"Second document's pen";
+    second[1].m_nPower = 77;
+    const tagPenPar firstPen = first[1];
+
+    ASSERT_TRUE(Frame().SetActiveBaseDoc(docs[1]));
+    Pump();
+    EXPECT_EQ(List().GetItemCount(), static_cast<int>(second.size()));
+    EXPECT_EQ(List().GetItemText(1, 2), second[1].m_strName);
+    EXPECT_EQ(FieldText(IDC_EDIT_PEN_NO), CString(L"1"));
+    EXPECT_EQ(FieldText(IDC_EDIT_PEN_NAME), second[1].m_strName);
+    EXPECT_EQ(FieldText(IDC_EDIT_POWER), CString(L"77"));
+    EXPECT_EQ(CDlgMarkMgrChildTestApi(Editor()).PenButton(0).GetColor(), 0x123456u);
+
+    Type(IDC_EDIT_POWER, L"55");
+    EXPECT_EQ(second[1].m_nPower, 55);
+    EXPECT_EQ(penstest::StoredText(first[1]), penstest::StoredText(firstPen));
+
+    for (CBaseDoc* doc : docs) {
+        doc->SetModifiedFlag(false);  // closes without a question
+    }
+    Frame().CloseEveryBaseDoc(1);
+    Pump();
+    EXPECT_EQ(List().GetItemCount(), 0);
 }
 
 TEST_F(PenPanelTest, RedLightMessageAnswersOnlyForNoOwner) {
@@ -247,7 +336,7 @@ TEST_F(PenPanelTest, PanelScrollsOverListAndEditor) {
     Open();
     CRect editor;
     Editor().GetWindowRect(&editor);
-    const int content = Panel().m_nListHeight + editor.Height();
+    const int content = PanelApi().ListHeight() + editor.Height();
     Panel().MoveWindow(0, 0, 200, 300);  // shorter than list and editor: the host docks it so
     Pump();
     SCROLLINFO info{};
@@ -276,7 +365,7 @@ TEST_F(PenPanelTest, PanelScrollsOverListAndEditor) {
     for (const Step& step : steps) {
         Deliver(markui::input::Scroll(markui::WindowRef::Of(Panel()), 0, step.code));
         EXPECT_EQ(Panel().GetScrollPos(SB_VERT), step.position) << step.code;
-        EXPECT_EQ(editorTop(), Panel().m_nListHeight - step.position) << step.code;
+        EXPECT_EQ(editorTop(), PanelApi().ListHeight() - step.position) << step.code;
     }
     // The editor hands its wheel turns to the panel.
     Deliver(markui::input::Wheel(markui::WindowRef::Of(Editor()), 0, -WHEEL_DELTA));
@@ -294,11 +383,55 @@ TEST_F(PenPanelTest, BaseClassPointerReachesTheEditorsControlsAndDataExchange) {
     CString text;
     field->GetWindowText(text);
     EXPECT_EQ(text, CString(L"2"));
-    EXPECT_EQ(base->GetDlgItem(IDC_LIST_PEN), &Panel().m_list);
+    EXPECT_EQ(base->GetDlgItem(IDC_LIST_PEN), &List());
     field->SetWindowText(L"3");
     EXPECT_TRUE(base->UpdateData(TRUE));
     base->GetDlgItem(IDC_EDIT_PEN_NO)->SetWindowText(L"");
     EXPECT_TRUE(base->UpdateData(FALSE));
     base->GetDlgItem(IDC_EDIT_PEN_NO)->GetWindowText(text);
     EXPECT_EQ(text, CString(L"3"));
+}
+
+// Each host dialog runs with the host's parameter-dialog module as the current resource module,
+// and the module before it is current again once the dialog has ended, whatever its answer.
+TEST_F(PenPanelTest, HostDialogsRunInTheirOwnResourceModule) {
+    SelectFirstShape();  // the column command needs a selection
+    Open();
+    const HINSTANCE before = AfxGetResourceHandle();
+    ASSERT_NE(before, m_station->GetParamDlgModule());
+    const struct {
+        const char* dialog;
+        int editorButton;  // 0: the list's column command
+        int answer;
+    } cases[] = {
+        {"CDlgPenPar", IDC_BUTTON_ADV_PARAM, IDOK},
+        {"CDlgPenPar", IDC_BUTTON_ADV_PARAM, IDCANCEL},
+        {"CDlgDisplayPt", IDC_BUTTON_FACULA, IDOK},
+        {"CDlgParamsLibrary", IDC_BUTTON_SELECT_PARAM, IDCANCEL},
+        {"CDlgSelectCol", 0, IDCANCEL},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        HINSTANCE whileOpen = nullptr;
+        markui::InputResult answer;
+        // Queued behind the command that opens the dialog, so that it runs inside the dialog.
+        auto script = [&] {
+            platform::PostThreadTask(GetCurrentThreadId(), [&] {
+                whileOpen = AfxGetResourceHandle();
+                answer = markui::input::Click(markui::WindowRef::Class(c.dialog), c.answer);
+            });
+        };
+        if (c.editorButton != 0) {
+            auto open = markui::input::Click(markui::WindowRef::Of(Editor()), c.editorButton);
+            platform::PostThreadTask(GetCurrentThreadId(), script);
+            Pump();
+            EXPECT_TRUE(open->Delivered()) << open->Reason();
+        } else {
+            ChooseColumns(Panel(), script);
+        }
+        ASSERT_TRUE(answer);
+        EXPECT_TRUE(answer->Delivered()) << answer->Reason();
+        EXPECT_EQ(whileOpen, m_station->GetParamDlgModule());
+        EXPECT_EQ(AfxGetResourceHandle(), before);
+    }
 }

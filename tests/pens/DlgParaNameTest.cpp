@@ -46,7 +46,7 @@ const WindowRef kDialog = WindowRef::Template(IDD_DLG_PARA_NAME);
 
 TEST_F(DlgParaNameTest, OpensOnTheNameInLargeArialAndCancelKeepsIt) {
     CDlgParaName dialog;
-    EXPECT_EQ(dialog.m_strName, CString(L"Default"));
+    EXPECT_EQ(dialog.GetName(), CString(L"Default"));
     bool checked = false;
     WhileOpen([&] {
         checked = true;
@@ -72,18 +72,18 @@ TEST_F(DlgParaNameTest, OpensOnTheNameInLargeArialAndCancelKeepsIt) {
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     EXPECT_TRUE(cancel->Delivered()) << cancel->Reason();
     EXPECT_TRUE(checked);
-    EXPECT_EQ(dialog.m_strName, CString(L"Default"));
+    EXPECT_EQ(dialog.GetName(), CString(L"Default"));
 }
 
 TEST_F(DlgParaNameTest, OkTakesTheTypedNameEvenWhenEmpty) {
     for (const wchar_t* typed : {L"Wood 3mm", L""}) {
         CDlgParaName dialog;
-        dialog.m_strName = L"Steel";
+        dialog.SetName(L"Steel");
         markui::input::EnterText(kDialog, IDC_EDIT_PARA_NAME, typed);
         auto ok = markui::input::Click(kDialog, IDOK);
         EXPECT_EQ(dialog.DoModal(), IDOK);
         EXPECT_TRUE(ok->Delivered()) << ok->Reason();
-        EXPECT_EQ(dialog.m_strName, CString(typed));
+        EXPECT_EQ(dialog.GetName(), CString(typed));
     }
 }
 

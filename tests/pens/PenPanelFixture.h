@@ -17,17 +17,19 @@
 #include "host/Lang.h"
 #include "pens/DlgMarkMgr.h"
 #include "pens/DlgMarkMgrChild.h"
-#include "platform/windows/Input.h"
 #include "platform/runtime/MessageQueue.h"
 #include "platform/runtime/ScriptedOperator.h"
-#include "platform/windows/Snapshot.h"
 #include "platform/runtime/Thread.h"
+#include "platform/windows/Input.h"
+#include "platform/windows/Snapshot.h"
 #include "res/DlgMarkMgr.h"
 #include "res/DlgMarkMgrChild.h"
 #include "sim/documents/SimDoc.h"
 #include "sim/frame/SimFrame.h"
-#include "tests/support/SimTestStation.h"
+#include "tests/pens/DlgMarkMgrChildTestApi.h"
+#include "tests/pens/DlgMarkMgrTestApi.h"
 #include "tests/pens/PensFixture.h"
+#include "tests/support/SimTestStation.h"
 
 class PenPanelTest : public ::testing::Test {
 public:
@@ -46,12 +48,7 @@ protected:
         m_operator.SetKeyLookup(
             [](const std::wstring& key) { return CLang::Instance()->GetString(key).StdString(); });
     }
-    ~PenPanelTest() override {
-        if (m_panel) {
-            m_panel->DestroyWindow();
-            markui::PumpMessages();
-        }
-    }
+    ~PenPanelTest() override { Close(); }
 
     sim::CSimFrame& Frame() { return m_station->GetFrame(); }
     sim::CSimDoc& Doc() { return *dynamic_cast<sim::CSimDoc*>(Frame().GetActiveBaseDoc()); }
@@ -66,11 +63,23 @@ protected:
         ASSERT_TRUE(m_station.Started());
         m_panel = std::make_unique<CDlgMarkMgr>(&Frame());
         ASSERT_TRUE(m_panel->Create(IDD_DLG_MARK_MGR, &Frame()));
-        ASSERT_NE(m_panel->m_pChild, nullptr);
+        ASSERT_NE(PanelApi().Editor(), nullptr);
+        Frame().SetMarkMgrPanel(m_panel.get());
         Pump();
     }
+    // Undocks and destroys the panel.
+    void Close() {
+        if (m_panel) {
+            Frame().SetMarkMgrPanel(nullptr);
+            m_panel->DestroyWindow();
+            markui::PumpMessages();
+            m_panel.reset();
+        }
+    }
     CDlgMarkMgr& Panel() { return *m_panel; }
-    CDlgMarkMgrChild& Editor() { return *m_panel->m_pChild; }
+    CDlgMarkMgrTestApi PanelApi() { return CDlgMarkMgrTestApi(*m_panel); }
+    CDlgMarkMgrChild& Editor() { return *PanelApi().Editor(); }
+    CReportCtrl& List() { return PanelApi().List(); }
 
     // Reloads the editor after a test changed the card, as the control bar does.
     void CardChanged() {
@@ -104,7 +113,7 @@ protected:
     bool Enabled(int id) { return Editor().GetDlgItem(id)->IsWindowEnabled() != FALSE; }
     bool Visible(int id) { return Editor().GetDlgItem(id)->IsWindowVisible() != FALSE; }
 
-    nlohmann::json ListSnapshot() { return markui::SnapshotWindow(Panel().m_list.GetSafeHwnd()); }
+    nlohmann::json ListSnapshot() { return markui::SnapshotWindow(List().GetSafeHwnd()); }
 
     // Selects shape 0 of the active document so that applying a pen has a target.
     CBaseShape& SelectFirstShape() {

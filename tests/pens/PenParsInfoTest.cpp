@@ -64,7 +64,7 @@ TEST_F(PenParsInfoTest, CaptionCellAndWidthOfEveryType) {
         {15, L"<IDC_STATIC_STEP_DELAY>", L"101", 100},
         {16, L"", L"", 80},
         {23, L"", L"", 80},
-        {24, L"<IDS_LASER_CORNERDELAY_VARIABLE>", L"是", 100},
+        {24, L"<IDS_LASER_CORNERDELAY_VARIABLE>", L"<IDS_VAR_CORNER_DELAY_ON>", 100},
         {25, L"<IDS_LASER_MOPA_PULSE_WIDTH>", L"10", 100},
         {26, L"<IDS_LASER_ENABLE VOLTAGE OUTPUT>", L"5", 100},
         {27, L"", L"", 80},
@@ -90,7 +90,7 @@ TEST_F(PenParsInfoTest, SwitchOtherThanOneAndFixedCornerDelayReadAsOff) {
         pen.m_nSwitch = value;
         EXPECT_EQ(switchColumn.GetValue(pen, 0), CString(L"<IDS_SWITCH_OFF>")) << value;
     }
-    EXPECT_EQ(cornerColumn.GetValue(pen, 0), CString(L"否"));
+    EXPECT_EQ(cornerColumn.GetValue(pen, 0), CString(L"<IDS_VAR_CORNER_DELAY_OFF>"));
 }
 
 }  // namespace

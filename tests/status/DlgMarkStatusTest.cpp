@@ -6,6 +6,7 @@
 #include "host/BaseDoc.h"
 #include "host/BaseShape.h"
 #include "sim/documents/SimDoc.h"
+#include "tests/status/DlgMarkStatusTestApi.h"
 #include "tests/status/StatusFixture.h"
 
 using markui::WindowRef;
@@ -19,7 +20,7 @@ const WindowRef kStatus = WindowRef::Class("CDlgMarkStatus");
 
 class DlgMarkStatusTest : public StatusWindowTest {
 protected:
-    void SetUp() override { CDlgMarkStatus::ResetPlacementMemory(); }
+    void SetUp() override { CDlgMarkStatusTestApi::ResetPlacementMemory(); }
 
     // The parameter set of the active document asks (or not) to continue before stopping.
     void SetAskToContinue(bool bAsk) {
@@ -144,7 +145,7 @@ TEST_F(DlgMarkStatusTest, EscStopsWithoutAQuestionInRedLightModeOrWhenTheSetDoes
         StartEveryCard();
         ASSERT_TRUE(WaitForEveryCard(2));
         CDlgMarkStatus dlg(&m_owner, m_rcView, false);
-        dlg.m_bRedLightMode = bRedLight;
+        dlg.SetRedLightMode(bRedLight);
         input::Key(kStatus, VK_ESCAPE);
         EXPECT_EQ(dlg.DoModal(), IDCANCEL);
         EXPECT_TRUE(WaitForEveryCard(5));
@@ -179,7 +180,7 @@ TEST_F(DlgMarkStatusTest, ArrowKeysMoveTheSelectionByTheStepInRedLightModeOnly) 
             RectF before;
             ASSERT_TRUE(pDoc->GetShapesRect(before, true));
             CDlgMarkStatus dlg(&m_owner, m_rcView, false);
-            dlg.m_bRedLightMode = bRedLight;
+            dlg.SetRedLightMode(bRedLight);
             auto key = input::Key(kStatus, k.key);
             m_owner.m_poll = [&](int) { return key->Delivered(); };
             EXPECT_EQ(dlg.DoModal(), IDOK);
@@ -195,7 +196,7 @@ TEST_F(DlgMarkStatusTest, ArrowKeysWithoutADocumentDoNothing) {
     Frame().CloseEveryBaseDoc(1);
     ASSERT_EQ(Frame().GetActiveBaseDoc(), nullptr);
     CDlgMarkStatus dlg(&m_owner, m_rcView, false);
-    dlg.m_bRedLightMode = true;
+    dlg.SetRedLightMode(true);
     auto key = input::Key(kStatus, VK_LEFT);
     m_owner.m_poll = [&](int) { return key->Delivered(); };
     EXPECT_EQ(dlg.DoModal(), IDOK);
@@ -247,7 +248,7 @@ TEST_F(DlgMarkStatusTest, ButtonReadsMarkOrStopFromTheLanguageService) {
             return true;
         };
         CDlgMarkStatus dlg(&m_owner, m_rcView, false);
-        dlg.m_bMarkCaption = bMark;
+        dlg.SetMarkCaption(bMark);
         EXPECT_EQ(dlg.DoModal(), IDOK);
         EXPECT_EQ(strCaption, m_station->GetLang().GetString(bMark ? L"IDS_MARK" : L"STOP"));
     }
