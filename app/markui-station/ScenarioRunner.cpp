@@ -307,15 +307,17 @@ std::string CScenarioRunner::Act(const SScenarioStep& step) {
     }
     if (step.verb == "menu") {
         action["action"] = "menu";
-        action["item"] = Number(args[1]);
+        action["item"] = MenuCommandId(args[1]).value_or(0);
         return m_host.Input(action);
     }
-    const long long id = Number(args[1]);
-    const json* control = FindControlNode(*window, id);
+    const json* owner = nullptr;
+    const json* control = FindControlNode(*window, args[1], &owner);
     if (control == nullptr) {
         return "no control " + args[1] + " in " + args[0];
     }
-    action["control"] = id;
+    // The control's own dialog: the door looks the id up there, where it is unique.
+    action["window"] = NodeHandle(*owner);
+    action["control"] = NodeId(*control);
     if (step.verb == "click") {
         action["action"] = "click";
         return m_host.Input(action);
@@ -411,7 +413,7 @@ std::string CScenarioRunner::CheckWindow(const std::vector<std::string>& e) {
         const std::string caption = NodeText(*window);
         return caption == e[2] ? "" : "expected " + Quote(e[2]) + ", got " + Quote(caption);
     }
-    const json* control = FindControlNode(*window, Number(e[2]));
+    const json* control = FindControlNode(*window, e[2]);
     if (control == nullptr) {
         return "no control " + e[2] + " in " + e[1];
     }

@@ -4,13 +4,15 @@
 #include "app/markui-station/Station.h"
 #include "app/markui-station/StationPrograms.h"
 #include "app/markui-station/StationSignals.h"
+#include "app/markui-station/WindowQuery.h"
 #include "console/ConsoleBridge.h"
 #include "console/ConsoleServer.h"
-#include "platform/windows/App.h"
-#include "platform/text/CodePage.h"
-#include "platform/text/FileSystem.h"
 #include "platform/runtime/Thread.h"
 #include "platform/runtime/UiThread.h"
+#include "platform/text/CodePage.h"
+#include "platform/text/FileSystem.h"
+#include "platform/windows/App.h"
+#include "res/ResourceNames.h"
 
 using nlohmann::json;
 
@@ -42,6 +44,39 @@ uint32_t MainWindowHandle() {
     return main != nullptr ? HwndId(main->GetSafeHwnd()) : 0;
 }
 
+// The resource names of the controls, by template id ("0": the dialog results every dialog
+// shares), so the page can show each control's name beside its number.
+json ControlNames() {
+    json names = json::object();
+    for (const markui::SResourceName& entry : markui::ResourceNames()) {
+        json& dialog = names[std::to_string(entry.dialog)];
+        const std::string id = std::to_string(entry.id);
+        if (!dialog.contains(id)) {
+            dialog[id] = entry.name;
+        }
+    }
+    return names;
+}
+
+// Input from the page or another client may name its window, control and menu command as a
+// scenario does; the input door takes handles and numbers. The names are looked up in the
+// state the page sees.
+json ActByName(CChangeHub& hub, CConsoleBridge& bridge, json action) {
+    const auto named = [&](const char* field) {
+        auto found = action.find(field);
+        return found != action.end() && found->is_string();
+    };
+    if (action.is_object() && action.value("kind", json()) == "input" &&
+        (named("window") || named("control") || named("item"))) {
+        const json state = json::parse(hub.Snapshot().data).value("state", json::object());
+        const std::string why = ResolveInputNames(state, action);
+        if (!why.empty()) {
+            return {{"ok", false}, {"error", why}};
+        }
+    }
+    return bridge.Act(action);
+}
+
 }  // namespace
 
 int ServeStation(const SStationOptions& options) {
@@ -67,7 +102,8 @@ int ServeStation(const SStationOptions& options) {
                        {"lang", options.lang},
                        {"home", station.Folder()},
                        {"windows", station.Windows().Opened()},
-                       {"mainWindow", MainWindowHandle()}});
+                       {"mainWindow", MainWindowHandle()},
+                       {"controlNames", ControlNames()}});
     bridge.PublishNow();
 
     CConsoleServer::SOptions serverOptions;
@@ -75,7 +111,8 @@ int ServeStation(const SStationOptions& options) {
     serverOptions.port = options.port;
     serverOptions.extraHosts = options.allowHosts;
     CConsoleServer server(
-        hub, [&bridge](const json& action) { return bridge.Act(action); }, serverOptions);
+        hub, [&hub, &bridge](const json& action) { return ActByName(hub, bridge, action); },
+        serverOptions);
     if (!server.Start()) {
         std::fprintf(stderr, "markui-station: %s\n", server.Error().c_str());
         return 1;
