@@ -13,8 +13,9 @@ class CScenarioRunner {
 public:
     using Output = std::function<void(const std::string& line)>;
 
-    // lang: the windows' language unless the scenario says otherwise ("zh" or "en").
-    CScenarioRunner(IScenarioHost& host, Output output, std::string lang = "zh");
+    // lang: the windows' language unless the scenario says otherwise ("zh" or "en"; empty:
+    // the station's configuration decides).
+    CScenarioRunner(IScenarioHost& host, Output output, std::string lang = "");
 
     // Runs every step in order and stops at the first that fails. Returns 0 when every step
     // held, 1 otherwise.

@@ -122,6 +122,10 @@ std::string CStation::Start(const std::string& folder, const std::vector<SScenar
     return "";
 }
 
+std::string CStation::Language() {
+    return m_sim ? Narrow(m_sim->GetLang().GetLanguage().StdString()) : "";
+}
+
 void CStation::Stop() {
     if (!m_sim) {
         return;

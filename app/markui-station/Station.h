@@ -33,7 +33,8 @@ public:
     static std::vector<SimCardConfig> StationCards();
 
     // Starts the simulated host in `folder` with `cards` (empty: StationCards) in language
-    // `lang`, then opens the windows. Returns "" or why not.
+    // `lang` ("zh", "en"; empty: as the configuration's "LANGTYPE" says), then opens the
+    // windows. Returns "" or why not.
     std::string Start(const std::string& folder, const std::vector<SScenarioCard>& cards,
                       const std::string& lang, double timeScale);
 
@@ -48,6 +49,8 @@ public:
     CStationWindows& Windows() { return m_windows; }
     // The station folder, native, without a final "/".
     const std::string& Folder() const { return m_folder; }
+    // The language the windows speak: "zh" or "en".
+    std::string Language();
 
 private:
     std::unique_ptr<sim::CSimStation> m_sim;

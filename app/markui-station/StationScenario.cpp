@@ -8,11 +8,11 @@
 #include "app/markui-station/StationPrograms.h"
 #include "app/markui-station/StationScenarioHost.h"
 #include "platform/runtime/Clock.h"
-#include "platform/text/CodePage.h"
-#include "platform/text/FileSystem.h"
 #include "platform/runtime/MessageQueue.h"
 #include "platform/runtime/Thread.h"
 #include "platform/runtime/UiThread.h"
+#include "platform/text/CodePage.h"
+#include "platform/text/FileSystem.h"
 
 namespace {
 

@@ -99,7 +99,7 @@ int ServeStation(const SStationOptions& options) {
     bridge.AddPanel(station.Simulator());
     bridge.AddPanel(station.Document());
     bridge.SetStation({{"title", "markui station"},
-                       {"lang", options.lang},
+                       {"lang", station.Language()},
                        {"home", station.Folder()},
                        {"windows", station.Windows().Opened()},
                        {"mainWindow", MainWindowHandle()},

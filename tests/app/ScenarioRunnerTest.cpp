@@ -203,7 +203,7 @@ TEST(ScenarioRunner, NamesControlsByResourceNameOrCaption) {
     EXPECT_EQ(outcome.status, 0) << outcome.failure;
     const auto input = [](json action) { return "input " + action.dump(); };
     const std::vector<std::string> expected = {
-        "start 0 zh",
+        "start 0 ",
         "card {\"action\":\"timescale\",\"value\":0.01}",
         // The name is looked up in the dialog whose header gives it; a bare number is the
         // first control of that id.
