@@ -44,12 +44,29 @@ std::string CopyTree(const CString& from, const CString& to) {
     return "";
 }
 
+// A folder's native path without its final "/".
+std::string NativeFolder(const CString& folder) {
+    std::string native = ToNativePath(folder.View());
+    while (native.size() > 1 && native.back() == '/') {
+        native.pop_back();
+    }
+    return native;
+}
+
 }  // namespace
 
 CStation::CStation() = default;
 
 CStation::~CStation() {
     Stop();
+}
+
+std::string CStation::AbsoluteHome(const std::string& home) {
+    // The module folder is the station folder once the station starts, and setting it resolves
+    // a relative name against the working folder: the station's own rule, taken early, so that
+    // the folder's files name each other by absolute paths.
+    SetModuleFolder(Wide(home));
+    return NativeFolder(GetModuleFolder());
 }
 
 std::string CStation::PrepareHome(const std::string& home) {
@@ -113,11 +130,7 @@ std::string CStation::Start(const std::string& folder, const std::vector<SScenar
     m_sim = std::move(station);
     m_simulator = std::make_unique<CSimulatorPanel>(m_sim->GetMarkMgr());
     m_document = std::make_unique<CDocumentPanel>(*m_sim);
-    std::string native = ToNativePath(GetModuleFolder().View());
-    while (native.size() > 1 && native.back() == '/') {
-        native.pop_back();
-    }
-    m_folder = native;
+    m_folder = NativeFolder(GetModuleFolder());
     m_windows.Open(*m_sim);
     return "";
 }

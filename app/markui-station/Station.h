@@ -21,6 +21,10 @@ public:
     CStation(const CStation&) = delete;
     CStation& operator=(const CStation&) = delete;
 
+    // The station folder `home` as an absolute native path, without a final "/": a relative
+    // one is taken from the folder the command was typed in (the working folder).
+    static std::string AbsoluteHome(const std::string& home);
+
     // Makes `home` from the sample station when it has no configuration yet. Returns "" or why
     // not.
     static std::string PrepareHome(const std::string& home);

@@ -40,9 +40,10 @@ int RunStationScenario(const SStationOptions& options) {
         return 2;
     }
     const std::string scratch = ScratchFolder();
-    std::string why = CStation::PrepareHome(options.home);
+    const std::string home = CStation::AbsoluteHome(options.home);
+    std::string why = CStation::PrepareHome(home);
     if (why.empty()) {
-        why = CStation::CopyHome(options.home, scratch);
+        why = CStation::CopyHome(home, scratch);
     }
     if (!why.empty()) {
         std::fprintf(stderr, "markui-station: %s\n", why.c_str());

@@ -80,10 +80,11 @@ json ActByName(CChangeHub& hub, CConsoleBridge& bridge, json action) {
 }  // namespace
 
 int ServeStation(const SStationOptions& options) {
-    std::string why = CStation::PrepareHome(options.home);
+    const std::string home = CStation::AbsoluteHome(options.home);
+    std::string why = CStation::PrepareHome(home);
     CStation station;
     if (why.empty()) {
-        why = station.Start(options.home, {}, options.lang, 1.0);
+        why = station.Start(home, {}, options.lang, 1.0);
     }
     if (!why.empty()) {
         std::fprintf(stderr, "markui-station: %s\n", why.c_str());

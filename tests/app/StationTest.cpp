@@ -41,3 +41,10 @@ TEST(Station, SpeaksTheConfiguredLanguageUnlessToldOtherwise) {
         RemoveFolderTree(CString(Utf8ToWide(home)));
     }
 }
+
+TEST(Station, RelativeHomeIsTakenFromTheWorkingFolder) {
+    const std::string absolute = CStation::AbsoluteHome("stations/left/");
+    EXPECT_TRUE(IsAbsolutePath(CString(Utf8ToWide(absolute)))) << absolute;
+    EXPECT_EQ(absolute.substr(absolute.size() - 14), "/stations/left");
+    EXPECT_EQ(CStation::AbsoluteHome("/srv/station"), "/srv/station");
+}
