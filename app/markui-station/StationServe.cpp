@@ -97,6 +97,7 @@ int ServeStation(const SStationOptions& options) {
     // The bridge reads the station's panels: it goes before the station stops.
     auto bridgeOwner = std::make_unique<CConsoleBridge>(hub, op);
     CConsoleBridge& bridge = *bridgeOwner;
+    station.Simulator().SetLanguage(station.Language());
     bridge.AddPanel(station.Simulator());
     bridge.AddPanel(station.Document());
     bridge.SetStation({{"title", "markui station"},
