@@ -1,5 +1,7 @@
 #include "app/markui-station/Station.h"
 
+#include "host/Lang.h"
+#include "platform/runtime/Operator.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/FileSystem.h"
 #include "platform/text/Paths.h"
@@ -137,6 +139,41 @@ std::string CStation::Start(const std::string& folder, const std::vector<SScenar
 
 std::string CStation::Language() {
     return m_sim ? Narrow(m_sim->GetLang().GetLanguage().StdString()) : "";
+}
+
+std::vector<std::string> CStation::ModifiedDocuments() {
+    std::vector<std::string> titles;
+    if (!m_sim) {
+        return titles;
+    }
+    std::vector<CBaseDoc*> docs;
+    m_sim->GetFrame().GetAllBaseDocs(docs);
+    for (CBaseDoc* doc : docs) {
+        if (doc->IsModified()) {
+            titles.push_back(Narrow(doc->GetTitle().StdString()));
+        }
+    }
+    return titles;
+}
+
+bool CStation::ConfirmStop() {
+    if (!m_sim) {
+        return true;
+    }
+    std::vector<CBaseDoc*> docs;
+    m_sim->GetFrame().GetAllBaseDocs(docs);
+    for (CBaseDoc* doc : docs) {
+        if (!doc->IsModified()) {
+            continue;
+        }
+        CString text;
+        text.Format(m_sim->GetLang().GetString(L"DLG_SAVE_CHANGES"), doc->GetTitle().GetString());
+        const int answer = AfxMessageBox(text, MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (answer == IDCANCEL || (answer == IDYES && !doc->DoFileSave())) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void CStation::Stop() {

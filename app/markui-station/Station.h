@@ -42,6 +42,15 @@ public:
     std::string Start(const std::string& folder, const std::vector<SScenarioCard>& cards,
                       const std::string& lang, double timeScale);
 
+    // The titles of the open documents with unsaved changes.
+    std::vector<std::string> ModifiedDocuments();
+
+    // Asks about each document with unsaved changes, as the host asks when it closes: "Save
+    // changes to <title>?" (Yes saves it, No leaves the changes unsaved, Cancel keeps the
+    // station running). Returns true when the station may stop; false after Cancel or a save
+    // that failed. UI thread; the questions go to the operator.
+    bool ConfirmStop();
+
     // Closes the windows as the host closes them (they save their settings), then stops the
     // simulated host. Safe to call more than once.
     void Stop();

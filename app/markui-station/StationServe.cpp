@@ -77,6 +77,27 @@ json ActByName(CChangeHub& hub, CConsoleBridge& bridge, json action) {
     return bridge.Act(action);
 }
 
+// Stopping with unsaved documents asks about them in the console, as a host asks when it
+// closes; the person at the terminal is told where the question is. True when the station may
+// stop.
+bool ConfirmStop(CStation& station) {
+    const size_t unsaved = station.ModifiedDocuments().size();
+    if (unsaved == 0) {
+        return true;
+    }
+    std::printf(
+        "markui-station: %zu document%s unsaved changes: answer in the console (Ctrl+C "
+        "again stops at once without saving)\n",
+        unsaved, unsaved == 1 ? " has" : "s have");
+    std::fflush(stdout);
+    if (station.ConfirmStop()) {
+        return true;
+    }
+    std::puts("markui-station: the station keeps running");
+    std::fflush(stdout);
+    return false;
+}
+
 }  // namespace
 
 int ServeStation(const SStationOptions& options) {
@@ -98,6 +119,7 @@ int ServeStation(const SStationOptions& options) {
     auto bridgeOwner = std::make_unique<CConsoleBridge>(hub, op);
     CConsoleBridge& bridge = *bridgeOwner;
     station.Simulator().SetLanguage(station.Language());
+    station.Document().SetLanguage(station.Language());
     bridge.AddPanel(station.Simulator());
     bridge.AddPanel(station.Document());
     bridge.SetStation({{"title", "markui station"},
@@ -127,14 +149,20 @@ int ServeStation(const SStationOptions& options) {
     MSG ignored;  // the stop signal posts to this thread: it needs its queue from now on
     PeekMessage(&ignored, nullptr, 0, 0, PM_NOREMOVE);
     {
-        CStopSignals signals([uiThread, &op](int) {
-            platform::PostThreadTask(uiThread, [&op] {
+        CStopSignals* watch = nullptr;
+        CStopSignals signals([uiThread, &op, &station, &watch](int) {
+            platform::PostThreadTask(uiThread, [&op, &station, &watch] {
+                if (!ConfirmStop(station)) {
+                    watch->Rearm();
+                    return;
+                }
                 // Questions still open are answered with cancel so the code that asked unwinds
                 // and its modal loops can end with the quit.
                 op.CancelAll();
                 PostQuitMessage(0);
             });
         });
+        watch = &signals;
         platform::RunMessageLoop();
     }
     std::puts("markui-station: stopping");

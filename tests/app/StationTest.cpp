@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/runtime/ScriptedOperator.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/FileSystem.h"
 #include "platform/text/Paths.h"
 #include "tests/support/TestFolder.h"
+
+using nlohmann::json;
 
 namespace {
 
@@ -47,4 +50,74 @@ TEST(Station, RelativeHomeIsTakenFromTheWorkingFolder) {
     EXPECT_TRUE(IsAbsolutePath(CString(Utf8ToWide(absolute)))) << absolute;
     EXPECT_EQ(absolute.substr(absolute.size() - 14), "/stations/left");
     EXPECT_EQ(CStation::AbsoluteHome("/srv/station"), "/srv/station");
+}
+
+namespace {
+
+// A started station in a fresh copy of the sample with the first two documents modified.
+class ModifiedStationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_home = HomeWithLangType(2);
+        ASSERT_EQ(m_station.Start(m_home, {}, "", 0.01), "");
+        m_station.Sim().GetFrame().GetAllBaseDocs(m_docs);
+        ASSERT_GE(m_docs.size(), 3u);
+        m_docs[0]->SetModifiedFlag(true);
+        m_docs[1]->SetModifiedFlag(true);
+    }
+    void TearDown() override {
+        m_station.Stop();
+        RemoveFolderTree(CString(Utf8ToWide(m_home)));
+    }
+
+    std::string m_home;
+    CStation m_station;
+    std::vector<CBaseDoc*> m_docs;
+};
+
+}  // namespace
+
+TEST_F(ModifiedStationTest, StoppingAsksAboutEachUnsavedDocumentAsAHostDoes) {
+    EXPECT_EQ(m_station.ModifiedDocuments(),
+              (std::vector<std::string>{"plate.orzx", "serial.orzx"}));
+    struct Case {
+        int first, second;  // the answers, 0: not asked
+        bool stops;
+        bool firstSaved, secondSaved;
+    };
+    const Case cases[] = {
+        {IDNO, IDNO, true, false, false},
+        {IDYES, IDCANCEL, false, true, false},  // the first is saved before the stop is called off
+        {IDCANCEL, 0, false, false, false},
+        {IDYES, IDYES, true, true, true},
+    };
+    for (const Case& c : cases) {
+        m_docs[0]->SetModifiedFlag(true);
+        m_docs[1]->SetModifiedFlag(true);
+        platform::ScriptedOperator op(platform::GTestFailure());
+        op.ExpectMessageBox(L"Save changes to plate.orzx?", c.first);
+        if (c.second != 0) {
+            op.ExpectMessageBox(L"Save changes to serial.orzx?", c.second);
+        }
+        EXPECT_EQ(m_station.ConfirmStop(), c.stops) << c.first << " " << c.second;
+        EXPECT_EQ(m_docs[0]->IsModified(), !c.firstSaved);
+        EXPECT_EQ(m_docs[1]->IsModified(), !c.secondSaved);
+    }
+}
+
+TEST_F(ModifiedStationTest, DocumentPanelShowsUnsavedChangesAndTheDeviceAndSaves) {
+    CDocumentPanel& panel = m_station.Document();
+    json state = panel.State();
+    EXPECT_EQ(state["title"], "plate.orzx");
+    EXPECT_EQ(state["device"], json({{"id", "SIM-CARD-1"}, {"alias", "Left head"}}));
+    EXPECT_EQ(state["docs"][0]["modified"], true);
+    EXPECT_EQ(state["docs"][2]["modified"], false);
+
+    const std::string path = state["docs"][1]["path"];
+    EXPECT_EQ(panel.Act({{"action", "save"}, {"path", path}}), "");
+    EXPECT_EQ(panel.State()["docs"][1]["modified"], false);
+    EXPECT_EQ(panel.Act({{"action", "save"}, {"path", "docs/none.orzx"}}),
+              "that document is not open");
+    panel.SetLanguage("zh");
+    EXPECT_EQ(panel.Act({{"action", "print"}}), "未知的文档操作“print”");
 }
