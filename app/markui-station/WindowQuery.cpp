@@ -215,6 +215,10 @@ std::string ResolveInputNames(const json& snapshot, json& action) {
     action["window"] = NodeHandle(*node);
     if (namedControl) {
         const std::string controlName = control->get<std::string>();
+        if (markui::LooksLikeResourceName(controlName) &&
+            markui::FindResourceName(controlName) == nullptr) {
+            return "no resource is named \"" + controlName + "\"";
+        }
         const json* owner = nullptr;
         const json* found = FindControlNode(*node, controlName, &owner);
         if (found == nullptr) {

@@ -255,6 +255,8 @@ TEST(ScenarioRunner, ConsoleInputNamesResolveAgainstTheKeyedState) {
          "no window CDlgMarkStatus is open"},
         {{{"window", 20}, {"control", "Remove pen"}}, nullptr, "no control Remove pen in 20"},
         {{{"item", "ID_NOTHING"}}, nullptr, "no menu command is named \"ID_NOTHING\""},
+        {{{"window", 20}, {"control", "IDC_EDIT_PASSES"}}, nullptr,
+         "no resource is named \"IDC_EDIT_PASSES\""},
     };
     for (const Case& c : cases) {
         json action = c.action;
