@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "app/markui-station/WindowQuery.h"
 
@@ -148,6 +149,10 @@ int CScenarioRunner::Run(const CScenario& scenario) {
             outcome += " (" + std::to_string(took) + " ms)";
         }
         m_output(line + " " + outcome);
+        // What the step made the windows ask comes under the step's line.
+        for (const std::string& asked : std::exchange(m_asked, {})) {
+            m_output(asked);
+        }
         for (const std::string& dumped : m_dumps) {
             m_output(dumped);
         }
@@ -171,7 +176,7 @@ int CScenarioRunner::Run(const CScenario& scenario) {
 
 void CScenarioRunner::FlushQuestions() {
     for (const std::string& question : m_host.TakeQuestions()) {
-        m_output("     ? " + question);
+        m_asked.push_back("     ? " + question);
     }
 }
 

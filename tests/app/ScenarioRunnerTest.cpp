@@ -313,7 +313,9 @@ TEST(ScenarioRunner, QuestionsAreTranscribedAndUnexpectedOnesFail) {
     const Outcome outcome = RunText(host, "click 300 1001\nclick 300 1001");
     EXPECT_EQ(outcome.status, 1);
     ASSERT_GE(outcome.transcript.size(), 2u);
-    EXPECT_EQ(outcome.transcript[0], "     ? message box \"Start marking?\" -> yes");
+    // The question comes under the line that made it appear.
+    EXPECT_EQ(outcome.transcript[0].substr(0, 19), "   1 click 300 1001");
+    EXPECT_EQ(outcome.transcript[1], "     ? message box \"Start marking?\" -> yes");
     EXPECT_EQ(outcome.failure,
               "line 1: click 300 1001: unexpected message box \"Door open\" (answered cancel)");
 }
