@@ -1,9 +1,12 @@
 #include "app/markui-station/DocumentPanel.h"
 
+#include "app/markui-station/PanelText.h"
+
 #include "host/BaseView.h"
 #include "host/CardPar.h"
 #include "platform/runtime/Clock.h"
 #include "platform/text/CodePage.h"
+#include "sim/device/SimMarkMgr.h"
 #include "sim/documents/SimDocRender.h"
 #include "sim/frame/SimStation.h"
 
@@ -12,6 +15,10 @@ using nlohmann::json;
 namespace {
 
 constexpr uint32_t kRedrawMs = 1000;
+
+constexpr SPanelText kNotOpen = {"that document is not open", "该文档没有打开"};
+constexpr SPanelText kNotSaved = {"{} could not be saved", "无法保存 {}"};
+constexpr SPanelText kUnknownAction = {"unknown document action \"{}\"", "未知的文档操作“{}”"};
 
 std::string Utf8(const CString& text) {
     return WideToUtf8(text.View());
@@ -55,12 +62,18 @@ json CDocumentPanel::State() {
     for (CBaseDoc* doc : docs) {
         open.push_back({{"title", Utf8(doc->GetTitle())},
                         {"path", Utf8(doc->GetPathName())},
-                        {"active", doc == active}});
+                        {"active", doc == active},
+                        {"modified", doc->IsModified()}});
     }
+    // The device the host marks on unless told otherwise (the control bar's choice).
+    const CString deviceId = frame.GetCurDevID();
+    const CSimCard* card = m_station.GetMarkMgr().GetCard(deviceId);
+    const json device = {{"id", Utf8(deviceId)},
+                         {"alias", card != nullptr ? Utf8(card->GetAlias()) : ""}};
     if (active == nullptr) {
         m_key.clear();
         m_image.clear();
-        return {{"docs", open}, {"title", ""}, {"image", ""}};
+        return {{"docs", open}, {"device", device}, {"title", ""}, {"image", ""}};
     }
     const std::string key = std::to_string(active->GetDocID()) + "/" +
                             std::to_string(frame.GetRefreshCount()) + "/" +
@@ -76,6 +89,7 @@ json CDocumentPanel::State() {
     }
     CBaseView* view = frame.GetActiveBaseView();
     return {{"docs", open},
+            {"device", device},
             {"view", view != nullptr ? HwndId(view->GetSafeHwnd()) : 0u},
             {"title", Utf8(active->GetTitle())},
             {"modified", active->IsModified()},
@@ -83,13 +97,17 @@ json CDocumentPanel::State() {
 }
 
 std::string CDocumentPanel::Act(const json& action) {
-    if (action.value("action", "") != "select") {
-        return "unknown document action \"" + action.value("action", "") + "\"";
+    const std::string what = action.value("action", "");
+    if (what != "select" && what != "save") {
+        return PanelText(m_lang, kUnknownAction, {what});
     }
     sim::CSimFrame& frame = m_station.GetFrame();
     sim::CSimDoc* doc = frame.FindDoc(CString(Utf8ToWide(action.value("path", ""))));
     if (doc == nullptr) {
-        return "that document is not open";
+        return PanelText(m_lang, kNotOpen);
+    }
+    if (what == "save") {
+        return doc->DoFileSave() ? "" : PanelText(m_lang, kNotSaved, {Utf8(doc->GetTitle())});
     }
     frame.SetActiveBaseDoc(doc);
     return "";

@@ -1,8 +1,9 @@
 #pragma once
-// The console's view of the active document: its drawing (as the host's view draws it, shown
-// in the view's window, "view") and the open documents the operator can switch between. Drawn again
-// only when the document, its refreshes or its modified state changed, and at most once a second
-// otherwise.
+// The console's view of the documents: the active document's drawing (as the host's view draws
+// it, shown in the view's window, "view"), the open documents with their unsaved changes, which
+// the operator can switch between and save, and the host's current device. Drawn again only
+// when the document, its refreshes or its modified state changed, and at most once a second
+// otherwise. Its sentences speak the language set with SetLanguage.
 
 #include <cstdint>
 #include <string>
@@ -22,14 +23,19 @@ public:
 
     std::string Name() const override { return "document"; }
     nlohmann::json State() override;
-    // "select" {"path": ...}: makes an open document the active one.
+    // "select" {"path": ...}: makes an open document the active one. "save" {"path": ...}:
+    // saves it.
     std::string Act(const nlohmann::json& action) override;
+
+    // "zh" or "en" (the default): the language of the panel's sentences.
+    void SetLanguage(std::string lang) { m_lang = std::move(lang); }
 
     // Standard base64 of bytes (for the drawing's data URL).
     static std::string Base64(const std::string& bytes);
 
 private:
     sim::CSimStation& m_station;
+    std::string m_lang = "en";
     std::string m_key;    // what the cached drawing was made from
     std::string m_image;  // data URL of the cached drawing
     uint32_t m_drawnAt = 0;

@@ -5,12 +5,15 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "res/ResourceNames.h"
+
 namespace {
 
 // The shape of one command: its words after the verb (or after verb and sub-command).
-// Letters in `form`: W window, C control id, N number, B 0/1, T 0/1/2, F a time-scale factor
-// (above 0, at most 100), S any word, K keys,
-// '?' makes the rest optional, '*' any number of further words.
+// Letters in `form`: W window, C control (id, resource name or caption), I menu command (id
+// or resource name), N number, B 0/1, T 0/1/2, F a time-scale
+// factor (above 0, at most 100), S any word, K keys, '?' makes the rest
+// optional, '*' any number of further words.
 struct SCommandForm {
     const char* name;
     const char* form;
@@ -29,7 +32,7 @@ constexpr SCommandForm kCommands[] = {
     {"type", "WCS", "type WINDOW CONTROL TEXT"},
     {"choose", "WCS", "choose WINDOW CONTROL TEXT|#INDEX"},
     {"list", "WCNN?S", "list WINDOW CONTROL ROW COLUMN [left|right|double]"},
-    {"menu", "WN", "menu WINDOW ITEM"},
+    {"menu", "WI", "menu WINDOW ITEM"},
     {"key", "WK", "key WINDOW KEY (e.g. F2, Esc, Enter, Up, Ctrl+O)"},
     {"send", "WS?SS", "send WINDOW MESSAGE [WPARAM [LPARAM]]"},
     {"answer", "SS", "answer TEXT ok|cancel|yes|no"},
@@ -91,8 +94,19 @@ std::string CheckForm(const SCommandForm& command, const std::vector<std::string
         const std::string& word = words[index];
         long long number = 0;
         double factor = 0;
+        // A word written as a resource name must be one: a misspelt name fails here, not
+        // half-way through the run as a caption nobody has.
+        const bool named = letter == 'W' || letter == 'C' || letter == 'I';
+        if (named && markui::LooksLikeResourceName(word) && !markui::FindResourceName(word)) {
+            return "no resource is named \"" + word + "\"; use: " + command.usage;
+        }
         switch (letter) {
-            case 'C':
+            case 'I':
+                if (!markui::LooksLikeResourceName(word) && !CScenario::ReadNumber(word, number)) {
+                    return "\"" + word +
+                           "\" is no command id or resource name; use: " + command.usage;
+                }
+                break;
             case 'N':
                 if (!CScenario::ReadNumber(word, number)) {
                     return "\"" + word + "\" is not a number; use: " + command.usage;
@@ -120,7 +134,7 @@ std::string CheckForm(const SCommandForm& command, const std::vector<std::string
                     return "\"" + word + "\" is no key; use: " + command.usage;
                 }
                 break;
-            default:  // W and S: any word
+            default:  // W, C and S: any word
                 break;
         }
         ++index;

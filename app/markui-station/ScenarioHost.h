@@ -21,7 +21,7 @@ public:
     virtual ~IScenarioHost() = default;
 
     // Starts the station with these cards (empty: the default two) in this language ("zh",
-    // "en"). Returns "" or why it could not start.
+    // "en"; empty: the configuration's "LANGTYPE"). Returns "" or why it could not start.
     virtual std::string Start(const std::vector<SScenarioCard>& cards, const std::string& lang) = 0;
     // The snapshot of every top-level window, taken on the UI thread.
     virtual nlohmann::json Snapshot() = 0;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "app/markui-station/WindowQuery.h"
 
@@ -148,6 +149,10 @@ int CScenarioRunner::Run(const CScenario& scenario) {
             outcome += " (" + std::to_string(took) + " ms)";
         }
         m_output(line + " " + outcome);
+        // What the step made the windows ask comes under the step's line.
+        for (const std::string& asked : std::exchange(m_asked, {})) {
+            m_output(asked);
+        }
         for (const std::string& dumped : m_dumps) {
             m_output(dumped);
         }
@@ -171,7 +176,7 @@ int CScenarioRunner::Run(const CScenario& scenario) {
 
 void CScenarioRunner::FlushQuestions() {
     for (const std::string& question : m_host.TakeQuestions()) {
-        m_output("     ? " + question);
+        m_asked.push_back("     ? " + question);
     }
 }
 
@@ -307,15 +312,17 @@ std::string CScenarioRunner::Act(const SScenarioStep& step) {
     }
     if (step.verb == "menu") {
         action["action"] = "menu";
-        action["item"] = Number(args[1]);
+        action["item"] = MenuCommandId(args[1]).value_or(0);
         return m_host.Input(action);
     }
-    const long long id = Number(args[1]);
-    const json* control = FindControlNode(*window, id);
+    const json* owner = nullptr;
+    const json* control = FindControlNode(*window, args[1], &owner);
     if (control == nullptr) {
         return "no control " + args[1] + " in " + args[0];
     }
-    action["control"] = id;
+    // The control's own dialog: the door looks the id up there, where it is unique.
+    action["window"] = NodeHandle(*owner);
+    action["control"] = NodeId(*control);
     if (step.verb == "click") {
         action["action"] = "click";
         return m_host.Input(action);
@@ -411,7 +418,7 @@ std::string CScenarioRunner::CheckWindow(const std::vector<std::string>& e) {
         const std::string caption = NodeText(*window);
         return caption == e[2] ? "" : "expected " + Quote(e[2]) + ", got " + Quote(caption);
     }
-    const json* control = FindControlNode(*window, Number(e[2]));
+    const json* control = FindControlNode(*window, e[2]);
     if (control == nullptr) {
         return "no control " + e[2] + " in " + e[1];
     }

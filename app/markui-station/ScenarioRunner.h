@@ -13,8 +13,9 @@ class CScenarioRunner {
 public:
     using Output = std::function<void(const std::string& line)>;
 
-    // lang: the windows' language unless the scenario says otherwise ("zh" or "en").
-    CScenarioRunner(IScenarioHost& host, Output output, std::string lang = "zh");
+    // lang: the windows' language unless the scenario says otherwise ("zh" or "en"; empty:
+    // the station's configuration decides).
+    CScenarioRunner(IScenarioHost& host, Output output, std::string lang = "");
 
     // Runs every step in order and stops at the first that fails. Returns 0 when every step
     // held, 1 otherwise.
@@ -34,6 +35,7 @@ private:
     std::string CheckFile(const std::vector<std::string>& expectation);
     std::string CheckCard(const std::vector<std::string>& expectation);
     std::string Dump(const std::string& window);
+    // Takes the questions asked so far for the transcript, under the current step's line.
     void FlushQuestions();
 
     IScenarioHost& m_host;
@@ -44,5 +46,6 @@ private:
     double m_timeScale = 0.01;
     bool m_started = false;
     std::string m_failure;
+    std::vector<std::string> m_asked;  // questions asked during the step, printed after its line
     std::vector<std::string> m_dumps;  // dump output, printed after the step's line
 };

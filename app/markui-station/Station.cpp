@@ -1,5 +1,7 @@
 #include "app/markui-station/Station.h"
 
+#include "host/Lang.h"
+#include "platform/runtime/Operator.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/FileSystem.h"
 #include "platform/text/Paths.h"
@@ -44,12 +46,29 @@ std::string CopyTree(const CString& from, const CString& to) {
     return "";
 }
 
+// A folder's native path without its final "/".
+std::string NativeFolder(const CString& folder) {
+    std::string native = ToNativePath(folder.View());
+    while (native.size() > 1 && native.back() == '/') {
+        native.pop_back();
+    }
+    return native;
+}
+
 }  // namespace
 
 CStation::CStation() = default;
 
 CStation::~CStation() {
     Stop();
+}
+
+std::string CStation::AbsoluteHome(const std::string& home) {
+    // The module folder is the station folder once the station starts, and setting it resolves
+    // a relative name against the working folder: the station's own rule, taken early, so that
+    // the folder's files name each other by absolute paths.
+    SetModuleFolder(Wide(home));
+    return NativeFolder(GetModuleFolder());
 }
 
 std::string CStation::PrepareHome(const std::string& home) {
@@ -113,13 +132,48 @@ std::string CStation::Start(const std::string& folder, const std::vector<SScenar
     m_sim = std::move(station);
     m_simulator = std::make_unique<CSimulatorPanel>(m_sim->GetMarkMgr());
     m_document = std::make_unique<CDocumentPanel>(*m_sim);
-    std::string native = ToNativePath(GetModuleFolder().View());
-    while (native.size() > 1 && native.back() == '/') {
-        native.pop_back();
-    }
-    m_folder = native;
+    m_folder = NativeFolder(GetModuleFolder());
     m_windows.Open(*m_sim);
     return "";
+}
+
+std::string CStation::Language() {
+    return m_sim ? Narrow(m_sim->GetLang().GetLanguage().StdString()) : "";
+}
+
+std::vector<std::string> CStation::ModifiedDocuments() {
+    std::vector<std::string> titles;
+    if (!m_sim) {
+        return titles;
+    }
+    std::vector<CBaseDoc*> docs;
+    m_sim->GetFrame().GetAllBaseDocs(docs);
+    for (CBaseDoc* doc : docs) {
+        if (doc->IsModified()) {
+            titles.push_back(Narrow(doc->GetTitle().StdString()));
+        }
+    }
+    return titles;
+}
+
+bool CStation::ConfirmStop() {
+    if (!m_sim) {
+        return true;
+    }
+    std::vector<CBaseDoc*> docs;
+    m_sim->GetFrame().GetAllBaseDocs(docs);
+    for (CBaseDoc* doc : docs) {
+        if (!doc->IsModified()) {
+            continue;
+        }
+        CString text;
+        text.Format(m_sim->GetLang().GetString(L"DLG_SAVE_CHANGES"), doc->GetTitle().GetString());
+        const int answer = AfxMessageBox(text, MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (answer == IDCANCEL || (answer == IDYES && !doc->DoFileSave())) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void CStation::Stop() {

@@ -21,6 +21,10 @@ public:
     CStation(const CStation&) = delete;
     CStation& operator=(const CStation&) = delete;
 
+    // The station folder `home` as an absolute native path, without a final "/": a relative
+    // one is taken from the folder the command was typed in (the working folder).
+    static std::string AbsoluteHome(const std::string& home);
+
     // Makes `home` from the sample station when it has no configuration yet. Returns "" or why
     // not.
     static std::string PrepareHome(const std::string& home);
@@ -33,9 +37,19 @@ public:
     static std::vector<SimCardConfig> StationCards();
 
     // Starts the simulated host in `folder` with `cards` (empty: StationCards) in language
-    // `lang`, then opens the windows. Returns "" or why not.
+    // `lang` ("zh", "en"; empty: as the configuration's "LANGTYPE" says), then opens the
+    // windows. Returns "" or why not.
     std::string Start(const std::string& folder, const std::vector<SScenarioCard>& cards,
                       const std::string& lang, double timeScale);
+
+    // The titles of the open documents with unsaved changes.
+    std::vector<std::string> ModifiedDocuments();
+
+    // Asks about each document with unsaved changes, as the host asks when it closes: "Save
+    // changes to <title>?" (Yes saves it, No leaves the changes unsaved, Cancel keeps the
+    // station running). Returns true when the station may stop; false after Cancel or a save
+    // that failed. UI thread; the questions go to the operator.
+    bool ConfirmStop();
 
     // Closes the windows as the host closes them (they save their settings), then stops the
     // simulated host. Safe to call more than once.
@@ -48,6 +62,8 @@ public:
     CStationWindows& Windows() { return m_windows; }
     // The station folder, native, without a final "/".
     const std::string& Folder() const { return m_folder; }
+    // The language the windows speak: "zh" or "en".
+    std::string Language();
 
 private:
     std::unique_ptr<sim::CSimStation> m_sim;

@@ -63,6 +63,8 @@ const char* StationUsage() {
            "Serves the operator console on 127.0.0.1:8765 (--listen and --allow-host open it\n"
            "to other machines; every request still needs the printed token). The station\n"
            "folder (default ./station) is made from the sample station when it is missing.\n"
+           "Without --lang the windows speak the language of the station's configuration\n"
+           "(\"SYSPAR\"/\"LANGTYPE\" 2: English, otherwise Chinese; the sample's is Chinese).\n"
            "run: carries out an operator scenario headless on a fresh copy of the station\n"
            "folder and prints a transcript; exit status 0 only when every expectation held.\n";
 }

@@ -11,7 +11,7 @@ struct SStationOptions {
     Mode mode = Mode::Serve;
     std::string home = "station";         // the station folder, made from the sample when missing
     int port = 8765;                      // 0: any free port
-    std::string lang = "zh";              // the windows' language
+    std::string lang;                     // "zh", "en"; empty: the configuration's "LANGTYPE"
     std::string listen = "127.0.0.1";     // loopback only unless asked otherwise
     std::vector<std::string> allowHosts;  // further Host names the console accepts
     std::string scenario;                 // Mode::Run: the scenario file

@@ -8,11 +8,11 @@
 #include "app/markui-station/StationPrograms.h"
 #include "app/markui-station/StationScenarioHost.h"
 #include "platform/runtime/Clock.h"
-#include "platform/text/CodePage.h"
-#include "platform/text/FileSystem.h"
 #include "platform/runtime/MessageQueue.h"
 #include "platform/runtime/Thread.h"
 #include "platform/runtime/UiThread.h"
+#include "platform/text/CodePage.h"
+#include "platform/text/FileSystem.h"
 
 namespace {
 
@@ -40,9 +40,10 @@ int RunStationScenario(const SStationOptions& options) {
         return 2;
     }
     const std::string scratch = ScratchFolder();
-    std::string why = CStation::PrepareHome(options.home);
+    const std::string home = CStation::AbsoluteHome(options.home);
+    std::string why = CStation::PrepareHome(home);
     if (why.empty()) {
-        why = CStation::CopyHome(options.home, scratch);
+        why = CStation::CopyHome(home, scratch);
     }
     if (!why.empty()) {
         std::fprintf(stderr, "markui-station: %s\n", why.c_str());

@@ -4,11 +4,11 @@
 
 #include "console/ConsoleWindows.h"
 #include "platform/runtime/Clock.h"
+#include "platform/runtime/MessageQueue.h"
+#include "platform/runtime/Thread.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/FileSystem.h"
-#include "platform/runtime/MessageQueue.h"
 #include "platform/text/Paths.h"
-#include "platform/runtime/Thread.h"
 #include "sim/device/SimMarkMgr.h"
 
 using nlohmann::json;

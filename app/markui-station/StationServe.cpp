@@ -4,13 +4,15 @@
 #include "app/markui-station/Station.h"
 #include "app/markui-station/StationPrograms.h"
 #include "app/markui-station/StationSignals.h"
+#include "app/markui-station/WindowQuery.h"
 #include "console/ConsoleBridge.h"
 #include "console/ConsoleServer.h"
-#include "platform/windows/App.h"
-#include "platform/text/CodePage.h"
-#include "platform/text/FileSystem.h"
 #include "platform/runtime/Thread.h"
 #include "platform/runtime/UiThread.h"
+#include "platform/text/CodePage.h"
+#include "platform/text/FileSystem.h"
+#include "platform/windows/App.h"
+#include "res/ResourceNames.h"
 
 using nlohmann::json;
 
@@ -42,13 +44,68 @@ uint32_t MainWindowHandle() {
     return main != nullptr ? HwndId(main->GetSafeHwnd()) : 0;
 }
 
+// The resource names of the controls, by template id ("0": the dialog results every dialog
+// shares), so the page can show each control's name beside its number.
+json ControlNames() {
+    json names = json::object();
+    for (const markui::SResourceName& entry : markui::ResourceNames()) {
+        json& dialog = names[std::to_string(entry.dialog)];
+        const std::string id = std::to_string(entry.id);
+        if (!dialog.contains(id)) {
+            dialog[id] = entry.name;
+        }
+    }
+    return names;
+}
+
+// Input from the page or another client may name its window, control and menu command as a
+// scenario does; the input door takes handles and numbers. The names are looked up in the
+// state the page sees.
+json ActByName(CChangeHub& hub, CConsoleBridge& bridge, json action) {
+    const auto named = [&](const char* field) {
+        auto found = action.find(field);
+        return found != action.end() && found->is_string();
+    };
+    if (action.is_object() && action.value("kind", json()) == "input" &&
+        (named("window") || named("control") || named("item"))) {
+        const json state = json::parse(hub.Snapshot().data).value("state", json::object());
+        const std::string why = ResolveInputNames(state, action);
+        if (!why.empty()) {
+            return {{"ok", false}, {"error", why}};
+        }
+    }
+    return bridge.Act(action);
+}
+
+// Stopping with unsaved documents asks about them in the console, as a host asks when it
+// closes; the person at the terminal is told where the question is. True when the station may
+// stop.
+bool ConfirmStop(CStation& station) {
+    const size_t unsaved = station.ModifiedDocuments().size();
+    if (unsaved == 0) {
+        return true;
+    }
+    std::printf(
+        "markui-station: %zu document%s unsaved changes: answer in the console (Ctrl+C "
+        "again stops at once without saving)\n",
+        unsaved, unsaved == 1 ? " has" : "s have");
+    std::fflush(stdout);
+    if (station.ConfirmStop()) {
+        return true;
+    }
+    std::puts("markui-station: the station keeps running");
+    std::fflush(stdout);
+    return false;
+}
+
 }  // namespace
 
 int ServeStation(const SStationOptions& options) {
-    std::string why = CStation::PrepareHome(options.home);
+    const std::string home = CStation::AbsoluteHome(options.home);
+    std::string why = CStation::PrepareHome(home);
     CStation station;
     if (why.empty()) {
-        why = station.Start(options.home, {}, options.lang, 1.0);
+        why = station.Start(home, {}, options.lang, 1.0);
     }
     if (!why.empty()) {
         std::fprintf(stderr, "markui-station: %s\n", why.c_str());
@@ -61,13 +118,16 @@ int ServeStation(const SStationOptions& options) {
     // The bridge reads the station's panels: it goes before the station stops.
     auto bridgeOwner = std::make_unique<CConsoleBridge>(hub, op);
     CConsoleBridge& bridge = *bridgeOwner;
+    station.Simulator().SetLanguage(station.Language());
+    station.Document().SetLanguage(station.Language());
     bridge.AddPanel(station.Simulator());
     bridge.AddPanel(station.Document());
     bridge.SetStation({{"title", "markui station"},
-                       {"lang", options.lang},
+                       {"lang", station.Language()},
                        {"home", station.Folder()},
                        {"windows", station.Windows().Opened()},
-                       {"mainWindow", MainWindowHandle()}});
+                       {"mainWindow", MainWindowHandle()},
+                       {"controlNames", ControlNames()}});
     bridge.PublishNow();
 
     CConsoleServer::SOptions serverOptions;
@@ -75,7 +135,8 @@ int ServeStation(const SStationOptions& options) {
     serverOptions.port = options.port;
     serverOptions.extraHosts = options.allowHosts;
     CConsoleServer server(
-        hub, [&bridge](const json& action) { return bridge.Act(action); }, serverOptions);
+        hub, [&hub, &bridge](const json& action) { return ActByName(hub, bridge, action); },
+        serverOptions);
     if (!server.Start()) {
         std::fprintf(stderr, "markui-station: %s\n", server.Error().c_str());
         return 1;
@@ -88,14 +149,20 @@ int ServeStation(const SStationOptions& options) {
     MSG ignored;  // the stop signal posts to this thread: it needs its queue from now on
     PeekMessage(&ignored, nullptr, 0, 0, PM_NOREMOVE);
     {
-        CStopSignals signals([uiThread, &op](int) {
-            platform::PostThreadTask(uiThread, [&op] {
+        CStopSignals* watch = nullptr;
+        CStopSignals signals([uiThread, &op, &station, &watch](int) {
+            platform::PostThreadTask(uiThread, [&op, &station, &watch] {
+                if (!ConfirmStop(station)) {
+                    watch->Rearm();
+                    return;
+                }
                 // Questions still open are answered with cancel so the code that asked unwinds
                 // and its modal loops can end with the quit.
                 op.CancelAll();
                 PostQuitMessage(0);
             });
         });
+        watch = &signals;
         platform::RunMessageLoop();
     }
     std::puts("markui-station: stopping");

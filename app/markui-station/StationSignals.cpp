@@ -42,17 +42,15 @@ CStopSignals::~CStopSignals() {
 
 DWORD CStopSignals::Watch() {
     const sigset_t set = StopSet();
-    bool stopping = false;
     for (;;) {
         int signal = 0;
         if (sigwait(&set, &signal) != 0 || signal == SIGUSR2) {
             return 0;
         }
-        if (stopping) {
+        if (m_stopping.exchange(true)) {
             std::fputs("markui-station: stopped at once (second signal)\n", stderr);
             _exit(128 + signal);
         }
-        stopping = true;
         m_onStop(signal);
     }
 }

@@ -8,6 +8,7 @@
 // The window libraries the station is linked with (see CMakeLists.txt).
 #if defined(MARKUI_HAVE_PENS)
 #include "pens/DlgMarkMgr.h"
+#include "res/DlgMarkMgr.h"
 #define MARKUI_STATION_PEN_PANEL 1
 #endif
 #if defined(MARKUI_HAVE_OFFLINE)
@@ -19,7 +20,6 @@ namespace {
 // Where the host docks its panels in its frame: the control bar along the top, the pen panel
 // at the left below it; the document views fill the middle.
 constexpr int kBarHeight = 90;
-constexpr int kPenPanelTemplate = 136;
 
 }  // namespace
 
@@ -40,7 +40,7 @@ void CStationWindows::Open(sim::CSimStation& station) {
     (void)frame;
 #ifdef MARKUI_STATION_PEN_PANEL
     auto panel = std::make_shared<CDlgMarkMgr>(&frame);
-    if (panel->Create(kPenPanelTemplate, &frame)) {
+    if (panel->Create(IDD_DLG_MARK_MGR, &frame)) {
         CRect size;
         panel->GetWindowRect(&size);
         panel->MoveWindow(0, kBarHeight, size.Width(), size.Height());

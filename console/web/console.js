@@ -11,6 +11,73 @@
   const consoleView = { state: {}, seq: -1, deltas: 0, connected: false, errors: [] };
   window.markuiConsole = consoleView;
 
+  // ---- the page's own words, in the station's language ------------------------------------
+
+  const texts = {
+    en: {
+      connected: "connected", reconnecting: "reconnecting…",
+      unreachable: "The station does not answer. The page reconnects by itself; until then " +
+        "its controls wait.",
+      restarted: "The station no longer knows this page: it was restarted. Open the address " +
+        "it printed, with its new token.",
+      refused: "The station refused the action.",
+      simulator: "Simulator", noCards: "no simulated cards", timeScale: "time scale",
+      timeScaleBad: "The time scale is a number above 0 and at most 100, such as 1 or 0.5.",
+      inputs: "inputs (click to switch)", outputs: "outputs", input: "input {}",
+      output: "output {}: {}", high: "high", low: "low",
+      door: "door closed", ready: "ready", offline: "offline",
+      notReadyReason: "reason when not ready",
+      count: "count {}", type: "card type {}",
+      typeOffline: "card type {}: can mark offline", typeOnline: "card type {}: online only",
+      typeRestricted: "card type {}: offline mode switched off on this card",
+      typeHelp: "Card types 6 and 8 to 13 can mark offline from their own trigger input; " +
+        "the others mark only while the host drives them.",
+      failCodes: ["-1 overflow", "-2 erase", "-3 write", "-4 other"],
+      once: "once", always: "always", failNext: "fail next download", armed: "armed: {}",
+      states: { 0: "idle", 1: "waiting", 2: "marking", 3: "paused", 4: "finished",
+                5: "cancelled", 10: "error" },
+      noWindow: "No window is open.", noDocument: "no document",
+      ok: "OK", cancel: "Cancel", yes: "Yes", no: "No", open: "Open", save: "Save",
+      close: "close", dismiss: "dismiss",
+      activeDocument: "document {}", modified: "unsaved changes", saved: "saved",
+      device: "device {}", saveTitle: "save {}",
+    },
+    zh: {
+      connected: "已连接", reconnecting: "正在重新连接…",
+      unreachable: "工作站没有响应。页面会自动重新连接，在此之前控件暂停使用。",
+      restarted: "工作站已重新启动，不再认识本页面。请打开它打印的新地址（带新令牌）。",
+      refused: "工作站拒绝了该操作。",
+      simulator: "模拟器", noCards: "没有模拟卡", timeScale: "时间比例",
+      timeScaleBad: "时间比例是大于 0、不超过 100 的数字，例如 1 或 0.5。",
+      inputs: "输入（点击切换）", outputs: "输出", input: "输入 {}",
+      output: "输出 {}：{}", high: "高", low: "低",
+      door: "门已关", ready: "就绪", offline: "脱机",
+      notReadyReason: "未就绪的原因",
+      count: "计数 {}", type: "卡类型 {}",
+      typeOffline: "卡类型 {}：可脱机打标", typeOnline: "卡类型 {}：仅联机",
+      typeRestricted: "卡类型 {}：此卡已关闭脱机模式",
+      typeHelp: "卡类型 6 和 8 到 13 可以由自身的触发输入脱机打标；其他类型只在主机驱动时打标。",
+      failCodes: ["-1 溢出", "-2 擦除", "-3 写入", "-4 其他"],
+      once: "一次", always: "总是", failNext: "使下次下载失败", armed: "已设置：{}",
+      states: { 0: "空闲", 1: "等待", 2: "打标中", 3: "暂停", 4: "完成", 5: "已取消",
+                10: "错误" },
+      noWindow: "没有打开的窗口。", noDocument: "没有文档",
+      ok: "确定", cancel: "取消", yes: "是", no: "否", open: "打开", save: "保存",
+      close: "关闭", dismiss: "关闭菜单",
+      activeDocument: "文档 {}", modified: "有未保存的更改", saved: "已保存",
+      device: "设备 {}", saveTitle: "保存 {}",
+    },
+  };
+
+  // A text of the page in the station's language, each "{}" replaced by the next argument.
+  function t(key, ...words) {
+    const lang = (consoleView.state.station && consoleView.state.station.lang) || "en";
+    const text = (texts[lang] || texts.en)[key] ?? texts.en[key];
+    if (typeof text !== "string") return text;
+    let i = 0;
+    return text.replace(/\{\}/g, () => String(words[i++] ?? ""));
+  }
+
   const desk = document.getElementById("desk");
   const sim = document.getElementById("sim");
   const questions = document.getElementById("questions");
@@ -21,21 +88,32 @@
   // ---- talking to the station ---------------------------------------------------------------
 
   async function act(action) {
+    // While the station is away the controls are greyed; an action that still comes (a key)
+    // waits for the connection instead of failing with a network error.
+    if (!consoleView.connected) {
+      return { ok: false, error: t("unreachable") };
+    }
+    let res;
     try {
-      const res = await fetch("/act", {
+      res = await fetch("/act", {
         method: "POST",
         headers: { "Content-Type": "application/json", "X-Markui-Token": token },
         body: JSON.stringify(action),
       });
-      const result = await res.json();
-      if (!result.ok) {
-        showStatus(result.error || "refused", true);
-      }
-      return result;
-    } catch (e) {
-      showStatus("the station does not answer: " + e, true);
-      return { ok: false, error: String(e) };
+    } catch (_) {
+      setConnected(false);
+      return { ok: false, error: t("unreachable") };
     }
+    let result;
+    try {
+      result = await res.json();
+    } catch (_) {
+      result = { ok: false, error: res.status === 403 ? t("restarted") : t("refused") };
+    }
+    if (!result.ok) {
+      showStatus(result.error || t("refused"), true);
+    }
+    return result;
   }
 
   function showStatus(text, isError) {
@@ -88,13 +166,44 @@
       consoleView.deltas++;
       render();
     });
-    source.onerror = () => setConnected(false);
+    source.onerror = () => {
+      setConnected(false);
+      if (source.readyState === EventSource.CLOSED) {
+        // The browser gave up (the station refused the stream): look again in a while, and
+        // say so when the station no longer knows this page's token.
+        setTimeout(probe, 2000);
+      }
+    };
   }
 
+  async function probe() {
+    try {
+      const res = await fetch("/?token=" + encodeURIComponent(token), { cache: "no-store" });
+      if (res.status === 403) {
+        showStatus(t("restarted"), true);
+      }
+    } catch (_) {
+      // not back yet
+    }
+    connect();
+  }
+
+  // Without the station the page shows what it last knew, greyed, and takes no input.
   function setConnected(on) {
+    const was = consoleView.connected;
     consoleView.connected = on;
-    conn.textContent = on ? "connected" : "reconnecting…";
+    conn.textContent = on ? t("connected") : t("reconnecting");
     conn.classList.toggle("off", !on);
+    document.body.classList.toggle("offline", !on);
+    document.body.inert = !on;
+    // A question belongs to the station that asked: without it nobody can answer. A new
+    // snapshot brings back whatever still waits.
+    if (!on) questions.hidden = true;
+    if (on && !was && statusLine.textContent === t("unreachable")) {
+      showStatus("", false);
+    } else if (!on && was) {
+      showStatus(t("unreachable"), false);
+    }
   }
 
   // ---- reading the snapshot -------------------------------------------------------------------
@@ -173,7 +282,6 @@
       const fore = colour(node.textColor);
       if (fore) b.style.color = fore;
       if (hasStyle(node, "defaultButton")) b.classList.add("default");
-      if (node.tooltip) b.title = node.tooltip;
       b.onclick = () => input(win, node, "click");
       return b;
     },
@@ -369,6 +477,7 @@
     }
     e.dataset.id = node.id ?? "";
     e.dataset.kind = kind;
+    describe(e, win, node, kind);
     if (!isEnabled(node)) {
       e.classList.add("disabled");
       e.querySelectorAll("button,input,select,textarea").forEach((c) => (c.disabled = true));
@@ -376,6 +485,33 @@
     }
     if (node.focus) e.classList.add("focus");
     return e;
+  }
+
+  // What the pointer shows over a control: its whole caption when its rectangle cuts it (found
+  // once the page is laid out, see showCutCaptions), its tooltip, and its resource name and id
+  // as scenarios and the console's actions name it.
+  function describe(e, win, node, kind) {
+    const names = (consoleView.state.station && consoleView.state.station.controlNames) || {};
+    const id = node.id;
+    const name = (names[String(win.templateId ?? 0)] || {})[id] ?? (names["0"] || {})[id];
+    if (name) e.dataset.name = name;
+    const lines = [];
+    if (node.tooltip) lines.push(node.tooltip);
+    if (typeof id === "number" && id > 0 && id < 0xffff) lines.push(name ? `${name} · ${id}` : String(id));
+    e.dataset.about = lines.join("\n");
+    if (["Label", "PushButton", "CheckBox", "RadioButton", "Custom"].includes(kind) && !node.image) {
+      e.dataset.caption = captionOf(node);
+    }
+    e.title = e.dataset.about;
+  }
+
+  function showCutCaptions() {
+    for (const e of desk.querySelectorAll("[data-caption]")) {
+      const cut = e.scrollWidth > e.clientWidth + 1 || e.scrollHeight > e.clientHeight + 1;
+      const about = e.dataset.about;
+      e.classList.toggle("cut", cut);
+      e.title = cut ? e.dataset.caption + (about ? "\n" + about : "") : about;
+    }
   }
 
   // Children's rectangles are relative to their parent's client area when `clientOrigin`
@@ -406,7 +542,7 @@
       const station = consoleView.state.station || {};
       if (station.mainWindow !== handleOf(node)) {
         const close = el("button", "close", "×");
-        close.title = "close";
+        close.title = t("close");
         close.onclick = () => act({ kind: "input", action: "close", window: handleOf(node) });
         title.append(close);
       }
@@ -463,8 +599,9 @@
     if (drawing) drawing.classList.add("loose");
     desk.replaceChildren(...(drawing ? [drawing] : []), ...windows.map(drawWindow));
     if (windows.length === 0 && !drawing) {
-      desk.append(el("p", "nothing", "No window is open."));
+      desk.append(el("p", "nothing", t("noWindow")));
     }
+    showCutCaptions();
     restoreTyping(typed);
     if (!activeWindow || !windows.some((w) => handleOf(w) === handleOf(activeWindow))) {
       activeWindow = windows.find((w) => w.modal) || windows[windows.length - 1] || null;
@@ -472,7 +609,38 @@
     renderQuestions(state.questions);
     renderSimulator(state.panels && state.panels.simulator);
     renderPopup(all.find((w) => w.kind === "menu"));
+    renderActive(doc);
     document.title = (state.station && state.station.title) || "markui station";
+    document.documentElement.lang = (state.station && state.station.lang) || "en";
+  }
+
+  // The top bar says which document and which device are active, whether the document has
+  // unsaved changes, and offers to save it.
+  const activeBar = el("span", "active");
+  statusLine.before(activeBar);
+
+  function renderActive(doc) {
+    const parts = [];
+    const current = doc && (doc.docs || []).find((d) => d.active);
+    if (current) {
+      const name = el("span", "doc", t("activeDocument", current.title));
+      name.title = current.path;
+      parts.push(name);
+      const flag = el("span", current.modified ? "modified" : "saved",
+                      current.modified ? t("modified") : t("saved"));
+      parts.push(flag);
+      const save = el("button", "save", t("save"));
+      save.title = t("saveTitle", current.title);
+      save.disabled = !current.modified;
+      save.onclick = () => act({ kind: "panel", panel: "document", action: "save",
+                                 path: current.path });
+      parts.push(save);
+    }
+    if (doc && doc.device && doc.device.id) {
+      const d = doc.device;
+      parts.push(el("span", "device", t("device", d.alias ? `${d.id} (${d.alias})` : d.id)));
+    }
+    activeBar.replaceChildren(...parts);
   }
 
   // ---- the active document's drawing ----------------------------------------------------
@@ -482,8 +650,9 @@
     const box = el("div", "drawing");
     const tabs = el("div", "tabs");
     for (const d of doc.docs) {
-      const tab = el("button", d.active ? "tab active" : "tab", d.title);
-      tab.title = d.path;
+      const tab = el("button", d.active ? "tab active" : "tab", d.modified ? d.title + " *" : d.title);
+      tab.title = d.modified ? `${d.path}\n${t("modified")}` : d.path;
+      if (d.modified) tab.classList.add("modified");
       tab.onclick = () => act({ kind: "panel", panel: "document", action: "select", path: d.path });
       tabs.append(tab);
     }
@@ -494,7 +663,7 @@
       img.alt = doc.title;
       box.append(img);
     } else {
-      box.append(el("div", "paper", "no document"));
+      box.append(el("div", "paper", t("noDocument")));
     }
     return box;
   }
@@ -518,9 +687,8 @@
     }
     box.append(el("div", "text", q.text || ""));
     const buttons = el("div", "buttons");
-    const labels = { ok: "OK", cancel: "Cancel", yes: "Yes", no: "No" };
     for (const b of q.buttons || ["ok"]) {
-      const button = el("button", "", labels[b] || b);
+      const button = el("button", "", t(b.name || b) ?? (b.name || b));
       button.dataset.answer = b.name || b;
       button.onclick = () => act({ kind: "answer", question: q.id, button: b.name || b });
       buttons.append(button);
@@ -555,10 +723,10 @@
       list.append(li);
     }
     const buttons = el("div", "buttons");
-    const ok = el("button", "", q.save ? "Save" : "Open");
+    const ok = el("button", "", q.save ? t("save") : t("open"));
     ok.dataset.answer = "ok";
     ok.onclick = () => answerFile(q, name.value);
-    const cancel = el("button", "", "Cancel");
+    const cancel = el("button", "", t("cancel"));
     cancel.dataset.answer = "cancel";
     cancel.onclick = () => act({ kind: "answer", question: q.id, button: "cancel" });
     buttons.append(ok, cancel);
@@ -598,7 +766,7 @@
     };
     addItems(menu.items, 0);
     const cancel = el("button", "item cancel", "✕");
-    cancel.title = "dismiss";
+    cancel.title = t("dismiss");
     cancel.onclick = () => act({ kind: "input", action: "menu", item: 0 });
     popup.append(cancel);
     const origin = desk.getBoundingClientRect();
@@ -626,26 +794,45 @@
 
   function renderSimulator(panel) {
     if (!panel) {
-      sim.replaceChildren(el("h2", "", "Simulator"), el("p", "muted", "no simulated cards"));
+      sim.replaceChildren(el("h2", "", t("simulator")), el("p", "muted", t("noCards")));
       return;
     }
     const active = document.activeElement;
     if (active && sim.contains(active) && active.tagName === "INPUT" && active.type === "text") {
       return;  // do not pull the field from under the operator's typing
     }
-    const parts = [el("h2", "", "Simulator")];
+    const parts = [el("h2", "", t("simulator"))];
     const scale = el("label", "row");
-    const scaleInput = el("input");
+    const scaleInput = el("input", "timescale");
     scaleInput.type = "text";
     scaleInput.size = 5;
     scaleInput.value = panel.timeScale ?? 1;
-    scaleInput.onchange = () => simAct("timescale", { value: Number(scaleInput.value) });
-    scale.append(el("span", "", "time scale "), scaleInput);
+    scaleInput.onchange = () => {
+      // The station reads what was typed and refuses what is no time scale; the page says
+      // the same at once in its own words.
+      const typed = scaleInput.value.trim();
+      const value = Number(typed);
+      if (typed === "" || !(value > 0 && value <= 100)) {
+        showStatus(t("timeScaleBad"), true);
+        scaleInput.classList.add("bad");
+        return;
+      }
+      scaleInput.classList.remove("bad");
+      simAct("timescale", { value: typed });
+    };
+    scale.append(el("span", "", t("timeScale") + " "), scaleInput);
     parts.push(scale);
     for (const card of panel.cards || []) {
       parts.push(drawCard(card));
     }
     sim.replaceChildren(...parts);
+  }
+
+  function cardType(card) {
+    if (card.offlineType === undefined) return t("type", card.type ?? "?");
+    if (!card.offlineType) return t("typeOnline", card.type);
+    return card.offlineCapable === false ? t("typeRestricted", card.type)
+                                         : t("typeOffline", card.type);
   }
 
   function drawCard(card) {
@@ -654,58 +841,67 @@
     const head = el("h3", "", card.alias ? `${card.alias} (${card.id})` : card.id);
     box.append(head);
     const facts = el("div", "facts");
-    facts.append(el("span", "state", card.stateText ?? `state ${card.state ?? "?"}`),
-                 el("span", "count", `count ${card.count ?? 0}`),
-                 el("span", "", `type ${card.type ?? "?"}`));
-    box.append(facts);
+    const state = t("states")[card.state] ?? card.stateText ?? String(card.state ?? "?");
+    facts.append(el("span", "state", state), el("span", "count", t("count", card.count ?? 0)));
+    const type = el("div", "type", cardType(card));
+    type.title = t("typeHelp");
+    box.append(facts, type);
+    // Inputs are the operator's to switch; outputs are the card's, shown as lamps.
     const bits = el("div", "inputs");
-    for (let bit = 0; bit < 8; bit++) {
+    for (let bit = 0; bit < 16; bit++) {
       const on = ((card.inputs ?? 0) >> bit) & 1;
       const b = el("button", on ? "bit on" : "bit", String(bit));
-      b.title = `input ${bit}`;
+      b.title = t("input", bit);
       b.dataset.bit = bit;
+      b.setAttribute("aria-pressed", on ? "true" : "false");
       b.onclick = () => simAct("input", { card: card.id, bit, value: on ? 0 : 1 });
       bits.append(b);
     }
-    box.append(el("div", "caption", "inputs"), bits);
+    box.append(el("div", "caption", t("inputs")), bits);
     const outs = el("div", "outputs");
-    for (let bit = 0; bit < 8; bit++) {
+    outs.setAttribute("role", "group");
+    for (let bit = 0; bit < 16; bit++) {
       const on = ((card.outputs ?? 0) >> bit) & 1;
-      outs.append(el("span", on ? "bit on" : "bit", String(bit)));
+      const lamp = el("span", on ? "lamp on" : "lamp", String(bit));
+      lamp.dataset.bit = bit;
+      lamp.title = t("output", bit, on ? t("high") : t("low"));
+      lamp.setAttribute("role", "status");
+      outs.append(lamp);
     }
-    box.append(el("div", "caption", "outputs"), outs);
+    box.append(el("div", "caption", t("outputs")), outs);
     const flags = el("div", "flags");
-    flags.append(toggle("door closed", card.door, (v) => simAct("door", { card: card.id, value: v })));
-    flags.append(toggle("ready", card.ready, (v) => simAct("ready", { card: card.id, value: v,
-                                                                        message: card.message ?? "" })));
+    flags.append(toggle(t("door"), card.door, (v) => simAct("door", { card: card.id, value: v })));
+    flags.append(toggle(t("ready"), card.ready, (v) => simAct("ready", { card: card.id, value: v })));
     if (card.offlineCapable !== false) {
-      flags.append(toggle("offline", card.offline, (v) => simAct("offline", { card: card.id, value: v })));
+      flags.append(toggle(t("offline"), card.offline,
+                          (v) => simAct("offline", { card: card.id, value: v })));
     }
     box.append(flags);
+    // The reason a card gives when it is not ready; it stays while ready is switched on.
     const message = el("input", "message");
     message.type = "text";
-    message.placeholder = "ready message";
+    message.placeholder = t("notReadyReason");
+    message.title = t("notReadyReason");
     message.value = card.message ?? "";
-    message.onchange = () => simAct("ready", { card: card.id, value: card.ready ? 1 : 0,
-                                               message: message.value });
+    message.onchange = () => simAct("message", { card: card.id, message: message.value });
     box.append(message);
     const fault = el("div", "fault");
     const code = el("select");
-    for (const [value, text] of [[-1, "-1 overflow"], [-2, "-2 erase"], [-3, "-3 write"], [-4, "-4 other"]]) {
+    t("failCodes").forEach((text, i) => {
       const o = el("option", "", text);
-      o.value = value;
+      o.value = -(i + 1);
       code.append(o);
-    }
+    });
     const mode = el("select");
     for (const m of ["once", "always"]) {
-      mode.append(Object.assign(el("option", "", m), { value: m }));
+      mode.append(Object.assign(el("option", "", t(m)), { value: m }));
     }
-    const inject = el("button", "", "fail next download");
+    const inject = el("button", "", t("failNext"));
     inject.onclick = () => simAct("fail-download", { card: card.id, code: Number(code.value),
                                                       call: 1, mode: mode.value });
     fault.append(code, mode, inject);
     if (card.fault) {
-      fault.append(el("span", "muted", ` armed: ${card.fault}`));
+      fault.append(el("span", "muted", " " + t("armed", card.fault)));
     }
     box.append(fault);
     return box;

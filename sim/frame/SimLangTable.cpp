@@ -221,6 +221,16 @@ bool ParseLangTable(const std::string& utf8, LangTable& table, std::wstring& err
     return true;
 }
 
+const LangTable& BuiltinEnglishTable() {
+    static const LangTable kTable = [] {
+        LangTable table;
+        std::wstring error;
+        ParseLangTable(std::string(BuiltinEnglishText()), table, error);
+        return table;
+    }();
+    return kTable;
+}
+
 std::string FormatLangTable(const LangTable& table) {
     std::string out = std::string(kHeader) + "\n";
     for (const auto& [key, text] : table)

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace sim {
 
@@ -18,7 +19,11 @@ bool ParseLangTable(const std::string& utf8, LangTable& table, std::wstring& err
 std::string FormatLangTable(const LangTable& table);
 
 // The English table compiled into the program: the fall-back when no language file can be read.
+// It is BuiltinEnglishText parsed; empty only if that text were not a valid language file.
 const LangTable& BuiltinEnglishTable();
+
+// The bytes of sim/sample/lang/en.txt as the build found them (generated at build time).
+std::string_view BuiltinEnglishText();
 
 // Strict UTF-8 to wide conversion. Returns false on a malformed or overlong sequence or a
 // surrogate code point.

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "app/markui-station/WindowQuery.h"
+#include "res/DlgMarkMgr.h"
+#include "res/DlgMarkMgrChild.h"
+
 using nlohmann::json;
 
 namespace {
@@ -160,6 +164,109 @@ TEST(ScenarioRunner, DrivesTheStationAndChecksWhatItShows) {
     EXPECT_EQ(host.m_log, expected);
 }
 
+// The pen panel as the snapshot shows it: the pen list and the editor, a child dialog, and a
+// second child dialog that happens to use the editor's speed id for a control of its own.
+json PenPanelTree() {
+    return {{"windows",
+             {{{"handle", 7},
+               {"className", "CSimFrame"},
+               {"children",
+                {{{"handle", 20},
+                  {"className", "CDlgMarkMgr"},
+                  {"templateId", IDD_DLG_MARK_MGR},
+                  {"children",
+                   {{{"handle", 21}, {"kind", "list"}, {"id", IDC_LIST_PEN}},
+                    {{"handle", 30},
+                     {"className", "COther"},
+                     {"templateId", 999},
+                     {"children", {{{"handle", 31}, {"kind", "edit"}, {"id", IDC_EDIT_SPEED}}}}},
+                    {{"handle", 40},
+                     {"className", "CDlgMarkMgrChild"},
+                     {"templateId", IDD_DLG_MARK_MGR_CHILD},
+                     {"children",
+                      {{{"handle", 41}, {"kind", "edit"}, {"id", IDC_EDIT_SPEED}},
+                       {{"handle", 42},
+                        {"kind", "button"},
+                        {"id", IDC_BTN_APPLY_PEN_NO},
+                        {"caption", "&Apply pen"}}}}}}}}}}}}}};
+}
+
+TEST(ScenarioRunner, NamesControlsByResourceNameOrCaption) {
+    FakeHost host;
+    host.m_windows = PenPanelTree();
+    const Outcome outcome = RunText(host,
+                                    "type CDlgMarkMgr IDC_EDIT_SPEED 500\n"
+                                    "click IDD_DLG_MARK_MGR \"Apply pen\"\n"
+                                    "type CDlgMarkMgr 1098 7\n"
+                                    "menu CDlgMarkMgr ID_PENMENU_EDIT\n"
+                                    "expect visible CDlgMarkMgr IDC_LIST_PEN 1\n");
+    EXPECT_EQ(outcome.status, 0) << outcome.failure;
+    const auto input = [](json action) { return "input " + action.dump(); };
+    const std::vector<std::string> expected = {
+        "start 0 ",
+        "card {\"action\":\"timescale\",\"value\":0.01}",
+        // The name is looked up in the dialog whose header gives it; a bare number is the
+        // first control of that id.
+        input({{"action", "text"}, {"control", IDC_EDIT_SPEED}, {"text", "500"}, {"window", 40}}),
+        input({{"action", "click"}, {"control", IDC_BTN_APPLY_PEN_NO}, {"window", 40}}),
+        input({{"action", "text"}, {"control", IDC_EDIT_SPEED}, {"text", "7"}, {"window", 30}}),
+        input({{"action", "menu"}, {"item", ID_PENMENU_EDIT}, {"window", 20}}),
+    };
+    EXPECT_EQ(host.m_log, expected);
+
+    FakeHost missing;
+    missing.m_windows = PenPanelTree();
+    EXPECT_EQ(RunText(missing, "click CDlgMarkMgr \"Apply all\"").failure,
+              "line 1: click CDlgMarkMgr \"Apply all\": no control Apply all in CDlgMarkMgr");
+}
+
+TEST(ScenarioRunner, ConsoleInputNamesResolveAgainstTheKeyedState) {
+    // The console's state keys every list by handle; the page's actions may name what they
+    // act on as a scenario does.
+    std::function<json(const json&)> keyed = [&](const json& list) {
+        json byHandle = json::object();
+        int order = 0;
+        for (json node : list) {
+            node["order"] = order++;
+            node["children"] = keyed(node.value("children", json::array()));
+            byHandle[node["handle"].dump()] = node;
+        }
+        return byHandle;
+    };
+    const json state = {{"windows", keyed(PenPanelTree()["windows"])}};
+    struct Case {
+        json action;
+        json resolved;  // null: refused with `why`
+        const char* why;
+    };
+    const Case cases[] = {
+        {{{"window", "CDlgMarkMgr"}, {"control", "IDC_EDIT_SPEED"}},
+         {{"window", 40}, {"control", IDC_EDIT_SPEED}},
+         ""},
+        {{{"window", 20}, {"control", "Apply pen"}},
+         {{"window", 40}, {"control", IDC_BTN_APPLY_PEN_NO}},
+         ""},
+        {{{"window", 20}, {"control", IDC_LIST_PEN}},
+         {{"window", 20}, {"control", IDC_LIST_PEN}},
+         ""},
+        {{{"item", "ID_PENMENU_SELCOL"}}, {{"item", ID_PENMENU_SELCOL}}, ""},
+        {{{"window", "CDlgMarkStatus"}, {"control", "IDOK"}},
+         nullptr,
+         "no window CDlgMarkStatus is open"},
+        {{{"window", 20}, {"control", "Remove pen"}}, nullptr, "no control Remove pen in 20"},
+        {{{"item", "ID_NOTHING"}}, nullptr, "no menu command is named \"ID_NOTHING\""},
+        {{{"window", 20}, {"control", "IDC_EDIT_PASSES"}}, nullptr,
+         "no resource is named \"IDC_EDIT_PASSES\""},
+    };
+    for (const Case& c : cases) {
+        json action = c.action;
+        EXPECT_EQ(ResolveInputNames(state, action), c.why) << c.action.dump();
+        if (!c.resolved.is_null()) {
+            EXPECT_EQ(action, c.resolved) << c.action.dump();
+        }
+    }
+}
+
 TEST(ScenarioRunner, FailingLineStopsTheRunAndSaysWhy) {
     struct Case {
         const char* text;
@@ -206,7 +313,9 @@ TEST(ScenarioRunner, QuestionsAreTranscribedAndUnexpectedOnesFail) {
     const Outcome outcome = RunText(host, "click 300 1001\nclick 300 1001");
     EXPECT_EQ(outcome.status, 1);
     ASSERT_GE(outcome.transcript.size(), 2u);
-    EXPECT_EQ(outcome.transcript[0], "     ? message box \"Start marking?\" -> yes");
+    // The question comes under the line that made it appear.
+    EXPECT_EQ(outcome.transcript[0].substr(0, 19), "   1 click 300 1001");
+    EXPECT_EQ(outcome.transcript[1], "     ? message box \"Start marking?\" -> yes");
     EXPECT_EQ(outcome.failure,
               "line 1: click 300 1001: unexpected message box \"Door open\" (answered cancel)");
 }

@@ -73,11 +73,47 @@ TEST_F(SimulatorPanelTest, RefusesWhatTheCardsCannotDo) {
         {{{"action", "timescale"}, {"value", 0}},
          "the time scale is a factor above 0 and at most 100"},
         {{{"action", "explode"}}, "unknown simulator action \"explode\""},
+        // Values as the operator typed them: numbers are read, anything else is named.
+        {{{"action", "timescale"}, {"value", "1,5"}},
+         "the time scale \"1,5\" is not a number: give a factor above 0 and at most 100"},
+        {{{"action", "timescale"}, {"value", nullptr}},
+         "the time scale \"null\" is not a number: give a factor above 0 and at most 100"},
+        {{{"action", "input"}, {"card", "SIM-1"}, {"bit", "three"}, {"value", 1}},
+         "the input bit \"three\" is not a number"},
+        {{{"action", "door"}, {"card", 7}, {"value", 1}},
+         "the simulator cannot read this action: a field holds the wrong kind of value"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(m_panel.Act(c.action), c.error) << c.action.dump();
     }
     EXPECT_EQ(Card(1)["offline"], false);
+
+    EXPECT_EQ(m_panel.Act({{"action", "timescale"}, {"value", " 0.25 "}}), "");
+    EXPECT_EQ(m_panel.State()["timeScale"], 0.25);
+    m_panel.SetLanguage("zh");
+    EXPECT_EQ(m_panel.Act({{"action", "door"}, {"card", "SIM-9"}, {"value", 1}}),
+              "没有模拟卡“SIM-9”");
+    EXPECT_EQ(m_panel.Act({{"action", "timescale"}, {"value", "x"}}),
+              "时间比例“x”不是数字：请填写大于 0、不超过 100 的系数");
+}
+
+TEST_F(SimulatorPanelTest, ACardKeepsItsReasonForNotBeingReadyAcrossReadyOnAndOff) {
+    CSimCard* card = m_service.GetCard(L"SIM-1");
+    const auto reason = [&] { return card->GetStatus().m_strMessage; };
+    EXPECT_EQ(m_panel.SetReady("SIM-1", false, "cooling down"), "");
+    EXPECT_EQ(reason(), CString(L"cooling down"));
+    EXPECT_EQ(m_panel.SetReady("SIM-1", true, ""), "");
+    EXPECT_EQ(reason(), CString(L""));  // a ready card has nothing to explain
+    EXPECT_EQ(Card(0)["message"], "cooling down");
+    EXPECT_EQ(m_panel.SetReady("SIM-1", false, ""), "");
+    EXPECT_EQ(reason(), CString(L"cooling down"));
+
+    // The operator edits the reason: a card that is not ready shows it at once.
+    EXPECT_EQ(m_panel.Act({{"action", "message"}, {"card", "SIM-1"}, {"message", "lens dirty"}}),
+              "");
+    EXPECT_EQ(reason(), CString(L"lens dirty"));
+    EXPECT_EQ(m_panel.Act({{"action", "message"}, {"card", "SIM-1"}, {"message", ""}}), "");
+    EXPECT_EQ(Card(0)["message"], "");
 }
 
 TEST(DocumentPanel, Base64MatchesTheStandardAlphabetAndPadding) {

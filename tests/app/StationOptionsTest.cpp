@@ -21,6 +21,7 @@ TEST(StationOptions, ReadsServeAndRunCommandLines) {
     EXPECT_EQ(ParseStationOptions({}, defaults), "");
     EXPECT_EQ(defaults.port, 8765);
     EXPECT_EQ(defaults.listen, "127.0.0.1");
+    EXPECT_EQ(defaults.lang, "");  // the station's configuration decides
 
     SStationOptions run;
     EXPECT_EQ(ParseStationOptions({"run", "examples/pens.scn", "--lang", "en"}, run), "");

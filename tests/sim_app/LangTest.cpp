@@ -66,6 +66,12 @@ TEST(LangTable, SampleFilesAreCompleteAndEnglishMatchesTheBuiltInTexts) {
     std::wstring error;
     ASSERT_TRUE(sim::ParseLangTable(ReadSample("en.txt"), en, error));
     ASSERT_TRUE(sim::ParseLangTable(ReadSample("zh.txt"), zh, error));
+    // The built-in texts are en.txt compiled in: byte for byte the file as it stands, and a
+    // whole language file (a damaged en.txt would leave the fall-back empty).
+    EXPECT_EQ(ReadSample("en.txt"), sim::BuiltinEnglishText());
+    sim::LangTable builtin;
+    ASSERT_TRUE(sim::ParseLangTable(std::string(sim::BuiltinEnglishText()), builtin, error));
+    EXPECT_EQ(builtin, sim::BuiltinEnglishTable());
     EXPECT_EQ(en, sim::BuiltinEnglishTable());
     ASSERT_EQ(zh.size(), en.size());
     for (const auto& [key, text] : en)

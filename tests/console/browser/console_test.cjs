@@ -1,8 +1,10 @@
 "use strict";
 // Drives the station's console in Debian's chromium, headless: starts markui-station on a free
 // port, checks that foreign requests are refused, loads the page, sees the pen panel's rows,
-// clicks a row, answers a message box, sees a simulated card's change arrive and saves a
-// screenshot.
+// clicks a row, answers a message box, sees a simulated card's change arrive, names controls
+// as scenarios do, saves a document, stops the station with unsaved changes from the terminal
+// and sees the page wait greyed for it; then checks that a station started without --lang
+// speaks its configuration's language, page included.
 //   node console_test.cjs STATION_BINARY OUTPUT_DIR
 const { chromium } = require("playwright-core");
 const { spawn, execFileSync } = require("node:child_process");
@@ -26,8 +28,8 @@ function chromiumPath() {
 }
 
 // Starts the station and resolves with its address once it printed it.
-function startStation(home) {
-  const child = spawn(station, ["--home", home, "--port", "0", "--lang", "en"], {
+function startStation(home, extra = ["--lang", "en"]) {
+  const child = spawn(station, ["--home", home, "--port", "0", ...extra], {
     stdio: ["ignore", "pipe", "pipe"],
   });
   let output = "";
@@ -46,7 +48,158 @@ function startStation(home) {
     child.stderr.on("data", seen);
     child.on("exit", (code) => reject(new Error(`the station ended (${code}):\n${output}`)));
   });
-  return { child, address, log: () => output };
+  // Resolves once the station printed text matching `pattern` (bounded).
+  const printed = (pattern) => new Promise((resolve, reject) => {
+    const started = Date.now();
+    const look = () => {
+      if (pattern.test(output)) return resolve();
+      if (Date.now() - started > kStepMs) {
+        return reject(new Error(`the station never printed ${pattern}:\n${output}`));
+      }
+      setTimeout(look, 20);
+    };
+    look();
+  });
+  const exited = new Promise((resolve) => child.on("exit", (code, signal) => resolve(signal || code)));
+  return { child, address, printed, exited, log: () => output };
+}
+
+// POST /act as the page does, from inside the page.
+function pageAct(page, action) {
+  return page.evaluate(async (a) => {
+    const res = await fetch("/act", {
+      method: "POST",
+      headers: { "Content-Type": "application/json",
+                 "X-Markui-Token": sessionStorage.getItem("markui-token") },
+      body: JSON.stringify(a),
+    });
+    return res.json();
+  }, action);
+}
+
+// The pen editor's "Pen name" button opens the pen name dialog; its OK renames the pen and
+// leaves the active document with unsaved changes. Both are named as a scenario names them.
+async function renamePen(page) {
+  const opened = await pageAct(page, { kind: "input", action: "click", window: "CDlgMarkMgrChild",
+                                       control: "IDC_BTN_PEN_NAME" });
+  assert.deepEqual(opened, { ok: true });
+  await page.locator('[data-class="CDlgParaName"] [data-name="IDOK"]').click();
+  await page.locator(".active .modified").waitFor();
+}
+
+// Names, cut captions, unsaved documents, the simulator's cards.
+async function checkNewcomerSights(page) {
+  // The pointer shows a control's resource name and id, and the whole caption of one its
+  // rectangle cuts ("Frequency (kHz)" does not fit its label).
+  const speed = page.locator('[data-class="CDlgMarkMgrChild"] [data-name="IDC_EDIT_SPEED"]');
+  assert.equal(await speed.getAttribute("title"), "IDC_EDIT_SPEED · 1098");
+  const freq = page.locator('[data-name="IDC_STATIC_FREQ"]');
+  assert.ok(await freq.evaluate((e) => e.classList.contains("cut")), "the label is cut");
+  assert.equal(await freq.getAttribute("title"), "Frequency (kHz)\nIDC_STATIC_FREQ · 1288");
+  const pen = page.locator('[data-name="IDC_STATIC_PEN_NO"]');
+  assert.equal(await pen.getAttribute("title"), "IDC_STATIC_PEN_NO · 1010");
+
+  // A name that names nothing is refused with a sentence.
+  assert.deepEqual(
+    await pageAct(page, { kind: "input", action: "click", window: "CDlgMarkMgrChild",
+                          control: "Remove all" }),
+    { ok: false, error: "no control Remove all in CDlgMarkMgrChild" });
+
+  // Input by resource name goes where the name says.
+  assert.deepEqual(await pageAct(page, { kind: "input", action: "text", window: "CDlgMarkMgr",
+                                         control: "IDC_EDIT_MACHINE_COUNT", text: "2" }),
+                   { ok: true });
+  await page.waitForFunction(
+    () => document.querySelector('[data-name="IDC_EDIT_MACHINE_COUNT"]')?.value === "2");
+
+  // Unsaved changes show in the top bar and the document's tab; Save saves them.
+  await renamePen(page);
+  assert.match(await page.locator(".drawing .tab.active").textContent(), /^plate\.orzx \*$/);
+  await page.locator(".active .save").click();
+  await page.locator(".active .saved").waitFor();
+  assert.match(await page.locator(".active .device").textContent(), /SIM-CARD-1 \(Left head\)/);
+
+  // Every input is the operator's to switch; outputs are lamps, not buttons; the card type
+  // says what it can do.
+  const card = page.locator("#sim section.card").nth(1);
+  assert.equal(await card.locator(".inputs button.bit").count(), 16);
+  assert.equal(await card.locator(".outputs .lamp").count(), 16);
+  assert.equal(await card.locator(".outputs button").count(), 0);
+  assert.equal(await card.locator(".type").textContent(),
+               "card type 6: offline mode switched off on this card");
+
+  // The reason for not being ready stays while ready is switched on and off again.
+  const reason = card.locator("input.message");
+  await reason.fill("cooling down");
+  await reason.press("Tab");
+  const ready = card.locator(".toggle", { hasText: "ready" }).locator("input");
+  await ready.uncheck();
+  await page.waitForFunction(() => window.markuiConsole.state.panels.simulator.cards[1].ready === false);
+  await ready.check();
+  await page.waitForFunction(() => window.markuiConsole.state.panels.simulator.cards[1].ready === true);
+  await ready.uncheck();
+  await page.waitForFunction(() => window.markuiConsole.state.panels.simulator.cards[1].ready === false);
+  assert.equal(await reason.inputValue(), "cooling down");
+  assert.equal(await page.evaluate(() => window.markuiConsole.state.panels.simulator.cards[1].message),
+               "cooling down");
+
+  // A time scale that is no number is refused in a sentence, by the page and by the station.
+  const scale = page.locator("#sim input.timescale");
+  await scale.fill("fast");
+  await scale.press("Tab");
+  assert.equal(await page.locator("#status").textContent(),
+               "The time scale is a number above 0 and at most 100, such as 1 or 0.5.");
+  assert.deepEqual(
+    await pageAct(page, { kind: "panel", panel: "simulator", action: "timescale", value: "1,5" }),
+    { ok: false, error: "the time scale \"1,5\" is not a number: give a factor above 0 and at most 100" });
+  await page.evaluate(() => { window.markuiConsole.errors.length = 0; });
+
+  // Left unsaved for the stop at the end.
+  await renamePen(page);
+}
+
+// Ctrl+C with unsaved changes asks in the page; Cancel keeps the station running and the next
+// Ctrl+C asks again; No stops it. The page then waits greyed, without a network error.
+async function stopWithUnsavedChanges(page, run) {
+  const question = page.locator("#questions .question");
+  run.child.kill("SIGINT");
+  await question.first().waitFor();
+  assert.equal(await question.first().locator(".text").textContent(), "Save changes to plate.orzx?");
+  await run.printed(/answer in the console/);
+  await question.first().locator('button[data-answer="cancel"]').click();
+  await run.printed(/the station keeps running/);
+  run.child.kill("SIGINT");
+  await page.waitForFunction(() => document.querySelectorAll("#questions .question").length === 1);
+  await question.first().locator('button[data-answer="no"]').click();
+  assert.equal(await run.exited, 0, "the station stops cleanly");
+  await page.waitForFunction(() => document.body.classList.contains("offline"));
+  assert.equal(await page.locator("#conn").textContent(), "reconnecting…");
+  assert.ok(await page.evaluate(() => document.body.inert), "the controls take no input");
+  assert.match(await page.locator("#status").textContent(), /^The station does not answer\./);
+  assert.ok(await page.locator("#questions").evaluate((e) => e.hidden),
+            "no question is left that nobody can answer");
+}
+
+// A station started without --lang speaks the sample configuration's language (Chinese), and
+// so does the page's own text.
+async function checkConfiguredLanguage(context, scratch) {
+  const run = startStation(path.join(scratch, "station-zh"), []);
+  try {
+    const where = await run.address;
+    const page = await context.newPage();
+    page.setDefaultTimeout(kStepMs);
+    await page.goto(where.url);
+    await page.waitForFunction(() => window.markuiConsole && window.markuiConsole.connected);
+    assert.equal(await page.evaluate(() => window.markuiConsole.state.station.lang), "zh");
+    assert.equal(await page.locator("#conn").textContent(), "已连接");
+    assert.equal(await page.locator("#sim h2").textContent(), "模拟器");
+    assert.equal(await page.locator("#sim section.card .type").first().textContent(),
+                 "卡类型 8：可脱机打标");
+    await page.close();
+  } finally {
+    run.child.kill("SIGTERM");
+    assert.equal(await run.exited, 0, "the second station stops cleanly");
+  }
 }
 
 async function checkRefusals({ port, token }) {
@@ -124,6 +277,12 @@ async function main() {
       () => document.querySelector('#sim section.card button.bit[data-bit="3"]')
               ?.classList.contains("on"));
 
+    if (opened.includes("CDlgMarkMgr")) {
+      await checkNewcomerSights(page);
+    } else {
+      skipped.push("names, cut captions and unsaved documents (no pen panel in this build)");
+    }
+
     // A message box appears in the page and is answered there: the pen editor refuses a
     // power the card cannot take.
     if (opened.includes("CDlgMarkMgr")) {
@@ -143,6 +302,13 @@ async function main() {
 
     await page.screenshot({ path: path.join(outDir, "console.png"), fullPage: true });
     assert.deepEqual(await page.evaluate(() => window.markuiConsole.errors), []);
+
+    if (opened.includes("CDlgMarkMgr")) {
+      await stopWithUnsavedChanges(page, run);
+      await page.screenshot({ path: path.join(outDir, "console-stopped.png") });
+      assert.deepEqual(await page.evaluate(() => window.markuiConsole.errors), []);
+    }
+    await checkConfiguredLanguage(context, scratch);
     for (const what of skipped) console.log("skipped: " + what);
     console.log("console browser test: 1 passed, 0 failed");
   } catch (e) {

@@ -1,0 +1,123 @@
+#include "app/markui-station/Station.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/runtime/ScriptedOperator.h"
+#include "platform/text/CodePage.h"
+#include "platform/text/FileSystem.h"
+#include "platform/text/Paths.h"
+#include "tests/support/TestFolder.h"
+
+using nlohmann::json;
+
+namespace {
+
+// A station folder made from the sample, with "SYSPAR"/"LANGTYPE" set to `langType`.
+std::string HomeWithLangType(int langType) {
+    const std::string home = ToNativePath(markui_test::MakeTestFolder("station").View()) + "home";
+    EXPECT_EQ(CStation::PrepareHome(home), "");
+    const CString config = CString(Utf8ToWide(home + "/config/QorCAD.cfg"));
+    std::string bytes;
+    EXPECT_TRUE(ReadFileBytes(config, bytes));
+    const size_t at = bytes.find("LANGTYPE=0");
+    EXPECT_NE(at, std::string::npos);
+    bytes.replace(at, 10, "LANGTYPE=" + std::to_string(langType));
+    EXPECT_TRUE(WriteFileAtomic(config, bytes));
+    return home;
+}
+
+}  // namespace
+
+TEST(Station, SpeaksTheConfiguredLanguageUnlessToldOtherwise) {
+    struct Case {
+        int langType;
+        const char* lang;  // as --lang gives it
+        const char* speaks;
+    };
+    const Case cases[] = {{0, "", "zh"}, {2, "", "en"}, {2, "zh", "zh"}, {0, "en", "en"}};
+    for (const Case& c : cases) {
+        const std::string home = HomeWithLangType(c.langType);
+        CStation station;
+        ASSERT_EQ(station.Start(home, {}, c.lang, 0.01), "");
+        EXPECT_EQ(station.Language(), c.speaks) << c.langType << " " << c.lang;
+        station.Stop();
+        RemoveFolderTree(CString(Utf8ToWide(home)));
+    }
+}
+
+TEST(Station, RelativeHomeIsTakenFromTheWorkingFolder) {
+    const std::string absolute = CStation::AbsoluteHome("stations/left/");
+    EXPECT_TRUE(IsAbsolutePath(CString(Utf8ToWide(absolute)))) << absolute;
+    EXPECT_EQ(absolute.substr(absolute.size() - 14), "/stations/left");
+    EXPECT_EQ(CStation::AbsoluteHome("/srv/station"), "/srv/station");
+}
+
+namespace {
+
+// A started station in a fresh copy of the sample with the first two documents modified.
+class ModifiedStationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_home = HomeWithLangType(2);
+        ASSERT_EQ(m_station.Start(m_home, {}, "", 0.01), "");
+        m_station.Sim().GetFrame().GetAllBaseDocs(m_docs);
+        ASSERT_GE(m_docs.size(), 3u);
+        m_docs[0]->SetModifiedFlag(true);
+        m_docs[1]->SetModifiedFlag(true);
+    }
+    void TearDown() override {
+        m_station.Stop();
+        RemoveFolderTree(CString(Utf8ToWide(m_home)));
+    }
+
+    std::string m_home;
+    CStation m_station;
+    std::vector<CBaseDoc*> m_docs;
+};
+
+}  // namespace
+
+TEST_F(ModifiedStationTest, StoppingAsksAboutEachUnsavedDocumentAsAHostDoes) {
+    EXPECT_EQ(m_station.ModifiedDocuments(),
+              (std::vector<std::string>{"plate.orzx", "serial.orzx"}));
+    struct Case {
+        int first, second;  // the answers, 0: not asked
+        bool stops;
+        bool firstSaved, secondSaved;
+    };
+    const Case cases[] = {
+        {IDNO, IDNO, true, false, false},
+        {IDYES, IDCANCEL, false, true, false},  // the first is saved before the stop is called off
+        {IDCANCEL, 0, false, false, false},
+        {IDYES, IDYES, true, true, true},
+    };
+    for (const Case& c : cases) {
+        m_docs[0]->SetModifiedFlag(true);
+        m_docs[1]->SetModifiedFlag(true);
+        platform::ScriptedOperator op(platform::GTestFailure());
+        op.ExpectMessageBox(L"Save changes to plate.orzx?", c.first);
+        if (c.second != 0) {
+            op.ExpectMessageBox(L"Save changes to serial.orzx?", c.second);
+        }
+        EXPECT_EQ(m_station.ConfirmStop(), c.stops) << c.first << " " << c.second;
+        EXPECT_EQ(m_docs[0]->IsModified(), !c.firstSaved);
+        EXPECT_EQ(m_docs[1]->IsModified(), !c.secondSaved);
+    }
+}
+
+TEST_F(ModifiedStationTest, DocumentPanelShowsUnsavedChangesAndTheDeviceAndSaves) {
+    CDocumentPanel& panel = m_station.Document();
+    json state = panel.State();
+    EXPECT_EQ(state["title"], "plate.orzx");
+    EXPECT_EQ(state["device"], json({{"id", "SIM-CARD-1"}, {"alias", "Left head"}}));
+    EXPECT_EQ(state["docs"][0]["modified"], true);
+    EXPECT_EQ(state["docs"][2]["modified"], false);
+
+    const std::string path = state["docs"][1]["path"];
+    EXPECT_EQ(panel.Act({{"action", "save"}, {"path", path}}), "");
+    EXPECT_EQ(panel.State()["docs"][1]["modified"], false);
+    EXPECT_EQ(panel.Act({{"action", "save"}, {"path", "docs/none.orzx"}}),
+              "that document is not open");
+    panel.SetLanguage("zh");
+    EXPECT_EQ(panel.Act({{"action", "print"}}), "未知的文档操作“print”");
+}
