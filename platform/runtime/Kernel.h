@@ -131,6 +131,15 @@ struct KernelObject {
     explicit KernelObject(Type t) : type(t) {}
     virtual ~KernelObject() = default;
     const Type type;
+
+    // The threads blocked in a wait for this object, in the order they began to wait, each
+    // with the number of signals it has looked at: a signal wakes only waiters it can release.
+    struct Waiter {
+        ThreadState* thread;
+        std::uint64_t seen;
+    };
+    std::vector<Waiter> waiters;
+    std::uint64_t signals = 0;  // how often the object was signalled
 };
 
 struct EventObject : KernelObject {
@@ -247,8 +256,15 @@ void Wake(ThreadState& ts);
 // Marks a blocked thread woken (lock held) and returns it to be notified once the lock is
 // released, so that it does not wake only to wait for the lock; nullptr when it was not blocked.
 std::shared_ptr<ThreadState> WakeAfterUnlock(DWORD tid);
-// Wakes every thread blocked on kernel objects.
-void WakeObjectWaiters();
+// The object became signalled (lock held): an auto-reset event or a mutex, which one waiter
+// takes, wakes the first waiter that has not looked at it since; any other object wakes all its
+// waiters.
+void SignalObject(KernelObject& object);
+// Whether one waiter takes the object when it is signalled (auto-reset event, mutex).
+bool TakenByOne(const KernelObject& object);
+// Wakes the first waiter of the object other than `except` that has not looked at its latest
+// signal (lock held): a waiter that was woken for it and did not take it passes it on this way.
+void WakeNextWaiter(KernelObject& object, const ThreadState* except);
 // See the file comment (lock held).
 void ResolveQuiescence();
 

@@ -36,6 +36,7 @@ void ThreadMain(std::shared_ptr<ThreadObject> self, std::shared_ptr<ThreadState>
     ThreadExit(state, [&] {
         self->finished = true;
         self->exitCode = exitCode;
+        SignalObject(*self);
     });
     self.reset();  // may be the last reference: then the object detaches this thread
 }
@@ -58,6 +59,7 @@ HANDLE Start(std::function<DWORD()> body, bool suspended, DWORD* threadId) {
         ThreadExit(state, [&] {
             object->finished = true;
             object->exitCode = 1;
+            SignalObject(*object);
         });
         CloseHandle(handle);
         return nullptr;
@@ -65,7 +67,7 @@ HANDLE Start(std::function<DWORD()> body, bool suspended, DWORD* threadId) {
     {
         Lock lk(K().mutex);
         object->launched = true;
-        WakeObjectWaiters();
+        Wake(*state);
     }
     if (threadId) {
         *threadId = object->tid;
@@ -100,7 +102,9 @@ DWORD ResumeThread(HANDLE thread) {
         return 0;
     }
     t.suspended = false;
-    WakeObjectWaiters();
+    if (ThreadState* started = FindThread(t.tid)) {
+        Wake(*started);
+    }
     lk.unlock();  // `object` may be the last reference; it is released without the lock
     return 1;
 }
