@@ -9,6 +9,7 @@
 // Geometry: a header of kHeaderHeight pixels, rows of kRowHeight pixels, columns side by side
 // from x = 0 in insertion order; no horizontal scrolling.
 
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -231,7 +232,8 @@ struct ListEditing {
 
 struct ListState : ControlState {
     std::vector<ListColumn> columns;
-    std::vector<ListRow> rows;
+    // A deque: rows inserted at the front (a newest-first list) cost no more than appended ones.
+    std::deque<ListRow> rows;
     int topIndex = 0;
     int selectionMark = -1;
     COLORREF bkColor = 0xFFFFFF;
