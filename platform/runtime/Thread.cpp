@@ -42,11 +42,17 @@ void ThreadMain(std::shared_ptr<ThreadObject> self, std::shared_ptr<ThreadState>
 }
 
 HANDLE Start(std::function<DWORD()> body, bool suspended, DWORD* threadId) {
+    ThreadState& me = Self();
     auto object = std::make_shared<ThreadObject>();
     std::shared_ptr<ThreadState> state;
     HANDLE handle;
     {
         Lock lk(K().mutex);
+        // The starter launches the new thread, may resume it and will talk to it: it is a thread
+        // of the layer from now on. Were it not counted, the new thread waiting for its launch or
+        // for an event the starter is about to set would look like every thread waiting for
+        // ever.
+        MakePersistent(me);
         state = CreateThreadState();
         object->tid = state->tid;
         object->suspended = suspended;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 #include <vector>
 
 #include "tests/platform_runtime/RuntimeTestSupport.h"
@@ -219,6 +220,51 @@ TEST(Sync, ClosedAndUnknownHandlesFailSafely) {
     HANDLE mutex = CreateMutex(nullptr, FALSE, nullptr);
     EXPECT_FALSE(SetEvent(mutex)) << "a mutex is not an event";
     CloseHandle(mutex);
+}
+
+TEST(Thread, AThreadThatStartsOneIsAThreadOfTheLayer) {
+    // A thread of its own starts a worker and will release it. When this thread and the worker
+    // both wait for ever, the starter can still act: that is no deadlock to report.
+    platform::ScopedStallHandler handler([](HWND) {});
+    MSG msg;
+    PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);  // a queue, to be sent to
+    const DWORD self = GetCurrentThreadId();
+    HANDLE started = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    HANDLE finished = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    ::testing::internal::CaptureStderr();
+    std::thread starter([self, started, finished] {
+        HANDLE queued = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+        HANDLE go = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+        DWORD workerId = 0;
+        HANDLE worker = platform::StartThread(
+            [&]() -> DWORD {
+                MSG queue;
+                PeekMessage(&queue, nullptr, 0, 0, PM_NOREMOVE);
+                SetEvent(queued);
+                return platform::WaitPumpingSent(go, INFINITE);
+            },
+            &workerId);
+        SetEvent(started);
+        WaitForSingleObject(queued, INFINITE);
+        // A send to a thread in a pumping wait returns once that thread waits again: then both
+        // wait, and only the starter runs.
+        platform::SendThreadTask(workerId, [] {});
+        platform::SendThreadTask(self, [] {});
+        SetEvent(go);
+        WaitForSingleObject(worker, INFINITE);
+        for (HANDLE h : {worker, go, queued}) {
+            CloseHandle(h);
+        }
+        SetEvent(finished);
+    });
+    // Until the starter has started the worker it is no thread of the layer, and this wait for it
+    // would be the only one: it is bounded, so it is none for ever.
+    EXPECT_EQ(WaitForSingleObject(started, 5000), WAIT_OBJECT_0);
+    EXPECT_EQ(platform::WaitPumpingSent(finished, INFINITE), WAIT_OBJECT_0);
+    starter.join();
+    CloseHandle(started);
+    CloseHandle(finished);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
 UINT CountTo(LPVOID param) {
