@@ -115,6 +115,7 @@ LRESULT NotifyParentNotify(HWND control, UINT code, NMHDR* header);
 // Asks the parent's colour hook (ON_WM_CTLCOLOR) how the control is painted.
 CtlColor AskCtlColor(HWND control, UINT kind);
 
+// The modifier keys held with a key or a click.
 enum class KeyModifiers : unsigned { None = 0, Shift = 1, Ctrl = 2, Alt = 4 };
 constexpr KeyModifiers operator|(KeyModifiers a, KeyModifiers b) {
     return static_cast<KeyModifiers>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
