@@ -1,5 +1,22 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
+# markui_add_folders([folder...]): adds each named subfolder of the current folder, in the order
+# given (the layers bottom up); with no names, every subfolder in name order. A folder joins the
+# build as soon as it has a CMakeLists.txt; one without is skipped.
+function(markui_add_folders)
+  set(folders ${ARGN})
+  if(NOT folders)
+    file(GLOB folders LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+         ${CMAKE_CURRENT_SOURCE_DIR}/*)
+    list(SORT folders)
+  endif()
+  foreach(folder ${folders})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/CMakeLists.txt)
+      add_subdirectory(${folder})
+    endif()
+  endforeach()
+endfunction()
+
 # markui_add_library(NAME [DEPS target...]): a static library of every .cpp in the current folder
 # (recursively), with the repository root on the include path, so headers are included as
 # "platform/windows/Wnd.h", "core/IniFile.h", ...

@@ -150,13 +150,13 @@ void ThreadExit(const std::shared_ptr<ThreadState>& state,
                 mutex->owner = 0;
                 mutex->count = 0;
                 mutex->abandoned = true;
+                SignalObject(*mutex);
             }
         }
         ts.ownedMutexes.clear();
         if (beforeLeaving) {
             beforeLeaving();
         }
-        WakeObjectWaiters();
         if (ts.persistent) {
             ts.persistent = false;
             k.participants--;
@@ -232,11 +232,36 @@ std::shared_ptr<ThreadState> WakeAfterUnlock(DWORD tid) {
     return it->second;
 }
 
-void WakeObjectWaiters() {
-    for (auto& [tid, ts] : K().threads) {
-        if (ts->blocked && ts->kind == WaitKind::Objects) {
-            Wake(*ts);
+bool TakenByOne(const KernelObject& object) {
+    switch (object.type) {
+        case KernelObject::Type::Event:
+            return !static_cast<const EventObject&>(object).manualReset;
+        case KernelObject::Type::Mutex:
+            return true;
+        case KernelObject::Type::Thread:
+            return false;
+    }
+    return false;
+}
+
+void WakeNextWaiter(KernelObject& object, const ThreadState* except) {
+    for (KernelObject::Waiter& waiter : object.waiters) {
+        if (waiter.thread != except && waiter.seen != object.signals) {
+            // A waiter that is not blocked is about to look again anyway.
+            Wake(*waiter.thread);
+            return;
         }
+    }
+}
+
+void SignalObject(KernelObject& object) {
+    object.signals++;
+    if (TakenByOne(object)) {
+        WakeNextWaiter(object, nullptr);
+        return;
+    }
+    for (KernelObject::Waiter& waiter : object.waiters) {
+        Wake(*waiter.thread);
     }
 }
 

@@ -52,6 +52,7 @@ struct QueuedMessage {
     MSG msg;
     CMessageTarget* target = nullptr;
     std::uint64_t generation = 0;
+    std::uint64_t sequence = 0;  // its place in the thread's queue, set when it is queued
 };
 
 // The posted messages of one thread, oldest first. A vector with a moving head: in steady
@@ -63,7 +64,17 @@ public:
     iterator begin() { return m_items.begin() + static_cast<std::ptrdiff_t>(m_head); }
     iterator end() { return m_items.end(); }
     bool empty() const { return m_head == m_items.size(); }
-    void push_back(QueuedMessage&& q) { m_items.push_back(std::move(q)); }
+    void push_back(QueuedMessage&& q) {
+        q.sequence = m_nextSequence++;
+        m_items.push_back(std::move(q));
+    }
+    // The place the next message queued will take.
+    std::uint64_t NextSequence() const { return m_nextSequence; }
+    // Whether a message queued before place `sequence` is still waiting (the queue keeps the
+    // order messages were queued in, so the oldest one answers).
+    bool HoldsOneBefore(std::uint64_t sequence) const {
+        return !empty() && m_items[m_head].sequence < sequence;
+    }
     // Drops the front entry (already moved from).
     void pop_front() {
         m_items[m_head] = QueuedMessage{};
@@ -90,6 +101,7 @@ public:
 private:
     std::vector<QueuedMessage> m_items;
     size_t m_head = 0;
+    std::uint64_t m_nextSequence = 0;
 };
 
 struct ThreadState {
@@ -101,6 +113,9 @@ struct ThreadState {
     std::deque<std::shared_ptr<SentMessage>> sent;
     bool quit = false;
     int quitCode = 0;
+    // The quit's place in the queue: it is handed out once every message queued before it has
+    // been taken, ahead of what came after it and of timers that fall due meanwhile.
+    std::uint64_t quitSequence = 0;
     // Wait state.
     bool blocked = false;
     std::int64_t deadline = kNoDeadline;
@@ -116,6 +131,15 @@ struct KernelObject {
     explicit KernelObject(Type t) : type(t) {}
     virtual ~KernelObject() = default;
     const Type type;
+
+    // The threads blocked in a wait for this object, in the order they began to wait, each
+    // with the number of signals it has looked at: a signal wakes only waiters it can release.
+    struct Waiter {
+        ThreadState* thread;
+        std::uint64_t seen;
+    };
+    std::vector<Waiter> waiters;
+    std::uint64_t signals = 0;  // how often the object was signalled
 };
 
 struct EventObject : KernelObject {
@@ -232,8 +256,15 @@ void Wake(ThreadState& ts);
 // Marks a blocked thread woken (lock held) and returns it to be notified once the lock is
 // released, so that it does not wake only to wait for the lock; nullptr when it was not blocked.
 std::shared_ptr<ThreadState> WakeAfterUnlock(DWORD tid);
-// Wakes every thread blocked on kernel objects.
-void WakeObjectWaiters();
+// The object became signalled (lock held): an auto-reset event or a mutex, which one waiter
+// takes, wakes the first waiter that has not looked at it since; any other object wakes all its
+// waiters.
+void SignalObject(KernelObject& object);
+// Whether one waiter takes the object when it is signalled (auto-reset event, mutex).
+bool TakenByOne(const KernelObject& object);
+// Wakes the first waiter of the object other than `except` that has not looked at its latest
+// signal (lock held): a waiter that was woken for it and did not take it passes it on this way.
+void WakeNextWaiter(KernelObject& object, const ThreadState* except);
 // See the file comment (lock held).
 void ResolveQuiescence();
 

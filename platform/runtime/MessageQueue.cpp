@@ -69,8 +69,18 @@ struct LastTaken {
 };
 thread_local LastTaken t_lastTaken;
 
-// Takes (or copies) the first matching posted message, or WM_QUIT once the queue is empty.
+// Takes (or copies) WM_QUIT once every message posted before the quit has been taken, whatever
+// timers are due; otherwise the first matching posted message.
 bool TakeMessage(ThreadState& me, MSG* out, HWND hWnd, UINT min, UINT max, bool remove) {
+    if (me.quit && !me.posted.HoldsOneBefore(me.quitSequence)) {
+        *out = MSG{};
+        out->message = WM_QUIT;
+        out->wParam = static_cast<WPARAM>(me.quitCode);
+        if (remove) {
+            me.quit = false;
+        }
+        return true;
+    }
     if (!K().timers.empty()) {
         FireDueTimers(Now());
     }
@@ -90,15 +100,6 @@ bool TakeMessage(ThreadState& me, MSG* out, HWND hWnd, UINT min, UINT max, bool 
         }
         me.posted.erase(it);
         ClearTimerPending(*out);
-        return true;
-    }
-    if (me.quit && me.posted.empty()) {
-        *out = MSG{};
-        out->message = WM_QUIT;
-        out->wParam = static_cast<WPARAM>(me.quitCode);
-        if (remove) {
-            me.quit = false;
-        }
         return true;
     }
     return false;
@@ -362,6 +363,9 @@ void PostQuitMessage(int exitCode) {
     ThreadState& me = Self();
     Lock lk(K().mutex);
     EnsureQueue(me);
+    if (!me.quit) {
+        me.quitSequence = me.posted.NextSequence();
+    }
     me.quit = true;
     me.quitCode = exitCode;
 }

@@ -99,7 +99,10 @@ BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 // Queues a message with no window for thread `threadId`. FALSE when it has no queue.
 BOOL PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam);
-// Asks the calling thread's loops to end: GetMessage returns FALSE once the queue is empty.
+// Asks the calling thread's loops to end: the first retrieval (GetMessage, PeekMessage) after
+// the messages posted before it have been taken returns WM_QUIT, whatever timers are due then;
+// what is posted after it stays queued. A second call before the quit is handed out changes the
+// exit code only.
 void PostQuitMessage(int exitCode);
 
 constexpr UINT PM_NOREMOVE = 0x0000;

@@ -77,6 +77,76 @@ std::shared_ptr<T> NamedObject(std::unordered_map<std::wstring, std::weak_ptr<T>
     return object;
 }
 
+// Whether a waiter could take the object now (an event that is set, a mutex nobody owns).
+bool IsFree(const KernelObject& object) {
+    return object.type == KernelObject::Type::Mutex
+               ? static_cast<const MutexObject&>(object).owner == 0
+               : IsSignaled(object, 0);
+}
+
+// One thread's wait on its objects (lock held throughout). It joins the objects' waiter lists
+// when it first blocks, so that a signal wakes only the threads it can release; whenever it
+// looks at the objects it marks their signals seen, and a signal of an object one waiter takes
+// that it leaves untaken (it took another object, needs all of them, or gives up) goes on to the
+// next waiter, so that no signal is lost while another thread waits for it.
+class ObjectWait {
+public:
+    ObjectWait(ThreadState& me, const std::vector<std::shared_ptr<KernelObject>>& objects)
+        : m_me(me), m_objects(objects) {}
+    ~ObjectWait() {
+        if (!m_registered) {
+            return;
+        }
+        PassOn();
+        for (const auto& object : m_objects) {
+            std::erase_if(object->waiters, [this](const KernelObject::Waiter& waiter) {
+                return waiter.thread == &m_me;
+            });
+        }
+    }
+    ObjectWait(const ObjectWait&) = delete;
+    ObjectWait& operator=(const ObjectWait&) = delete;
+
+    // The thread has just looked at every object.
+    void Looked() {
+        if (!m_registered) {
+            return;
+        }
+        for (const auto& object : m_objects) {
+            for (KernelObject::Waiter& waiter : object->waiters) {
+                if (waiter.thread == &m_me) {
+                    waiter.seen = object->signals;
+                }
+            }
+        }
+    }
+
+    // The thread is about to block again without having taken anything.
+    void BeforeBlock() {
+        if (!m_registered) {
+            m_registered = true;
+            for (const auto& object : m_objects) {
+                object->waiters.push_back({&m_me, object->signals});
+            }
+            return;
+        }
+        PassOn();
+    }
+
+private:
+    void PassOn() {
+        for (const auto& object : m_objects) {
+            if (TakenByOne(*object) && IsFree(*object)) {
+                WakeNextWaiter(*object, &m_me);
+            }
+        }
+    }
+
+    ThreadState& m_me;
+    const std::vector<std::shared_ptr<KernelObject>>& m_objects;
+    bool m_registered = false;
+};
+
 }  // namespace
 
 namespace platform::detail {
@@ -100,12 +170,14 @@ DWORD WaitObjects(const HANDLE* handles, DWORD count, BOOL waitAll, DWORD millis
         objects.push_back(std::move(object));
     }
     WaitScope scope(me);
+    ObjectWait wait(me, objects);
     const std::int64_t deadline = Deadline(milliseconds);
     for (;;) {
         if (pumpSent && !me.sent.empty()) {
             HandleOneSent(lk, me);
             continue;
         }
+        wait.Looked();
         if (waitAll) {
             bool all = true;
             for (auto& o : objects) {
@@ -128,6 +200,7 @@ DWORD WaitObjects(const HANDLE* handles, DWORD count, BOOL waitAll, DWORD millis
         if (Now() >= deadline) {
             return WAIT_TIMEOUT;
         }
+        wait.BeforeBlock();
         Block(lk, me, deadline, WaitKind::Objects);
     }
 }
@@ -163,7 +236,7 @@ BOOL SetEvent(HANDLE event) {
         return FALSE;
     }
     e->signaled = true;
-    WakeObjectWaiters();
+    SignalObject(*e);
     return TRUE;
 }
 
@@ -216,7 +289,7 @@ BOOL ReleaseMutex(HANDLE handle) {
             auto locked = weak.lock();
             return !locked || locked == mutex;
         });
-        WakeObjectWaiters();
+        SignalObject(*mutex);
     }
     return TRUE;
 }

@@ -36,16 +36,23 @@ void ThreadMain(std::shared_ptr<ThreadObject> self, std::shared_ptr<ThreadState>
     ThreadExit(state, [&] {
         self->finished = true;
         self->exitCode = exitCode;
+        SignalObject(*self);
     });
     self.reset();  // may be the last reference: then the object detaches this thread
 }
 
 HANDLE Start(std::function<DWORD()> body, bool suspended, DWORD* threadId) {
+    ThreadState& me = Self();
     auto object = std::make_shared<ThreadObject>();
     std::shared_ptr<ThreadState> state;
     HANDLE handle;
     {
         Lock lk(K().mutex);
+        // The starter launches the new thread, may resume it and will talk to it: it is a thread
+        // of the layer from now on. Were it not counted, the new thread waiting for its launch or
+        // for an event the starter is about to set would look like every thread waiting for
+        // ever.
+        MakePersistent(me);
         state = CreateThreadState();
         object->tid = state->tid;
         object->suspended = suspended;
@@ -58,6 +65,7 @@ HANDLE Start(std::function<DWORD()> body, bool suspended, DWORD* threadId) {
         ThreadExit(state, [&] {
             object->finished = true;
             object->exitCode = 1;
+            SignalObject(*object);
         });
         CloseHandle(handle);
         return nullptr;
@@ -65,7 +73,7 @@ HANDLE Start(std::function<DWORD()> body, bool suspended, DWORD* threadId) {
     {
         Lock lk(K().mutex);
         object->launched = true;
-        WakeObjectWaiters();
+        Wake(*state);
     }
     if (threadId) {
         *threadId = object->tid;
@@ -100,7 +108,9 @@ DWORD ResumeThread(HANDLE thread) {
         return 0;
     }
     t.suspended = false;
-    WakeObjectWaiters();
+    if (ThreadState* started = FindThread(t.tid)) {
+        Wake(*started);
+    }
     lk.unlock();  // `object` may be the last reference; it is released without the lock
     return 1;
 }

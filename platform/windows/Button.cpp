@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/text/CodePage.h"
-
+#include "platform/windows/ControlClass.h"
 #include "platform/windows/Snapshot.h"
 
 BEGIN_MESSAGE_MAP(CButton, CWnd)
@@ -13,6 +13,41 @@ END_MESSAGE_MAP()
 
 BEGIN_MESSAGE_MAP(CMFCButton, CButton)
 END_MESSAGE_MAP()
+
+namespace {
+
+// The button kinds, for the dialog builder.
+DWORD PushButtonStyle(markui::CtlStyle s) {
+    using markui::CtlStyle;
+    DWORD style = HasStyle(s, CtlStyle::OwnerDraw)       ? BS_OWNERDRAW
+                  : HasStyle(s, CtlStyle::DefaultButton) ? BS_DEFPUSHBUTTON
+                                                         : BS_PUSHBUTTON;
+    return style | (HasStyle(s, CtlStyle::Icon) ? BS_ICON : 0);
+}
+DWORD CheckBoxStyle(markui::CtlStyle s) {
+    return HasStyle(s, markui::CtlStyle::ThreeState) ? BS_AUTO3STATE : BS_AUTOCHECKBOX;
+}
+DWORD RadioButtonStyle(markui::CtlStyle) {
+    return BS_AUTORADIOBUTTON;
+}
+DWORD GroupBoxStyle(markui::CtlStyle) {
+    return BS_GROUPBOX;
+}
+[[maybe_unused]] const bool kButtonsRegistered =
+    markui::RegisterControlClass(
+        markui::ControlKind::PushButton,
+        {.create = &markui::MakeControl<CButton>, .style = &PushButtonStyle, .tabStop = true}) &&
+    markui::RegisterControlClass(
+        markui::ControlKind::CheckBox,
+        {.create = &markui::MakeControl<CButton>, .style = &CheckBoxStyle, .tabStop = true}) &&
+    markui::RegisterControlClass(
+        markui::ControlKind::RadioButton,
+        {.create = &markui::MakeControl<CButton>, .style = &RadioButtonStyle, .tabStop = true}) &&
+    markui::RegisterControlClass(
+        markui::ControlKind::GroupBox,
+        {.create = &markui::MakeControl<CButton>, .style = &GroupBoxStyle});
+
+}  // namespace
 
 using markui::ButtonState;
 

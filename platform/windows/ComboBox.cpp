@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/text/CodePage.h"
+#include "platform/windows/ControlClass.h"
 
 BEGIN_MESSAGE_MAP(CComboBox, CWnd)
 END_MESSAGE_MAP()
@@ -13,6 +14,24 @@ using markui::ComboItem;
 using markui::ComboState;
 
 namespace {
+
+// The combo box kind, for the dialog builder: the template's entries are added in order.
+DWORD ComboBoxStyle(markui::CtlStyle s) {
+    using markui::CtlStyle;
+    DWORD style = HasStyle(s, CtlStyle::DropDown) ? CBS_DROPDOWN : CBS_DROPDOWNLIST;
+    return style | (HasStyle(s, CtlStyle::Sorted) ? CBS_SORT : 0);
+}
+void AddTemplateEntries(CWnd& control, const markui::ControlTemplate& entry, HWND) {
+    auto& combo = static_cast<CComboBox&>(control);
+    for (const std::wstring& item : entry.items) {
+        combo.AddString(item.c_str());
+    }
+}
+[[maybe_unused]] const bool kComboBoxRegistered = markui::RegisterControlClass(
+    markui::ControlKind::ComboBox, {.create = &markui::MakeControl<CComboBox>,
+                                    .style = &ComboBoxStyle,
+                                    .tabStop = true,
+                                    .setUp = &AddTemplateEntries});
 
 bool StartsWithNoCase(const CString& text, const CString& prefix) {
     return text.GetLength() >= prefix.GetLength() &&

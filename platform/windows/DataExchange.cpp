@@ -2,15 +2,17 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cfloat>
 #include <climits>
 #include <cstdlib>
 #include <cwchar>
+#include <limits>
 #include <string>
+#include <type_traits>
 
+#include "platform/runtime/Operator.h"
 #include "platform/windows/Button.h"
 #include "platform/windows/ComboBox.h"
-#include "platform/runtime/Operator.h"
+#include "platform/windows/Edit.h"
 
 namespace markui {
 
@@ -23,7 +25,7 @@ const wchar_t* const kParseStringSizeFormat = L"Please enter no more than %1 cha
 
 namespace {
 
-// Ends a refused exchange; caught by RunDataExchange only.
+// Ends a refused exchange; caught by CWnd::UpdateData only.
 struct ExchangeRefused {};
 
 // The control's text with blanks at both ends removed.
@@ -93,6 +95,19 @@ void SetTextIfChanged(HWND control, const CString& text) {
     }
 }
 
+// How the exchange writes a number: integers in decimal, reals with the significant digits of
+// their type (6 for float, 15 for double).
+template <class T>
+CString NumberText(T value) {
+    if constexpr (std::is_floating_point_v<T>) {
+        CString text;
+        text.Format(L"%.*g", std::numeric_limits<T>::digits10, static_cast<double>(value));
+        return text;
+    } else {
+        return CString(std::to_wstring(static_cast<long long>(value)));
+    }
+}
+
 // How a number outside the type's range is read: the framework's integer scan saturates at
 // the type's limits (a range check then refuses it); its byte exchange refuses at once.
 enum class OutOfRange { Saturate, Refuse };
@@ -114,12 +129,12 @@ void ExchangeInteger(CDataExchange* dx, int id, T& value, long long low, long lo
         }
         value = static_cast<T>(std::clamp(parsed, low, high));
     } else {
-        SetTextIfChanged(control, CString(std::to_wstring(static_cast<long long>(value))));
+        SetTextIfChanged(control, NumberText(value));
     }
 }
 
 template <class T>
-void ExchangeReal(CDataExchange* dx, int id, T& value, int digits) {
+void ExchangeReal(CDataExchange* dx, int id, T& value) {
     HWND control = dx->PrepareEditCtrl(id);
     if (!control) {
         return;
@@ -132,32 +147,36 @@ void ExchangeReal(CDataExchange* dx, int id, T& value, int digits) {
         }
         value = static_cast<T>(parsed);
     } else {
-        CString text;
-        text.Format(L"%.*g", digits, static_cast<double>(value));
-        SetTextIfChanged(control, text);
+        SetTextIfChanged(control, NumberText(value));
     }
 }
 
-CString NumberText(long long value) {
-    return CString(std::to_wstring(value));
+// A value the control answers to `get` and takes with `set` (a check state, a selection).
+void ExchangeByMessage(CDataExchange* dx, int id, int& value, UINT get, UINT set) {
+    HWND control = dx->PrepareCtrl(id);
+    if (!control) {
+        return;
+    }
+    if (dx->m_bSaveAndValidate) {
+        value = static_cast<int>(::SendMessage(control, get, 0, 0));
+    } else {
+        ::SendMessage(control, set, static_cast<WPARAM>(value), 0);
+    }
 }
 
-CString NumberText(double value, int digits) {
-    CString text;
-    text.Format(L"%.*g", digits, value);
-    return text;
-}
-
+// The range check of every DDV_MinMax* call: the message names the bounds as the exchange
+// writes such values.
 template <class T>
-void CheckRange(CDataExchange* dx, T value, T low, T high, const CString& lowText,
-                const CString& highText, const wchar_t* format) {
+void CheckRange(CDataExchange* dx, T value, T low, T high) {
     // Values are only checked when they are read from the controls, and only after the DDX
     // call of a control the window has.
     if (!dx->m_bSaveAndValidate || !dx->m_bLastControlFound) {
         return;
     }
     if (value < low || value > high) {
-        ShowRefusal(FormatRangeMessage(format, lowText, highText));
+        const wchar_t* format =
+            std::is_floating_point_v<T> ? kParseRealRangeFormat : kParseIntRangeFormat;
+        ShowRefusal(FormatRangeMessage(format, NumberText(low), NumberText(high)));
         dx->Fail();
     }
 }
@@ -171,20 +190,22 @@ CString FormatRangeMessage(const wchar_t* format, const CString& first, const CS
     return message;
 }
 
-BOOL RunDataExchange(CWnd* window, BOOL saveAndValidate) {
-    if (!window || !window->GetSafeHwnd() || !window->Node()) {
+}  // namespace markui
+
+// The window's UpdateData lives with the exchange it runs, which sits above the controls it
+// reads, so that the window itself knows no control.
+BOOL CWnd::UpdateData(BOOL saveAndValidate) {
+    if (!GetSafeHwnd() || !Node()) {
         return FALSE;
     }
-    CDataExchange dx(window, saveAndValidate);
+    CDataExchange dx(this, saveAndValidate);
     try {
-        window->DoDataExchange(&dx);
-    } catch (const ExchangeRefused&) {
+        DoDataExchange(&dx);
+    } catch (const markui::ExchangeRefused&) {
         return FALSE;
     }
     return TRUE;
 }
-
-}  // namespace markui
 
 CDataExchange::CDataExchange(CWnd* dialog, BOOL saveAndValidate)
     : m_bSaveAndValidate(saveAndValidate), m_pDlgWnd(dialog) {}
@@ -232,11 +253,11 @@ void DDX_Text(CDataExchange* dx, int id, BYTE& value) {
 }
 
 void DDX_Text(CDataExchange* dx, int id, float& value) {
-    markui::ExchangeReal(dx, id, value, FLT_DIG);
+    markui::ExchangeReal(dx, id, value);
 }
 
 void DDX_Text(CDataExchange* dx, int id, double& value) {
-    markui::ExchangeReal(dx, id, value, DBL_DIG);
+    markui::ExchangeReal(dx, id, value);
 }
 
 void DDX_Text(CDataExchange* dx, int id, CString& value) {
@@ -252,15 +273,7 @@ void DDX_Text(CDataExchange* dx, int id, CString& value) {
 }
 
 void DDX_Check(CDataExchange* dx, int id, int& value) {
-    HWND control = dx->PrepareCtrl(id);
-    if (!control) {
-        return;
-    }
-    if (dx->m_bSaveAndValidate) {
-        value = static_cast<int>(::SendMessage(control, BM_GETCHECK, 0, 0));
-    } else {
-        ::SendMessage(control, BM_SETCHECK, static_cast<WPARAM>(value), 0);
-    }
+    markui::ExchangeByMessage(dx, id, value, BM_GETCHECK, BM_SETCHECK);
 }
 
 void DDX_Radio(CDataExchange* dx, int id, int& value) {
@@ -296,15 +309,7 @@ void DDX_Radio(CDataExchange* dx, int id, int& value) {
 }
 
 void DDX_CBIndex(CDataExchange* dx, int id, int& index) {
-    HWND control = dx->PrepareCtrl(id);
-    if (!control) {
-        return;
-    }
-    if (dx->m_bSaveAndValidate) {
-        index = static_cast<int>(::SendMessage(control, CB_GETCURSEL, 0, 0));
-    } else {
-        ::SendMessage(control, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-    }
+    markui::ExchangeByMessage(dx, id, index, CB_GETCURSEL, CB_SETCURSEL);
 }
 
 void DDX_CBString(CDataExchange* dx, int id, CString& value) {
@@ -349,38 +354,31 @@ void DDX_Control(CDataExchange* dx, int id, CWnd& control) {
 }
 
 void DDV_MinMaxInt(CDataExchange* dx, int value, int minValue, int maxValue) {
-    markui::CheckRange(dx, value, minValue, maxValue, markui::NumberText(minValue),
-                       markui::NumberText(maxValue), markui::kParseIntRangeFormat);
+    markui::CheckRange(dx, value, minValue, maxValue);
 }
 
 void DDV_MinMaxLong(CDataExchange* dx, long value, long minValue, long maxValue) {
-    markui::CheckRange(dx, value, minValue, maxValue, markui::NumberText(minValue),
-                       markui::NumberText(maxValue), markui::kParseIntRangeFormat);
+    markui::CheckRange(dx, value, minValue, maxValue);
 }
 
 void DDV_MinMaxUInt(CDataExchange* dx, UINT value, UINT minValue, UINT maxValue) {
-    markui::CheckRange(dx, value, minValue, maxValue, markui::NumberText(minValue),
-                       markui::NumberText(maxValue), markui::kParseIntRangeFormat);
+    markui::CheckRange(dx, value, minValue, maxValue);
 }
 
 void DDV_MinMaxShort(CDataExchange* dx, short value, short minValue, short maxValue) {
-    markui::CheckRange(dx, value, minValue, maxValue, markui::NumberText(minValue),
-                       markui::NumberText(maxValue), markui::kParseIntRangeFormat);
+    markui::CheckRange(dx, value, minValue, maxValue);
 }
 
 void DDV_MinMaxByte(CDataExchange* dx, BYTE value, BYTE minValue, BYTE maxValue) {
-    markui::CheckRange(dx, value, minValue, maxValue, markui::NumberText(minValue),
-                       markui::NumberText(maxValue), markui::kParseIntRangeFormat);
+    markui::CheckRange(dx, value, minValue, maxValue);
 }
 
 void DDV_MinMaxFloat(CDataExchange* dx, float value, float minValue, float maxValue) {
-    markui::CheckRange(dx, value, minValue, maxValue, markui::NumberText(minValue, FLT_DIG),
-                       markui::NumberText(maxValue, FLT_DIG), markui::kParseRealRangeFormat);
+    markui::CheckRange(dx, value, minValue, maxValue);
 }
 
 void DDV_MinMaxDouble(CDataExchange* dx, double value, double minValue, double maxValue) {
-    markui::CheckRange(dx, value, minValue, maxValue, markui::NumberText(minValue, DBL_DIG),
-                       markui::NumberText(maxValue, DBL_DIG), markui::kParseRealRangeFormat);
+    markui::CheckRange(dx, value, minValue, maxValue);
 }
 
 void DDV_MaxChars(CDataExchange* dx, const CString& value, int maxChars) {
@@ -390,7 +388,7 @@ void DDV_MaxChars(CDataExchange* dx, const CString& value, int maxChars) {
     if (!dx->m_bSaveAndValidate) {
         // Writing: the edit takes no more than that from now on.
         if (CWnd* edit = dx->m_pDlgWnd->GetDlgItem(dx->m_idLastControl)) {
-            edit->SendMessage(0x00C5 /* EM_LIMITTEXT */, static_cast<WPARAM>(maxChars));
+            edit->SendMessage(EM_LIMITTEXT, static_cast<WPARAM>(maxChars));
         }
         return;
     }

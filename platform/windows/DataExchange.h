@@ -32,9 +32,6 @@ public:
 
 // The standard messages.
 namespace markui {
-// Runs window->DoDataExchange in the direction given; FALSE when a check refused (UpdateData).
-BOOL RunDataExchange(CWnd* window, BOOL saveAndValidate);
-
 extern const wchar_t* const kParseIntMessage;        // "Please enter an integer."
 extern const wchar_t* const kParseUIntMessage;       // "Please enter a positive integer."
 extern const wchar_t* const kParseRealMessage;       // "Please enter a number."

@@ -2,17 +2,10 @@
 
 #include <algorithm>
 
-#include "platform/windows/App.h"
-#include "platform/windows/Button.h"
-#include "platform/windows/ComboBox.h"
-#include "platform/windows/Edit.h"
-#include "platform/windows/Input.h"
-#include "platform/windows/ListCtrl.h"
-#include "platform/windows/ProgressCtrl.h"
-#include "platform/windows/Resources.h"
-#include "platform/windows/SpinButtonCtrl.h"
-#include "platform/windows/Static.h"
 #include "platform/runtime/UiThread.h"
+#include "platform/windows/App.h"
+#include "platform/windows/ControlClass.h"
+#include "platform/windows/Resources.h"
 
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
 ON_COMMAND(IDOK, &CDialog::OnOK)
@@ -33,108 +26,16 @@ namespace {
 
 thread_local std::vector<HWND> t_modalDialogs;
 
-bool Takes(ControlKind kind) {
-    switch (kind) {
-        case ControlKind::PushButton:
-        case ControlKind::CheckBox:
-        case ControlKind::RadioButton:
-        case ControlKind::Edit:
-        case ControlKind::ComboBox:
-        case ControlKind::ListView:
-            return true;
-        default:
-            return false;
-    }
-}
-
-DWORD KindStyle(const ControlTemplate& c) {
+// The style bits of a template control: its class's own, then those every control takes.
+DWORD TemplateStyle(const ControlTemplate& c, const ControlClass* cls) {
     const CtlStyle s = c.style;
-    DWORD style = 0;
-    switch (c.kind) {
-        case ControlKind::PushButton:
-            style = HasStyle(s, CtlStyle::OwnerDraw)       ? BS_OWNERDRAW
-                    : HasStyle(s, CtlStyle::DefaultButton) ? BS_DEFPUSHBUTTON
-                                                           : BS_PUSHBUTTON;
-            if (HasStyle(s, CtlStyle::Icon)) {
-                style |= BS_ICON;
-            }
-            break;
-        case ControlKind::CheckBox:
-            style = HasStyle(s, CtlStyle::ThreeState) ? BS_AUTO3STATE : BS_AUTOCHECKBOX;
-            break;
-        case ControlKind::RadioButton:
-            style = BS_AUTORADIOBUTTON;
-            break;
-        case ControlKind::GroupBox:
-            style = BS_GROUPBOX;
-            break;
-        case ControlKind::Edit:
-            style = ES_AUTOHSCROLL;
-            style |= HasStyle(s, CtlStyle::ReadOnly) ? ES_READONLY : 0;
-            style |= HasStyle(s, CtlStyle::Number) ? ES_NUMBER : 0;
-            style |= HasStyle(s, CtlStyle::Multiline) ? ES_MULTILINE | ES_WANTRETURN : 0;
-            style |= HasStyle(s, CtlStyle::Password) ? ES_PASSWORD : 0;
-            style |= HasStyle(s, CtlStyle::RightAlign) ? ES_RIGHT : 0;
-            style |= HasStyle(s, CtlStyle::Center) ? ES_CENTER : 0;
-            break;
-        case ControlKind::Label:
-            style = HasStyle(s, CtlStyle::Icon)         ? SS_ICON
-                    : HasStyle(s, CtlStyle::Frame)      ? SS_BLACKFRAME
-                    : HasStyle(s, CtlStyle::RightAlign) ? SS_RIGHT
-                    : HasStyle(s, CtlStyle::Center)     ? SS_CENTER
-                                                        : SS_LEFT;
-            style |= HasStyle(s, CtlStyle::Sunken) ? SS_SUNKEN : 0;
-            break;
-        case ControlKind::ComboBox:
-            style = HasStyle(s, CtlStyle::DropDown) ? CBS_DROPDOWN : CBS_DROPDOWNLIST;
-            style |= HasStyle(s, CtlStyle::Sorted) ? CBS_SORT : 0;
-            break;
-        case ControlKind::ListView:
-            style = LVS_REPORT;
-            style |= HasStyle(s, CtlStyle::SingleSelection) ? LVS_SINGLESEL : 0;
-            style |= HasStyle(s, CtlStyle::ShowSelectionAlways) ? LVS_SHOWSELALWAYS : 0;
-            break;
-        case ControlKind::Progress:
-            style = HasStyle(s, CtlStyle::Vertical) ? PBS_VERTICAL : 0;
-            break;
-        case ControlKind::Spin:
-            style = UDS_ARROWKEYS | UDS_ALIGNRIGHT;
-            style |= HasStyle(s, CtlStyle::AutoBuddy) ? UDS_AUTOBUDDY | UDS_SETBUDDYINT : 0;
-            style |= HasStyle(s, CtlStyle::Horizontal) ? UDS_HORZ : 0;
-            break;
-        default:
-            break;
-    }
+    DWORD style = cls && cls->style ? cls->style(s) : 0;
     style |= HasStyle(s, CtlStyle::Hidden) ? 0 : WS_VISIBLE;
     style |= HasStyle(s, CtlStyle::Disabled) ? WS_DISABLED : 0;
     style |= HasStyle(s, CtlStyle::Group) ? WS_GROUP : 0;
     style |= HasStyle(s, CtlStyle::VScroll) ? WS_VSCROLL : 0;
-    style |= Takes(c.kind) && !HasStyle(s, CtlStyle::NoTabStop) ? WS_TABSTOP : 0;
+    style |= cls && cls->tabStop && !HasStyle(s, CtlStyle::NoTabStop) ? WS_TABSTOP : 0;
     return style;
-}
-
-std::unique_ptr<CWnd> MakeControlObject(ControlKind kind) {
-    switch (kind) {
-        case ControlKind::PushButton:
-        case ControlKind::CheckBox:
-        case ControlKind::RadioButton:
-        case ControlKind::GroupBox:
-            return std::make_unique<CButton>();
-        case ControlKind::Edit:
-            return std::make_unique<CEdit>();
-        case ControlKind::Label:
-            return std::make_unique<CStatic>();
-        case ControlKind::ComboBox:
-            return std::make_unique<CComboBox>();
-        case ControlKind::ListView:
-            return std::make_unique<CListCtrl>();
-        case ControlKind::Progress:
-            return std::make_unique<CProgressCtrl>();
-        case ControlKind::Spin:
-            return std::make_unique<CSpinButtonCtrl>();
-        default:
-            return std::make_unique<CWnd>();
-    }
 }
 
 CRect PixelRect(const DialogUnitRect& du, const DialogBaseUnits& units) {
@@ -166,23 +67,18 @@ void CreateTemplateControls(CWnd* parent, const DialogTemplate& tmpl) {
     const DialogBaseUnits units = BaseUnitsOf(tmpl);
     HWND previous = nullptr;
     for (const ControlTemplate& c : tmpl.controls) {
-        std::unique_ptr<CWnd> object = MakeControlObject(c.kind);
-        if (!object->CreateNode(c.kind, c.caption.c_str(), KindStyle(c), PixelRect(c.rect, units),
-                                parent, c.id)) {
+        const ControlClass* cls = FindControlClass(c.kind);
+        std::unique_ptr<CWnd> object = cls ? cls->create() : std::make_unique<CWnd>();
+        if (!object->CreateNode(c.kind, c.caption.c_str(), TemplateStyle(c, cls),
+                                PixelRect(c.rect, units), parent, c.id)) {
             continue;
         }
         WindowNode* node = object->Node();
         if (c.kind == ControlKind::Custom && !c.className.empty()) {
             node->className = c.className;
         }
-        if (auto* combo = dynamic_cast<CComboBox*>(object.get())) {
-            for (const std::wstring& item : c.items) {
-                combo->AddString(item.c_str());
-            }
-        }
-        if (auto* spin = dynamic_cast<CSpinButtonCtrl*>(object.get());
-            spin && (node->style & UDS_AUTOBUDDY) && previous) {
-            spin->SetBuddy(CWnd::FromHandle(previous));
+        if (cls && cls->setUp) {
+            cls->setUp(*object, c, previous);
         }
         previous = node->handle;
         node->ownedObject = std::move(object);

@@ -5,9 +5,30 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/text/CodePage.h"
+#include "platform/windows/ControlClass.h"
 
 BEGIN_MESSAGE_MAP(CEdit, CWnd)
 END_MESSAGE_MAP()
+
+namespace {
+
+// The edit kind, for the dialog builder.
+DWORD EditStyle(markui::CtlStyle s) {
+    using markui::CtlStyle;
+    DWORD style = ES_AUTOHSCROLL;
+    style |= HasStyle(s, CtlStyle::ReadOnly) ? ES_READONLY : 0;
+    style |= HasStyle(s, CtlStyle::Number) ? ES_NUMBER : 0;
+    style |= HasStyle(s, CtlStyle::Multiline) ? ES_MULTILINE | ES_WANTRETURN : 0;
+    style |= HasStyle(s, CtlStyle::Password) ? ES_PASSWORD : 0;
+    style |= HasStyle(s, CtlStyle::RightAlign) ? ES_RIGHT : 0;
+    style |= HasStyle(s, CtlStyle::Center) ? ES_CENTER : 0;
+    return style;
+}
+[[maybe_unused]] const bool kEditRegistered = markui::RegisterControlClass(
+    markui::ControlKind::Edit,
+    {.create = &markui::MakeControl<CEdit>, .style = &EditStyle, .tabStop = true});
+
+}  // namespace
 
 using markui::EditState;
 

@@ -3,27 +3,23 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/MessageQueue.h"
+#include "platform/runtime/Thread.h"
+#include "platform/text/CodePage.h"
 #include "platform/windows/App.h"
 #include "platform/windows/Button.h"
-#include "platform/runtime/Clock.h"
-#include "platform/text/CodePage.h"
 #include "platform/windows/ComboBox.h"
 #include "platform/windows/Dialog.h"
 #include "platform/windows/Edit.h"
 #include "platform/windows/ListCtrl.h"
 #include "platform/windows/Menu.h"
-#include "platform/runtime/MessageQueue.h"
 #include "platform/windows/Snapshot.h"
 #include "platform/windows/SpinButtonCtrl.h"
-#include "platform/runtime/Thread.h"
 
 namespace markui {
 
 namespace {
-
-thread_local unsigned t_modifiers = 0;
-std::atomic<LONG> g_cursorX{0};
-std::atomic<LONG> g_cursorY{0};
 
 // The refusal reason when input to `target` would not reach it, or "".
 std::string GateRefusal(HWND target) {
@@ -116,8 +112,7 @@ void Deliver(MSG& msg) {
 
 void DeliverMouse(HWND target, UINT message, CPoint client, UINT keyFlags) {
     const CPoint screen = ScreenPointOf(target, client);
-    g_cursorX = screen.x;
-    g_cursorY = screen.y;
+    SetCursorScreenPos(screen);
     MSG msg;
     msg.hwnd = target;
     msg.message = message;
@@ -404,7 +399,7 @@ InputResult Key(const WindowRef& window, UINT virtualKey, KeyModifiers modifiers
         if (std::string refusal = GateRefusal(target); !refusal.empty()) {
             return Describe(window, controlId) + ": " + refusal;
         }
-        t_modifiers = static_cast<unsigned>(modifiers);
+        SetHeldModifiers(modifiers);
         MSG down;
         down.hwnd = target;
         down.message = WM_KEYDOWN;
@@ -418,7 +413,7 @@ InputResult Key(const WindowRef& window, UINT virtualKey, KeyModifiers modifiers
             up.lParam = static_cast<LPARAM>(0xC0000001u);
             Deliver(up);
         }
-        t_modifiers = 0;
+        SetHeldModifiers(KeyModifiers::None);
         return "";
     });
 }
@@ -569,8 +564,7 @@ InputResult Scroll(const WindowRef& window, int controlId, UINT code, int pos, b
 InputResult Wheel(const WindowRef& window, int controlId, short delta) {
     return QueueForControl(window, controlId, [delta](HWND control) {
         const CPoint screen = ScreenPointOf(control, CenterOf(control));
-        g_cursorX = screen.x;
-        g_cursorY = screen.y;
+        SetCursorScreenPos(screen);
         MSG msg;
         msg.hwnd = control;
         msg.message = WM_MOUSEWHEEL;
@@ -665,35 +659,3 @@ ScopedStallReport::ScopedStallReport(std::function<void(const std::string&)> sin
       }) {}
 
 }  // namespace markui
-
-short GetKeyState(int virtualKey) {
-    unsigned flag = 0;
-    switch (virtualKey) {
-        case VK_SHIFT:
-            flag = static_cast<unsigned>(markui::KeyModifiers::Shift);
-            break;
-        case VK_CONTROL:
-            flag = static_cast<unsigned>(markui::KeyModifiers::Ctrl);
-            break;
-        case VK_MENU:
-            flag = static_cast<unsigned>(markui::KeyModifiers::Alt);
-            break;
-        default:
-            return 0;
-    }
-    return (markui::t_modifiers & flag) ? static_cast<short>(0x8000) : 0;
-}
-
-BOOL GetCursorPos(LPPOINT point) {
-    if (!point) {
-        return FALSE;
-    }
-    point->x = markui::g_cursorX.load();
-    point->y = markui::g_cursorY.load();
-    return TRUE;
-}
-
-DWORD GetMessagePos() {
-    return static_cast<DWORD>(MAKELONG(static_cast<WORD>(markui::g_cursorX.load()),
-                                       static_cast<WORD>(markui::g_cursorY.load())));
-}

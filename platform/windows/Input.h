@@ -18,8 +18,8 @@
 #include <mutex>
 #include <string>
 
-#include "platform/text/CodePage.h"  // Utf8ToWide / WideToUtf8 for callers passing texts
 #include "platform/runtime/UiThread.h"
+#include "platform/text/CodePage.h"  // Utf8ToWide / WideToUtf8 for callers passing texts
 #include "platform/windows/Wnd.h"
 
 namespace markui {
@@ -63,11 +63,6 @@ private:
 using InputResult = std::shared_ptr<InputReceipt>;
 
 enum class MouseButton { Left, Right, Middle };
-
-enum class KeyModifiers : unsigned { None = 0, Shift = 1, Ctrl = 2, Alt = 4 };
-constexpr KeyModifiers operator|(KeyModifiers a, KeyModifiers b) {
-    return static_cast<KeyModifiers>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
-}
 
 namespace input {
 
@@ -141,10 +136,3 @@ private:
 };
 
 }  // namespace markui
-
-// Key state while injected input is delivered: the high bit (0x8000) is set for a held key
-// (VK_SHIFT, VK_CONTROL, VK_MENU), 0 otherwise.
-short GetKeyState(int virtualKey);
-// The screen position of the last mouse input.
-BOOL GetCursorPos(LPPOINT point);
-DWORD GetMessagePos();

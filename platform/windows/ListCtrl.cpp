@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/text/CodePage.h"
-#include "platform/windows/Input.h"
+#include "platform/windows/ControlClass.h"
 #include "platform/windows/Snapshot.h"
 
 BEGIN_MESSAGE_MAP(CListCtrl, CWnd)
@@ -13,6 +13,21 @@ END_MESSAGE_MAP()
 
 BEGIN_MESSAGE_MAP(CGridListCtrlEx, CListCtrl)
 END_MESSAGE_MAP()
+
+namespace {
+
+// The list kind, for the dialog builder: template lists are report lists.
+DWORD ListStyle(markui::CtlStyle s) {
+    using markui::CtlStyle;
+    DWORD style = LVS_REPORT;
+    style |= HasStyle(s, CtlStyle::SingleSelection) ? LVS_SINGLESEL : 0;
+    return style | (HasStyle(s, CtlStyle::ShowSelectionAlways) ? LVS_SHOWSELALWAYS : 0);
+}
+[[maybe_unused]] const bool kListRegistered = markui::RegisterControlClass(
+    markui::ControlKind::ListView,
+    {.create = &markui::MakeControl<CListCtrl>, .style = &ListStyle, .tabStop = true});
+
+}  // namespace
 
 using markui::ListCell;
 using markui::ListColumn;

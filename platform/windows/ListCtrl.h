@@ -9,35 +9,12 @@
 // Geometry: a header of kHeaderHeight pixels, rows of kRowHeight pixels, columns side by side
 // from x = 0 in insertion order; no horizontal scrolling.
 
+#include <deque>
 #include <memory>
 #include <vector>
 
 #include "platform/windows/Resources.h"
 #include "platform/windows/Wnd.h"
-
-// List styles.
-constexpr DWORD LVS_ICON = 0x0000;
-constexpr DWORD LVS_REPORT = 0x0001;
-constexpr DWORD LVS_SMALLICON = 0x0002;
-constexpr DWORD LVS_LIST = 0x0003;
-constexpr DWORD LVS_TYPEMASK = 0x0003;
-constexpr DWORD LVS_SINGLESEL = 0x0004;
-constexpr DWORD LVS_SHOWSELALWAYS = 0x0008;
-constexpr DWORD LVS_SORTASCENDING = 0x0010;
-constexpr DWORD LVS_EDITLABELS = 0x0200;
-constexpr DWORD LVS_NOSORTHEADER = 0x8000;
-
-// Extended list styles.
-constexpr DWORD LVS_EX_GRIDLINES = 0x00000001;
-constexpr DWORD LVS_EX_SUBITEMIMAGES = 0x00000002;
-constexpr DWORD LVS_EX_CHECKBOXES = 0x00000004;
-constexpr DWORD LVS_EX_TRACKSELECT = 0x00000008;
-constexpr DWORD LVS_EX_HEADERDRAGDROP = 0x00000010;
-constexpr DWORD LVS_EX_FULLROWSELECT = 0x00000020;
-constexpr DWORD LVS_EX_ONECLICKACTIVATE = 0x00000040;
-constexpr DWORD LVS_EX_UNDERLINEHOT = 0x00000800;
-constexpr DWORD LVS_EX_UNDERLINECOLD = 0x00001000;
-constexpr DWORD LVS_EX_DOUBLEBUFFER = 0x00010000;
 
 constexpr UINT LVM_FIRST = 0x1000;
 constexpr UINT LVM_SETEXTENDEDLISTVIEWSTYLE = LVM_FIRST + 54;
@@ -255,7 +232,8 @@ struct ListEditing {
 
 struct ListState : ControlState {
     std::vector<ListColumn> columns;
-    std::vector<ListRow> rows;
+    // A deque: rows inserted at the front (a newest-first list) cost no more than appended ones.
+    std::deque<ListRow> rows;
     int topIndex = 0;
     int selectionMark = -1;
     COLORREF bkColor = 0xFFFFFF;

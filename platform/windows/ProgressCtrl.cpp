@@ -4,12 +4,22 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/windows/ControlClass.h"
+
 BEGIN_MESSAGE_MAP(CProgressCtrl, CWnd)
 END_MESSAGE_MAP()
 
 using markui::ProgressState;
 
 namespace {
+
+// The progress bar kind, for the dialog builder.
+DWORD ProgressStyle(markui::CtlStyle s) {
+    return HasStyle(s, markui::CtlStyle::Vertical) ? PBS_VERTICAL : 0;
+}
+[[maybe_unused]] const bool kProgressRegistered = markui::RegisterControlClass(
+    markui::ControlKind::Progress,
+    {.create = &markui::MakeControl<CProgressCtrl>, .style = &ProgressStyle});
 
 ProgressState* StateOf(const CWnd* bar) {
     markui::WindowNode* node = bar->Node();

@@ -5,9 +5,6 @@
 
 #include "platform/windows/Wnd.h"
 
-constexpr DWORD PBS_SMOOTH = 0x01;
-constexpr DWORD PBS_VERTICAL = 0x04;
-
 namespace markui {
 
 struct ProgressState : ControlState {

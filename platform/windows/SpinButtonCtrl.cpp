@@ -4,12 +4,31 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/windows/ControlClass.h"
+
 BEGIN_MESSAGE_MAP(CSpinButtonCtrl, CWnd)
 END_MESSAGE_MAP()
 
 using markui::SpinState;
 
 namespace {
+
+// The spin kind, for the dialog builder: an auto-buddy spin takes the control before it.
+DWORD SpinStyle(markui::CtlStyle s) {
+    using markui::CtlStyle;
+    DWORD style = UDS_ARROWKEYS | UDS_ALIGNRIGHT;
+    style |= HasStyle(s, CtlStyle::AutoBuddy) ? UDS_AUTOBUDDY | UDS_SETBUDDYINT : 0;
+    return style | (HasStyle(s, CtlStyle::Horizontal) ? UDS_HORZ : 0);
+}
+void TakeAutoBuddy(CWnd& control, const markui::ControlTemplate&, HWND previous) {
+    if ((control.GetStyle() & UDS_AUTOBUDDY) && previous) {
+        static_cast<CSpinButtonCtrl&>(control).SetBuddy(CWnd::FromHandle(previous));
+    }
+}
+[[maybe_unused]] const bool kSpinRegistered = markui::RegisterControlClass(
+    markui::ControlKind::Spin, {.create = &markui::MakeControl<CSpinButtonCtrl>,
+                                .style = &SpinStyle,
+                                .setUp = &TakeAutoBuddy});
 
 SpinState* StateOf(const CWnd* spin) {
     markui::WindowNode* node = spin->Node();

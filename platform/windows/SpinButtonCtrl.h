@@ -8,15 +8,6 @@
 
 #include "platform/windows/Wnd.h"
 
-constexpr DWORD UDS_WRAP = 0x0001;
-constexpr DWORD UDS_SETBUDDYINT = 0x0002;
-constexpr DWORD UDS_ALIGNRIGHT = 0x0004;
-constexpr DWORD UDS_ALIGNLEFT = 0x0008;
-constexpr DWORD UDS_AUTOBUDDY = 0x0010;
-constexpr DWORD UDS_ARROWKEYS = 0x0020;
-constexpr DWORD UDS_HORZ = 0x0040;
-constexpr DWORD UDS_NOTHOUSANDS = 0x0080;
-
 // UDN_DELTAPOS.
 struct NMUPDOWN {
     NMHDR hdr;

@@ -2,8 +2,27 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/windows/ControlClass.h"
+
 BEGIN_MESSAGE_MAP(CStatic, CWnd)
 END_MESSAGE_MAP()
+
+namespace {
+
+// The label kind, for the dialog builder.
+DWORD LabelStyle(markui::CtlStyle s) {
+    using markui::CtlStyle;
+    DWORD style = HasStyle(s, CtlStyle::Icon)         ? SS_ICON
+                  : HasStyle(s, CtlStyle::Frame)      ? SS_BLACKFRAME
+                  : HasStyle(s, CtlStyle::RightAlign) ? SS_RIGHT
+                  : HasStyle(s, CtlStyle::Center)     ? SS_CENTER
+                                                      : SS_LEFT;
+    return style | (HasStyle(s, CtlStyle::Sunken) ? SS_SUNKEN : 0);
+}
+[[maybe_unused]] const bool kLabelRegistered = markui::RegisterControlClass(
+    markui::ControlKind::Label, {.create = &markui::MakeControl<CStatic>, .style = &LabelStyle});
+
+}  // namespace
 
 using markui::StaticState;
 

@@ -7,17 +7,6 @@
 #include "platform/windows/Resources.h"
 #include "platform/windows/Wnd.h"
 
-constexpr DWORD SS_LEFT = 0x0000;
-constexpr DWORD SS_CENTER = 0x0001;
-constexpr DWORD SS_RIGHT = 0x0002;
-constexpr DWORD SS_ICON = 0x0003;
-constexpr DWORD SS_BLACKFRAME = 0x0007;
-constexpr DWORD SS_ETCHEDFRAME = 0x0012;
-constexpr DWORD SS_TYPEMASK = 0x001F;
-constexpr DWORD SS_NOTIFY = 0x0100;
-constexpr DWORD SS_CENTERIMAGE = 0x0200;
-constexpr DWORD SS_SUNKEN = 0x1000;
-
 namespace markui {
 
 struct StaticState : ControlState {

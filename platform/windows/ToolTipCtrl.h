@@ -6,12 +6,6 @@
 
 #include "platform/windows/Wnd.h"
 
-constexpr DWORD TTS_ALWAYSTIP = 0x01;
-constexpr DWORD TTS_NOPREFIX = 0x02;
-constexpr DWORD TTS_BALLOON = 0x40;
-constexpr DWORD TTS_CLOSE = 0x80;
-constexpr DWORD TTS_USEVISUALSTYLE = 0x100;
-
 constexpr DWORD TTDT_AUTOMATIC = 0;
 constexpr DWORD TTDT_RESHOW = 1;
 constexpr DWORD TTDT_AUTOPOP = 2;

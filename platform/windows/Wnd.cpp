@@ -1,21 +1,18 @@
 #include "platform/windows/Wnd.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
-#include "platform/windows/Button.h"
 #include "platform/runtime/Clock.h"
-#include "platform/text/CodePage.h"
-#include "platform/windows/DataExchange.h"
-#include "platform/windows/Edit.h"
-#include "platform/windows/Input.h"
-#include "platform/windows/Observer.h"
 #include "platform/runtime/Operator.h"
-#include "platform/windows/Snapshot.h"
 #include "platform/runtime/Thread.h"
+#include "platform/text/CodePage.h"
+#include "platform/windows/Observer.h"
+#include "platform/windows/Snapshot.h"
 
 // CWnd has no base whose table it could chain to, so its (empty) table is written out here.
 const markui::MessageMap* CWnd::GetThisMessageMap() {
@@ -57,6 +54,10 @@ thread_local std::vector<MessageFrame> t_frames;
 // returns, so that no handler's frame outlives its node.
 thread_local int t_dispatchDepth = 0;
 thread_local std::vector<std::unique_ptr<WindowNode>> t_graveyard;
+
+thread_local unsigned t_heldModifiers = 0;
+std::atomic<LONG> g_cursorX{0};
+std::atomic<LONG> g_cursorY{0};
 
 void FlushGraveyard() {
     while (!t_graveyard.empty()) {
@@ -235,6 +236,15 @@ CtlColor AskCtlColor(HWND control, UINT kind) {
                       reinterpret_cast<LPARAM>(control));
     }
     return colors;
+}
+
+void SetCursorScreenPos(CPoint screen) {
+    g_cursorX = screen.x;
+    g_cursorY = screen.y;
+}
+
+void SetHeldModifiers(KeyModifiers held) {
+    t_heldModifiers = static_cast<unsigned>(held);
 }
 
 LRESULT WindowNode::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -1061,10 +1071,6 @@ BOOL CWnd::KillTimer(UINT_PTR id) {
     return m_hWnd ? ::KillTimer(m_hWnd, id) : FALSE;
 }
 
-BOOL CWnd::UpdateData(BOOL saveAndValidate) {
-    return markui::RunDataExchange(this, saveAndValidate);
-}
-
 void CWnd::DoDataExchange(CDataExchange* dx) {
     (void)dx;
 }
@@ -1383,4 +1389,36 @@ const std::vector<markui::Property>& CWnd::Properties() {
          }},
     };
     return kProperties;
+}
+
+short GetKeyState(int virtualKey) {
+    unsigned flag = 0;
+    switch (virtualKey) {
+        case VK_SHIFT:
+            flag = static_cast<unsigned>(markui::KeyModifiers::Shift);
+            break;
+        case VK_CONTROL:
+            flag = static_cast<unsigned>(markui::KeyModifiers::Ctrl);
+            break;
+        case VK_MENU:
+            flag = static_cast<unsigned>(markui::KeyModifiers::Alt);
+            break;
+        default:
+            return 0;
+    }
+    return (markui::t_heldModifiers & flag) ? static_cast<short>(0x8000) : 0;
+}
+
+BOOL GetCursorPos(LPPOINT point) {
+    if (!point) {
+        return FALSE;
+    }
+    point->x = markui::g_cursorX.load();
+    point->y = markui::g_cursorY.load();
+    return TRUE;
+}
+
+DWORD GetMessagePos() {
+    return static_cast<DWORD>(MAKELONG(static_cast<WORD>(markui::g_cursorX.load()),
+                                       static_cast<WORD>(markui::g_cursorY.load())));
 }

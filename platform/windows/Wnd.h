@@ -2,8 +2,8 @@
 // CWnd: a window or control of the window tree. The tree's nodes (handle, id, kind, caption,
 // rectangle, visible, enabled, focus, style bits, per-kind state) belong to the UI thread that
 // created them; a CWnd object is the C++ side of one node, receiving its messages through the
-// class's message map (platform/windows/MessageMap.h). Every operation on a destroyed window or a null
-// handle does nothing and returns the framework's failure value (FALSE, 0, null, -1).
+// class's message map (platform/windows/MessageMap.h). Every operation on a destroyed window or a
+// null handle does nothing and returns the framework's failure value (FALSE, 0, null, -1).
 
 #include <cstdint>
 #include <memory>
@@ -12,10 +12,11 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "platform/text/CString.h"
-#include "platform/windows/MessageMap.h"
 #include "platform/runtime/MessageQueue.h"
 #include "platform/runtime/Messages.h"
+#include "platform/text/CString.h"
+#include "platform/windows/MessageMap.h"
+#include "platform/windows/Styles.h"
 #include "platform/windows/Template.h"
 
 class CWnd;
@@ -113,6 +114,18 @@ LRESULT NotifyParentCommand(HWND control, UINT code);
 LRESULT NotifyParentNotify(HWND control, UINT code, NMHDR* header);
 // Asks the parent's colour hook (ON_WM_CTLCOLOR) how the control is painted.
 CtlColor AskCtlColor(HWND control, UINT kind);
+
+// The modifier keys held with a key or a click.
+enum class KeyModifiers : unsigned { None = 0, Shift = 1, Ctrl = 2, Alt = 4 };
+constexpr KeyModifiers operator|(KeyModifiers a, KeyModifiers b) {
+    return static_cast<KeyModifiers>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
+}
+
+// The mouse position (screen coordinates, shared by every thread) and the keys held on the
+// calling thread, as the input door sets them while it delivers input: GetCursorPos,
+// GetMessagePos and GetKeyState answer from here.
+void SetCursorScreenPos(CPoint screen);
+void SetHeldModifiers(KeyModifiers held);
 
 }  // namespace markui
 
@@ -244,7 +257,8 @@ public:
 
     // Data exchange: UpdateData(TRUE) reads the controls into the members and validates them
     // (FALSE when a validation refused, with the focus on the offending control);
-    // UpdateData(FALSE) writes the members into the controls.
+    // UpdateData(FALSE) writes the members into the controls. Defined with the exchange
+    // (platform/windows/DataExchange.cpp).
     BOOL UpdateData(BOOL saveAndValidate = TRUE);
     // Override to bind members to controls with DDX_/DDV_ calls (platform/windows/DataExchange.h).
     virtual void DoDataExchange(CDataExchange* dx);
@@ -325,27 +339,19 @@ protected:
 // The scroll bar a WM_VSCROLL / WM_HSCROLL handler receives: null for a window's own bar.
 class CScrollBar : public CWnd {};
 
+// Key state while injected input is delivered: the high bit (0x8000) is set for a held key
+// (VK_SHIFT, VK_CONTROL, VK_MENU), 0 otherwise.
+short GetKeyState(int virtualKey);
+// The screen position of the last mouse input.
+BOOL GetCursorPos(LPPOINT point);
+DWORD GetMessagePos();
+
 // GetWindow commands.
 constexpr UINT GW_HWNDFIRST = 0;
 constexpr UINT GW_HWNDLAST = 1;
 constexpr UINT GW_HWNDNEXT = 2;
 constexpr UINT GW_HWNDPREV = 3;
 constexpr UINT GW_CHILD = 5;
-
-// Window styles.
-constexpr DWORD WS_OVERLAPPED = 0x00000000;
-constexpr DWORD WS_POPUP = 0x80000000;
-constexpr DWORD WS_CHILD = 0x40000000;
-constexpr DWORD WS_VISIBLE = 0x10000000;
-constexpr DWORD WS_DISABLED = 0x08000000;
-constexpr DWORD WS_CAPTION = 0x00C00000;
-constexpr DWORD WS_BORDER = 0x00800000;
-constexpr DWORD WS_VSCROLL = 0x00200000;
-constexpr DWORD WS_HSCROLL = 0x00100000;
-constexpr DWORD WS_SYSMENU = 0x00080000;
-constexpr DWORD WS_THICKFRAME = 0x00040000;
-constexpr DWORD WS_GROUP = 0x00020000;
-constexpr DWORD WS_TABSTOP = 0x00010000;
 
 // ShowWindow commands.
 constexpr int SW_HIDE = 0;

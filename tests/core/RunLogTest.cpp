@@ -130,11 +130,12 @@ TEST_F(RunLogTest, FirstLineAfterMidnightOpensANewDayFolder) {
     EXPECT_EQ(DayFile(L"20250101"), "[2025-01-01 00:00:00.000]early\r\n");
 }
 
-TEST_F(RunLogTest, ConcurrentWritersProduceWholeLines) {
+TEST_F(RunLogTest, ConcurrentWritersProduceWholeLinesInTimeOrder) {
     Configure("");
     TestRunLog log;
     constexpr int kLines = 300;
-    const std::wstring payloads[] = {std::wstring(200, L'a'), std::wstring(200, L'b')};
+    const std::wstring payloads[] = {std::wstring(200, L'a'), std::wstring(200, L'b'),
+                                     std::wstring(200, L'c'), std::wstring(200, L'd')};
     std::vector<std::thread> writers;
     for (const std::wstring& payload : payloads) {
         writers.emplace_back([&log, &payload] {
@@ -151,16 +152,23 @@ TEST_F(RunLogTest, ConcurrentWritersProduceWholeLines) {
         all += ReadBytes(PathOf(L"Log\\") + day.name + L"\\run.log");
     }
     int count = 0;
+    std::string previousStamp;
     for (size_t start = 0; start < all.size(); ++count) {
         const size_t end = all.find("\r\n", start);
         ASSERT_NE(end, std::string::npos) << "a line without its end";
         const std::string line = all.substr(start, end - start);
         ASSERT_EQ(line.size(), 25u + 200u) << line;
         const std::string body = line.substr(25);
-        EXPECT_TRUE(body == std::string(200, 'a') || body == std::string(200, 'b')) << line;
+        EXPECT_TRUE(body.find_first_not_of(body[0]) == std::string::npos &&
+                    std::string("abcd").find(body[0]) != std::string::npos)
+            << line;
+        // "[YYYY-MM-DD hh:mm:ss.mmm]" sorts as text in time order.
+        const std::string stamp = line.substr(0, 25);
+        EXPECT_LE(previousStamp, stamp) << "a line out of time order";
+        previousStamp = stamp;
         start = end + 2;
     }
-    EXPECT_EQ(count, 2 * kLines);
+    EXPECT_EQ(count, 4 * kLines);
 }
 
 TEST_F(RunLogTest, WriterThatCannotGetTheLockDropsTheLineAndReleasesIt) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 #include <vector>
 
 #include "tests/platform_runtime/RuntimeTestSupport.h"
@@ -104,6 +105,64 @@ TEST(Sync, EventWaitsTimeOutOnTheManualClockWithoutHanging) {
     CloseHandle(never);
 }
 
+// A thread that waits for `handles` (all of them, or any) for at most five seconds of the clock;
+// its exit code is the wait's result.
+HANDLE StartWaiter(std::vector<HANDLE> handles, BOOL all) {
+    HANDLE thread = platform::StartThread([handles, all]() -> DWORD {
+        return WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), all,
+                                      5000);
+    });
+    platform::ManualClock::Advance(0);  // it waits before the next one starts
+    return thread;
+}
+
+DWORD ResultOf(HANDLE thread) {
+    DWORD code = 0;
+    GetExitCodeThread(thread, &code);
+    return code;
+}
+
+TEST(Sync, EverySignalOfAnAutoResetEventReleasesOneWaiterAndNoneIsLost) {
+    platform::ScopedManualClock clock;
+    HANDLE event = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+    HANDLE never = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    HANDLE go = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    // The first waiter needs an event that never comes as well: it leaves the signal to the next.
+    HANDLE needsBoth = StartWaiter({event, never}, TRUE);
+    HANDLE plain = StartWaiter({event}, FALSE);
+    SetEvent(event);
+    platform::ManualClock::Advance(0);
+    EXPECT_EQ(ResultOf(plain), WAIT_OBJECT_0);
+    EXPECT_EQ(ResultOf(needsBoth), STILL_ACTIVE);
+
+    // A waiter released by another object at the same time leaves the event to the next.
+    HANDLE either = StartWaiter({go, event}, FALSE);
+    HANDLE next = StartWaiter({event}, FALSE);
+    SetEvent(go);
+    SetEvent(event);
+    platform::ManualClock::Advance(0);
+    EXPECT_EQ(ResultOf(either), WAIT_OBJECT_0);
+    EXPECT_EQ(ResultOf(next), WAIT_OBJECT_0);
+
+    // One signal, one waiter.
+    HANDLE first = StartWaiter({event}, FALSE);
+    HANDLE second = StartWaiter({event}, FALSE);
+    SetEvent(event);
+    platform::ManualClock::Advance(0);
+    EXPECT_EQ((ResultOf(first) == WAIT_OBJECT_0) + (ResultOf(second) == WAIT_OBJECT_0), 1);
+    SetEvent(event);
+    platform::ManualClock::Advance(0);
+    EXPECT_EQ(ResultOf(first), WAIT_OBJECT_0);
+    EXPECT_EQ(ResultOf(second), WAIT_OBJECT_0);
+
+    platform::ManualClock::Advance(5000);
+    EXPECT_EQ(ResultOf(needsBoth), WAIT_TIMEOUT);
+    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT) << "a signal was taken twice";
+    for (HANDLE h : {needsBoth, plain, either, next, first, second, event, never, go}) {
+        CloseHandle(h);
+    }
+}
+
 TEST(Sync, NamedMutexIsSharedAcrossThreads) {
     HANDLE mine = CreateMutex(nullptr, FALSE, L"mtxDevList");
     EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
@@ -161,6 +220,51 @@ TEST(Sync, ClosedAndUnknownHandlesFailSafely) {
     HANDLE mutex = CreateMutex(nullptr, FALSE, nullptr);
     EXPECT_FALSE(SetEvent(mutex)) << "a mutex is not an event";
     CloseHandle(mutex);
+}
+
+TEST(Thread, AThreadThatStartsOneIsAThreadOfTheLayer) {
+    // A thread of its own starts a worker and will release it. When this thread and the worker
+    // both wait for ever, the starter can still act: that is no deadlock to report.
+    platform::ScopedStallHandler handler([](HWND) {});
+    MSG msg;
+    PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);  // a queue, to be sent to
+    const DWORD self = GetCurrentThreadId();
+    HANDLE started = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    HANDLE finished = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    ::testing::internal::CaptureStderr();
+    std::thread starter([self, started, finished] {
+        HANDLE queued = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+        HANDLE go = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+        DWORD workerId = 0;
+        HANDLE worker = platform::StartThread(
+            [&]() -> DWORD {
+                MSG queue;
+                PeekMessage(&queue, nullptr, 0, 0, PM_NOREMOVE);
+                SetEvent(queued);
+                return platform::WaitPumpingSent(go, INFINITE);
+            },
+            &workerId);
+        SetEvent(started);
+        WaitForSingleObject(queued, INFINITE);
+        // A send to a thread in a pumping wait returns once that thread waits again: then both
+        // wait, and only the starter runs.
+        platform::SendThreadTask(workerId, [] {});
+        platform::SendThreadTask(self, [] {});
+        SetEvent(go);
+        WaitForSingleObject(worker, INFINITE);
+        for (HANDLE h : {worker, go, queued}) {
+            CloseHandle(h);
+        }
+        SetEvent(finished);
+    });
+    // Until the starter has started the worker it is no thread of the layer, and this wait for it
+    // would be the only one: it is bounded, so it is none for ever.
+    EXPECT_EQ(WaitForSingleObject(started, 5000), WAIT_OBJECT_0);
+    EXPECT_EQ(platform::WaitPumpingSent(finished, INFINITE), WAIT_OBJECT_0);
+    starter.join();
+    CloseHandle(started);
+    CloseHandle(finished);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
 UINT CountTo(LPVOID param) {

@@ -58,6 +58,34 @@ TEST(MessageQueue, APayloadMayCallTheRuntimeWhenTheLoopFreesIt) {
     EXPECT_EQ(msg.message, WM_USER + 3u);
 }
 
+TEST(MessageQueue, AQuitComesAfterThePostedMessagesBeforeItWhateverTimersAreDue) {
+    // A 5 ms timer whose handler takes 20 ms: a new WM_TIMER is always queued by the time the
+    // loop looks again, and the quit must still end the loop.
+    platform::ScopedManualClock clock(0, true);
+    Recorder target;
+    PumpAll();
+    int ticks = 0;
+    target.onMessage = [&](UINT message, WPARAM, LPARAM) -> LRESULT {
+        if (message != WM_TIMER) {
+            return 0;
+        }
+        if (++ticks == 3) {
+            PostMessage(target.hwnd(), WM_USER, 1);
+            PostQuitMessage(7);
+            PostMessage(target.hwnd(), WM_USER, 2);
+        } else if (ticks == 10) {
+            KillTimer(target.hwnd(), 1);  // ends the loop when the quit is starved
+        }
+        Sleep(20);
+        return 0;
+    };
+    SetTimer(target.hwnd(), 1, 5);
+    EXPECT_EQ(platform::RunMessageLoop(), 7);
+    KillTimer(target.hwnd(), 1);
+    EXPECT_EQ(ticks, 3);
+    EXPECT_THAT(target.Log(), ElementsAre("timer 1", "timer 1", "timer 1", "user+0 1"));
+}
+
 TEST(MessageQueue, MessagesForDestroyedOrUnknownWindowsAreDropped) {
     auto target = std::make_unique<Recorder>();
     const HWND h = target->hwnd();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/windows/Button.h"
 #include "platform/windows/DataExchange.h"
 #include "platform/windows/Edit.h"
@@ -119,6 +121,55 @@ TEST_F(WindowTest, RealsAreWrittenWithTheirSignificantDigitsAndRangeChecked) {
     dialog.SetDlgItemText(1003, L" 42.5 ");
     EXPECT_TRUE(dialog.UpdateData(TRUE));
     EXPECT_EQ(dialog.m_value, 42.5);
+}
+
+// A dialog whose exchange reads the edit, then runs one range check.
+class CDlgRangeCheck : public CDialog {
+public:
+    explicit CDlgRangeCheck(std::function<void(CDataExchange*)> check)
+        : CDialog(kSimpleDialog), m_check(std::move(check)) {}
+    void DoDataExchange(CDataExchange* dx) override {
+        CString text;
+        DDX_Text(dx, 1001, text);
+        m_check(dx);
+    }
+
+private:
+    std::function<void(CDataExchange*)> m_check;
+};
+
+TEST_F(WindowTest, EveryRangeCheckNamesItsBoundsAsTheExchangeWritesThem) {
+    struct Case {
+        std::function<void(CDataExchange*)> check;
+        const wchar_t* message;  // null: within the range
+    };
+    const Case cases[] = {
+        {[](CDataExchange* dx) { DDV_MinMaxInt(dx, -6, -5, 5); },
+         L"Please enter an integer between -5 and 5."},
+        {[](CDataExchange* dx) { DDV_MinMaxLong(dx, 5L, -5L, 5L); }, nullptr},
+        {[](CDataExchange* dx) { DDV_MinMaxLong(dx, 6L, -5L, 5L); },
+         L"Please enter an integer between -5 and 5."},
+        {[](CDataExchange* dx) { DDV_MinMaxUInt(dx, 0u, 1u, 4000000000u); },
+         L"Please enter an integer between 1 and 4000000000."},
+        {[](CDataExchange* dx) { DDV_MinMaxShort(dx, short{-300}, short{-200}, short{200}); },
+         L"Please enter an integer between -200 and 200."},
+        {[](CDataExchange* dx) { DDV_MinMaxByte(dx, BYTE{250}, BYTE{1}, BYTE{200}); },
+         L"Please enter an integer between 1 and 200."},
+        {[](CDataExchange* dx) { DDV_MinMaxFloat(dx, 2.0f, 1.0f / 3.0f, 1.5f); },
+         L"Please enter a number between 0.333333 and 1.5."},
+        {[](CDataExchange* dx) { DDV_MinMaxDouble(dx, 0.25, 1.0 / 3.0, 1.5); },
+         L"Please enter a number between 0.333333333333333 and 1.5."},
+        {[](CDataExchange* dx) { DDV_MinMaxDouble(dx, 1.5, 1.0 / 3.0, 1.5); }, nullptr},
+    };
+    for (const Case& c : cases) {
+        CDlgRangeCheck dialog(c.check);
+        ASSERT_TRUE(dialog.Create(kSimpleDialog));
+        if (c.message) {
+            m_operator.ExpectMessageBox(c.message, IDOK);
+        }
+        EXPECT_EQ(dialog.UpdateData(TRUE), c.message ? FALSE : TRUE);
+        dialog.DestroyWindow();
+    }
 }
 
 }  // namespace

@@ -131,5 +131,58 @@ TEST_F(WindowTest, SnapshotShowsTemplateCaptionsAndPixelRects) {
     EXPECT_EQ(edit["rect"]["y"], 16);
 }
 
+// Every kind a template names is made by its own control class, with its style bits, its tab
+// stop and what the template gives beyond the common fields.
+TEST_F(WindowTest, TemplateControlsAreMadeByTheirKindsClasses) {
+    DialogTemplate t;
+    t.id = 9010;
+    t.style = DlgStyle::Child | DlgStyle::Visible;
+    t.controls = {
+        {1, ControlKind::PushButton, L"Go", {0, 0, 40, 14}, CtlStyle::DefaultButton},
+        {2, ControlKind::CheckBox, L"Box", {0, 20, 40, 10}, CtlStyle::ThreeState},
+        {3, ControlKind::RadioButton, L"Radio", {0, 30, 40, 10}, CtlStyle::Group},
+        {4, ControlKind::GroupBox, L"Group", {0, 40, 40, 10}},
+        {5, ControlKind::Edit, L"", {0, 50, 40, 12}, CtlStyle::ReadOnly | CtlStyle::NoTabStop},
+        {6, ControlKind::Spin, L"", {40, 50, 10, 12}, CtlStyle::AutoBuddy},
+        {7, ControlKind::Label, L"Text", {0, 70, 40, 10}, CtlStyle::Sunken},
+        {8, ControlKind::ComboBox, L"", {0, 80, 40, 60}, CtlStyle::Sorted, "", {L"b", L"A"}},
+        {9, ControlKind::ListView, L"", {0, 100, 40, 40}, CtlStyle::SingleSelection},
+        {10, ControlKind::Progress, L"", {0, 150, 40, 10}},
+        {11, ControlKind::Custom, L"", {0, 160, 40, 10}, CtlStyle::None, "CPreviewWnd"},
+    };
+    m_module.AddDialog(t);
+    CDialog panel;
+    ASSERT_TRUE(panel.Create(9010));
+    const nlohmann::json snapshot = SnapshotWindow(panel.m_hWnd);
+    struct Case {
+        int id;
+        const char* className;
+        std::vector<std::string> styles;
+    };
+    const Case cases[] = {
+        {1, "CButton", {"tabStop", "defaultButton"}},
+        {2, "CButton", {"tabStop", "threeState"}},
+        {3, "CButton", {"group", "tabStop"}},
+        {4, "CButton", {}},
+        {5, "CEdit", {"readOnly"}},
+        {6, "CSpinButtonCtrl", {}},
+        {7, "CStatic", {"sunken"}},
+        {8, "CComboBox", {"tabStop", "sorted", "dropDownList"}},
+        {9, "CListCtrl", {"tabStop", "report", "singleSelection"}},
+        {10, "CProgressCtrl", {}},
+        {11, "CPreviewWnd", {}},
+    };
+    ASSERT_EQ(snapshot["children"].size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const nlohmann::json& child = snapshot["children"][i];
+        SCOPED_TRACE(cases[i].id);
+        EXPECT_EQ(child["id"], cases[i].id);
+        EXPECT_EQ(child["className"], cases[i].className);
+        EXPECT_EQ(child["style"], nlohmann::json(cases[i].styles));
+    }
+    EXPECT_EQ(snapshot["children"][7]["items"], nlohmann::json({"A", "b"}));
+    EXPECT_EQ(snapshot["children"][5]["buddy"], snapshot["children"][4]["handle"]);
+}
+
 }  // namespace
 }  // namespace markui::testing
