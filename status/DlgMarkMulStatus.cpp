@@ -26,6 +26,7 @@ BEGIN_MESSAGE_MAP(CDlgMarkMulStatus, CDialogEx)
 ON_WM_TIMER()
 ON_WM_CLOSE()
 ON_WM_SIZE()
+ON_WM_GETMINMAXINFO()
 ON_NOTIFY(NM_RCLICK, IDC_LIST_MARK_TASK, &CDlgMarkMulStatus::OnNMRClickMarkTaskList)
 ON_BN_CLICKED(IDC_BTN_STOP_SELECTED, &CDlgMarkMulStatus::OnBnClickedStop)
 ON_BN_CLICKED(IDC_BTN_STOP_ALL, &CDlgMarkMulStatus::OnBnClickedStopAll)
@@ -576,4 +577,8 @@ void CDlgMarkMulStatus::OnSize(UINT nType, int cx, int cy) {
     rcCheck.bottom = rcCheck.top + nHeight;
     place(pCheck, rcCheck);
     Invalidate();
+}
+
+void CDlgMarkMulStatus::OnGetMinMaxInfo(MINMAXINFO* pInfo) {
+    pInfo->ptMinTrackSize = {kMinTrackWidth, kMinTrackHeight};
 }

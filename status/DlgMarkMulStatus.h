@@ -59,6 +59,7 @@ protected:
     LRESULT OnCloseMeMessage(WPARAM wParam, LPARAM lParam);
     void OnBnClickedChkExitWhenFinished();
     void OnSize(UINT nType, int cx, int cy);
+    void OnGetMinMaxInfo(MINMAXINFO* pInfo);
     DECLARE_MESSAGE_MAP()
 
 private:

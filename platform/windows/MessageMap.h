@@ -187,6 +187,11 @@ LRESULT Size(CWnd* w, WPARAM wp, LPARAM lp) {
                              HIWORD(static_cast<DWORD_PTR>(lp)));
     return 0;
 }
+template <class T, auto F>
+LRESULT MinMax(CWnd* w, WPARAM, LPARAM lp) {
+    (static_cast<T*>(w)->*F)(reinterpret_cast<MINMAXINFO*>(lp));
+    return 0;
+}
 CScrollBar* ScrollBarOf(LPARAM lp);
 template <class T, auto F>
 LRESULT Scroll(CWnd* w, WPARAM wp, LPARAM lp) {
@@ -301,6 +306,9 @@ protected:                                                  \
     MARKUI_MSG_ENTRY(WM_PAINT, 0, 0, 0, (&::markui::mm::Void<ThisClass, &ThisClass::OnPaint>))
 #define ON_WM_SIZE() \
     MARKUI_MSG_ENTRY(WM_SIZE, 0, 0, 0, (&::markui::mm::Size<ThisClass, &ThisClass::OnSize>))
+#define ON_WM_GETMINMAXINFO()                   \
+    MARKUI_MSG_ENTRY(WM_GETMINMAXINFO, 0, 0, 0, \
+                     (&::markui::mm::MinMax<ThisClass, &ThisClass::OnGetMinMaxInfo>))
 #define ON_WM_VSCROLL() \
     MARKUI_MSG_ENTRY(WM_VSCROLL, 0, 0, 0, (&::markui::mm::Scroll<ThisClass, &ThisClass::OnVScroll>))
 #define ON_WM_HSCROLL() \

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <mutex>
 #include <unordered_map>
 
@@ -642,6 +643,22 @@ BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, U
         rect.OffsetRect(x - rect.left, y - rect.top);
     }
     if (!(flags & SWP_NOSIZE)) {
+        // A resizable window keeps to the tracking limits it gives for WM_GETMINMAXINFO, as
+        // the system's default handling of a size change does.
+        if (node->style & WS_THICKFRAME) {
+            MINMAXINFO limits;
+            limits.ptMaxTrackSize = {std::numeric_limits<int>::max(),
+                                     std::numeric_limits<int>::max()};
+            ::SendMessage(m_hWnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+            cx = std::clamp(cx, limits.ptMinTrackSize.x,
+                            std::max(limits.ptMinTrackSize.x, limits.ptMaxTrackSize.x));
+            cy = std::clamp(cy, limits.ptMinTrackSize.y,
+                            std::max(limits.ptMinTrackSize.y, limits.ptMaxTrackSize.y));
+            node = Node();
+            if (!node) {
+                return FALSE;
+            }
+        }
         rect.right = rect.left + std::max(cx, 0);
         rect.bottom = rect.top + std::max(cy, 0);
     }

@@ -266,6 +266,33 @@ TEST_F(DlgMarkMulStatusTest, ACardThatLosesItsLinkEndsAsAnErrorRow) {
     Card(0).SetConnected(true);
 }
 
+// The window cannot be made smaller than 350 x 250 pixels; larger, the list takes the width
+// and the buttons keep to the right edge.
+TEST_F(DlgMarkMulStatusTest, ResizingKeepsTheMinimumAndLaysTheControlsOut) {
+    CDlgMarkMulStatus dlg(&m_owner);
+    CRect rcSmall, rcLarge, rcList, rcExit, rcClient;
+    During([&] {
+        dlg.MoveWindow(0, 0, 100, 100);
+        dlg.GetWindowRect(&rcSmall);
+        dlg.MoveWindow(0, 0, 1000, 600);
+        dlg.GetWindowRect(&rcLarge);
+        dlg.GetClientRect(&rcClient);
+        dlg.GetDlgItem(IDC_LIST_MARK_TASK)->GetWindowRect(&rcList);
+        dlg.GetDlgItem(IDC_BTN_EXIT)->GetWindowRect(&rcExit);
+        dlg.ScreenToClient(&rcList);
+        dlg.ScreenToClient(&rcExit);
+        input::Send(kTask, CDlgMarkMulStatus::kCloseMeMsg);
+    });
+    EXPECT_EQ(dlg.DoModal(), CDlgMarkMulStatus::kResult);
+    EXPECT_EQ(rcSmall.Width(), CDlgMarkMulStatus::kMinTrackWidth);
+    EXPECT_EQ(rcSmall.Height(), CDlgMarkMulStatus::kMinTrackHeight);
+    EXPECT_EQ(rcLarge.Width(), 1000);
+    EXPECT_EQ(rcList.right, rcClient.Width());
+    EXPECT_EQ(rcList.bottom, rcClient.Height() - 70);
+    EXPECT_EQ(rcExit.left, rcClient.Width() - 96);
+    EXPECT_EQ(rcExit.top, rcList.bottom + 7);
+}
+
 // WM_USER+250 ends the window at once, busy cards or not, without a question.
 TEST_F(DlgMarkMulStatusTest, CloseMessageEndsTheWindowWithoutAsking) {
     StartRun(true);
