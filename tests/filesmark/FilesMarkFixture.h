@@ -45,4 +45,10 @@ inline std::string Polyline(int x, int y, int pen = 0) {
            "]],\"closed\":false}";
 }
 
+// The lines of the process's run log (made at level 3 in a folder of its own, see
+// RunLogEnvironment.cpp), every day folder in turn.
+std::vector<std::wstring> RunLogLines();
+// How many of those lines contain the text.
+size_t CountLogLines(const std::wstring& text);
+
 }  // namespace filesmark_test
