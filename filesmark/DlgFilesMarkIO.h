@@ -63,6 +63,4 @@ private:
     int m_nTimeInterval = 50;
     CComboBox m_cmbDevice;
     CComboBox m_cmbParam;
-
-    friend class CDlgFilesMarkIOTestApi;
 };

@@ -46,14 +46,13 @@ bool tagFileItem::LoadItemDocument(const CString& strPath) {
     if (strPath.IsEmpty()) {
         return false;
     }
+    // Loading again replaces the document: kept alongside, every shape would be marked twice;
+    // a file that no longer reads leaves nothing to mark, not the content it had before.
+    ReleaseDocument();
     std::vector<CBaseShape*> loaded;
     if (!CFileUtil::LoadOrz(strPath, loaded)) {
         return false;
     }
-    // Loading again replaces the shapes: kept alongside, every shape would be marked twice.
-    m_shapes.clear();
-    m_nDefaultPen = 0;
-    m_pens.clear();
     size_t first = 0;
     if (!loaded.empty() && loaded.front() != nullptr &&
         loaded.front()->GetShapeKind() == CBaseShape::kKindDocParam) {
@@ -82,6 +81,8 @@ bool tagFileItem::SaveItemDocument() const {
 
 void tagFileItem::ReleaseDocument() {
     m_shapes.clear();
+    m_nDefaultPen = 0;
+    m_pens.clear();
 }
 
 std::vector<CBaseShape*> tagFileItem::ShapePointers() const {

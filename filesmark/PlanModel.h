@@ -55,14 +55,15 @@ struct tagFileItem {
     // for none.
     CString FormatPorts() const;
 
-    // Reads the document file at strPath into this item, replacing the shapes read before. A
+    // Reads the document file at strPath into this item, replacing the document read before. A
     // leading document-parameter record gives the default pen and the pen list and is dropped
-    // from the shapes. False (nothing changed) for an empty path or a file that cannot be read.
+    // from the shapes. False for an empty path (nothing changed) or a file that cannot be read
+    // (the item then holds no document).
     bool LoadItemDocument(const CString& strPath);
     // Writes the shapes back to the document path, led by a parameter record of the item's
     // default pen and pens. False for an empty path or a failed write.
     bool SaveItemDocument() const;
-    // Releases the shapes read.
+    // Releases the document read: shapes, default pen and pens.
     void ReleaseDocument();
 
     // The shapes as the device service and the preview take them (still owned by the item).

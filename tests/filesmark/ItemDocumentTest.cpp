@@ -53,8 +53,9 @@ TEST_F(ItemDocumentTest, TheLeadingParameterRecordGivesTheDefaultPenAndPens) {
     EXPECT_TRUE(item.m_pens.empty());
 
     EXPECT_FALSE(item.LoadItemDocument(L""));
+    EXPECT_EQ(item.m_shapes.size(), 1u) << "no path, nothing changed";
     EXPECT_FALSE(item.LoadItemDocument(m_folder + L"missing.orz"));
-    EXPECT_EQ(item.m_shapes.size(), 1u) << "a failed load keeps what was read";
+    EXPECT_TRUE(item.m_shapes.empty()) << "a file that no longer reads leaves nothing to mark";
 }
 
 TEST_F(ItemDocumentTest, SavingWritesTheShapesBehindARecordOfTheItemsPens) {
