@@ -1017,6 +1017,11 @@ void CDlgFilesMark::UpdateMarkStateUI(int nRunning) {
     if (CWnd* showAll = GetDlgItem(IDC_CHECK_SHOWALL)) {
         showAll->EnableWindow(!bRunning && m_nPreview != 0);
     }
+    // The focus may have been on a control now disabled: the Mark button takes it, so that
+    // Esc and F2 still reach the dialog.
+    if (CWnd* mark = GetDlgItem(IDC_BUTTON_MARK); bRunning && mark) {
+        GotoDlgCtrl(mark);
+    }
 }
 
 LRESULT CDlgFilesMark::OnMyMessageUpdateUI(WPARAM, LPARAM lParam) {

@@ -10,6 +10,12 @@
 #include "pens/DlgMarkMgr.h"
 #define MARKUI_STATION_PEN_PANEL 1
 #endif
+#if defined(MARKUI_HAVE_FILESMARK)
+#include "filesmark/DlgFilesMark.h"
+#include "host/Lang.h"
+#include "platform/windows/Button.h"
+#define MARKUI_STATION_FILES_MARK 1
+#endif
 
 namespace {
 
@@ -17,6 +23,9 @@ namespace {
 // at the left below it; the document views fill the middle.
 constexpr int kBarHeight = 90;
 constexpr int kPenPanelTemplate = 136;
+// The host's "Multi-file marking" menu command, a button of the frame right of the views.
+constexpr UINT kFilesMarkCommand = 32900;
+constexpr RECT kFilesMarkButton{1010, 90, 1170, 118};
 
 }  // namespace
 
@@ -48,6 +57,24 @@ void CStationWindows::Open(sim::CSimStation& station) {
                       frame.SetMarkMgrPanel(nullptr);
                       panel->DestroyWindow();  // the panel saves its settings when it is destroyed
                   }}));
+    }
+#endif
+#ifdef MARKUI_STATION_FILES_MARK
+    // The host makes the multi-file marking dialog on demand and runs it modally.
+    auto command = std::make_shared<CButton>();
+    if (command->Create(CLang::Instance()->GetString(L"MENU_LAS_FILESMARK"),
+                        WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, kFilesMarkButton, &frame,
+                        kFilesMarkCommand)) {
+        frame.SetFrameCommand(kFilesMarkCommand, [&frame] {
+            CDlgFilesMark dialog(&frame);
+            dialog.SetParam(frame.GetParaMgr());
+            dialog.DoModal();
+        });
+        m_open.push_back(
+            std::make_unique<SOpen>(SOpen{"CDlgFilesMark (on demand)", [command, &frame] {
+                                              frame.SetFrameCommand(kFilesMarkCommand, {});
+                                              command->DestroyWindow();
+                                          }}));
     }
 #endif
 }

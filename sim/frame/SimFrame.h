@@ -10,6 +10,8 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -130,11 +132,15 @@ public:
     // which becomes the frame's user-interface thread; documents then get view windows as its
     // children. False when the window exists already.
     bool CreateFrameWindow();
+    // The host's menu commands: WM_COMMAND with command id nID (a menu pick, or a button of
+    // the frame window) runs `handler` on the frame's thread. An empty handler removes it.
+    void SetFrameCommand(UINT nID, std::function<void()> handler);
     LRESULT OnSelectedDeviceMessage(WPARAM wParam, LPARAM lParam);
     LRESULT OnAssociationMessage(WPARAM wParam, LPARAM lParam);
     void OnTimer(UINT_PTR nIDEvent);
 
 protected:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -170,6 +176,7 @@ private:
     int m_nAssociationChanges = 0;
     CDlgRTSBase* m_pMarkMgrPanel = nullptr;
     CDlgRTSBase* m_pMarkControlBar = nullptr;
+    std::map<UINT, std::function<void()>> m_commands;  // frame thread only
 };
 
 }  // namespace sim
