@@ -243,6 +243,7 @@ void CFilesMarkEngine::HandOver(int nMatched, size_t nPlanDevices,
         CRunLog::Instance()->Write(2, L"%s", line);
     }
     bool bOk = true;
+    bool bStatusPosted = false;
     for (const tagDevDocs& job : m_jobs) {
         if (!IsRunning()) {
             break;
@@ -260,14 +261,19 @@ void CFilesMarkEngine::HandOver(int nMatched, size_t nPlanDevices,
             bOk = false;
         } else {
             // Only the documents handed over with shapes are marked now: the others would
-            // show as marking while their devices wait.
+            // show as marking while their devices wait. The pause lets each text be seen
+            // before the next; the last one stays until the run is handed over, so none
+            // follows it and the edge reaches the device service a pause sooner.
             for (const tagDocItem& doc : job.m_docs) {
                 if (!IsRunning()) {
                     break;
                 }
                 if (!doc.m_shapes.empty()) {
+                    if (bStatusPosted) {
+                        Sleep(kStatusPauseMs);
+                    }
                     PostText(kStatusMessage, Text(L"IDS_MARKING") + CString(doc.m_strPath));
-                    Sleep(kStatusPauseMs);
+                    bStatusPosted = true;
                 }
             }
         }

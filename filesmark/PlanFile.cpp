@@ -104,12 +104,14 @@ tagPlanFileContent ReadPlanFile(const CString& strPath) {
             continue;
         }
         const CString ports = store.GetString(section, kKeyPorts, L"");
-        if (ports.IsEmpty()) {
+        const std::vector<CString> pieces = SplitString(ports, L",");
+        // "," alone holds no condition either: such an item would match any inputs.
+        if (pieces.empty()) {
             AddProblem(content.m_problems, L"[%s] PORTS 为空, 已跳过", section);
             continue;
         }
         bool bValid = true;
-        for (const CString& piece : SplitString(ports, L",")) {
+        for (const CString& piece : pieces) {
             tagFileItem::tagCtlPort value = 0;
             bValid = bValid && ReadCondition(piece, value);
             item.m_ports.push_back(value);

@@ -24,11 +24,11 @@ struct tagPlanFileContent {
 };
 
 // Reads the plan file at strPath (a full path); never writes it. A missing or empty file holds
-// no items. An item section is skipped when its "FILENAME" or "PORTS" is empty or a "PORTS"
-// value is not -1, 0 or 1; sections that "ITEMNUM" promises but the file lacks are counted; a
-// "MARKIO" outside -1..7 reads as -1. Each such finding adds a line to m_problems. The time
-// taken grows with the file's size, not with the count the file claims. Items come without
-// alias and document.
+// no items. An item section is skipped when its "FILENAME" is empty, its "PORTS" holds no
+// value (empty, or only commas) or a "PORTS" value is not -1, 0 or 1; sections that "ITEMNUM"
+// promises but the file lacks are counted; a "MARKIO" outside -1..7 reads as -1. Each such finding
+// adds a line to m_problems. The time taken grows with the file's size, not with the count the file
+// claims. Items come without alias and document.
 tagPlanFileContent ReadPlanFile(const CString& strPath);
 
 // Writes the start port, the item count and every item in plan order into the store, one key
