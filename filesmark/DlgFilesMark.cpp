@@ -315,6 +315,18 @@ void CDlgFilesMark::ShowDeviceMode(CBaseMarker* pMarker) {
     }
 }
 
+CCtlLink* CDlgFilesMark::LinkOf(CBaseMarker* pMarker) {
+    if (!pMarker) {
+        ShowMessage(Text(L"IDS_NO_AVAILABLE_DEVICE"));
+        return nullptr;
+    }
+    CCtlLink* link = pMarker->GetCtlLink();
+    if (!link) {
+        ShowMessage(Text(L"ID_CARD_LOST_CONNECTION"));
+    }
+    return link;
+}
+
 void CDlgFilesMark::SetOfflineButtons(bool bOffline) {
     SetDlgItemText(IDC_BUT_SWITCH_STATE,
                    Text(bOffline ? L"IDC_SWITCH_TO_ONLINE_MODE" : L"IDC_SWITCH_TO_OFFLINE_MODE"));
@@ -1098,13 +1110,8 @@ void CDlgFilesMark::OnNMClickFilePlanList(NMHDR* pNMHDR, LRESULT* pResult) {
         SetOfflineButtons(false);
     } else if (const CString& device = m_items[nRow].m_strDevID; !device.IsEmpty()) {
         CBaseMarker* marker = m_pMarkMgr ? m_pMarkMgr->GetMarkerByDevID(device) : nullptr;
-        if (!marker) {
-            ShowMessage(Text(L"IDS_NO_AVAILABLE_DEVICE"));
-            return;
-        }
-        CCtlLink* link = marker->GetCtlLink();
+        CCtlLink* link = LinkOf(marker);
         if (!link) {
-            ShowMessage(Text(L"ID_CARD_LOST_CONNECTION"));
             return;
         }
         tagDevPar record;
@@ -1341,13 +1348,8 @@ void CDlgFilesMark::OnBnClickedButSwitchState() {
     const CString device =
         nRow >= 0 && nRow < static_cast<int>(m_items.size()) ? m_items[nRow].m_strDevID : CString();
     CBaseMarker* marker = DefaultMarker(device);
-    if (!marker) {
-        ShowMessage(Text(L"IDS_NO_AVAILABLE_DEVICE"));
-        return;
-    }
-    CCtlLink* link = marker->GetCtlLink();
+    CCtlLink* link = LinkOf(marker);
     if (!link) {
-        ShowMessage(Text(L"ID_CARD_LOST_CONNECTION"));
         return;
     }
     tagDevPar record;

@@ -22,6 +22,7 @@
 class CBaseFrame;
 class CBaseMarker;
 class CBaseMarkMgr;
+class CCtlLink;
 class CParaMgr;
 struct tagCardPar;
 
@@ -150,6 +151,8 @@ private:
 
     // ---- Online and offline ----
     CBaseMarker* DefaultMarker(const CString& strDevID);
+    // The marker's controller link; null, with the operator told why, without marker or link.
+    CCtlLink* LinkOf(CBaseMarker* pMarker);
     void SetOfflineButtons(bool bOffline);
 
     CBaseFrame* m_pFrame = nullptr;

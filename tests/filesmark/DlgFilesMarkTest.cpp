@@ -410,6 +410,30 @@ TEST_F(DlgFilesMarkTest, RowCommandsKeepThePlanAndItsListInStep) {
     EXPECT_EQ(Run(dialog), IDCANCEL);
 }
 
+TEST_F(DlgFilesMarkTest, TheSwitchTakesTheSelectedCardOfflineAndBack) {
+    CDlgFilesMark dialog;
+    input::ListClick(kDialog, IDC_LIST_FILE_PLAN, 0, 0);
+    WhileOpen([&] {
+        EXPECT_EQ(TextOf(dialog, IDC_STATIC_DEV_MODE),
+                  L"SIM-CARD-1[Left head]" + Text(L"IDC_STATIC_MODE_NORMAL"));
+    });
+    input::Click(kDialog, IDC_BUT_SWITCH_STATE);
+    WhileOpen([&] {
+        EXPECT_TRUE(Card(L"SIM-CARD-1").IsOfflineMode(1));
+        EXPECT_EQ(TextOf(dialog, IDC_BUT_SWITCH_STATE), Text(L"IDC_SWITCH_TO_ONLINE_MODE"));
+        EXPECT_FALSE(Enabled(dialog, IDC_BUTTON_MARK));
+        EXPECT_FALSE(Enabled(dialog, IDC_BUT_DLOAD_DATA));
+    });
+    input::Click(kDialog, IDC_BUT_SWITCH_STATE);
+    WhileOpen([&] {
+        EXPECT_FALSE(Card(L"SIM-CARD-1").IsOfflineMode(1));
+        EXPECT_EQ(TextOf(dialog, IDC_BUT_SWITCH_STATE), Text(L"IDC_SWITCH_TO_OFFLINE_MODE"));
+        EXPECT_TRUE(Enabled(dialog, IDC_BUTTON_MARK));
+    });
+    input::Click(kDialog, IDCANCEL);
+    EXPECT_EQ(Run(dialog), IDCANCEL);
+}
+
 TEST_F(DlgFilesMarkTest, ThePreviewDrawsThePlanAndZoomsAndPans) {
     CDlgFilesMark dialog;
     CDlgFilesMarkTestApi api(dialog);
