@@ -23,9 +23,10 @@ namespace {
 // at the left below it; the document views fill the middle.
 constexpr int kBarHeight = 90;
 constexpr int kPenPanelTemplate = 136;
-// The host's "Multi-file marking" menu command, a button of the frame right of the views.
+// The host's "Multi-file marking" menu command, a button of the frame right of the views,
+// below the station's offline panel.
 constexpr UINT kFilesMarkCommand = 32900;
-constexpr RECT kFilesMarkButton{1010, 90, 1170, 118};
+constexpr RECT kFilesMarkButton{1010, 140, 1170, 168};
 
 }  // namespace
 
