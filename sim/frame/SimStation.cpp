@@ -143,6 +143,7 @@ bool CSimStation::Start(std::wstring& error) {
     }
     SetModuleFolder(folder);
     CFileUtil::SetImpl(&m_docFiles);
+    AddApplicationIcons();
 
     m_markMgr = std::make_unique<CSimMarkMgr>();
     m_frame = std::make_unique<CSimFrame>(m_markMgr.get());
@@ -195,7 +196,6 @@ bool CSimStation::Start(std::wstring& error) {
         m_frame->CreateFrameWindow();
     CBaseFrame::SetMainFrame(m_frame.get());
     markui::AttachModule(&m_paramDlgModule);
-    AddApplicationIcons();
     m_bStarted = true;
     return true;
 }
