@@ -14,12 +14,22 @@
 #if defined(MARKUI_HAVE_OFFLINE)
 #include "app/markui-station/StationOfflineCommand.h"
 #endif
+#if defined(MARKUI_HAVE_FILESMARK)
+#include "filesmark/DlgFilesMark.h"
+#include "host/Lang.h"
+#include "platform/windows/Button.h"
+#define MARKUI_STATION_FILES_MARK 1
+#endif
 
 namespace {
 
 // Where the host docks its panels in its frame: the control bar along the top, the pen panel
 // at the left below it; the document views fill the middle.
 constexpr int kBarHeight = 90;
+// The host's "Multi-file marking" menu command, a button of the frame right of the views,
+// below the station's offline panel.
+constexpr UINT kFilesMarkCommand = 32900;
+constexpr RECT kFilesMarkButton{1010, 140, 1170, 168};
 
 }  // namespace
 
@@ -59,6 +69,24 @@ void CStationWindows::Open(sim::CSimStation& station) {
     if (offline->Open(frame)) {
         m_open.push_back(std::make_unique<SOpen>(
             SOpen{"CStationOfflineCommand", [offline] { offline->DestroyWindow(); }}));
+    }
+#endif
+#ifdef MARKUI_STATION_FILES_MARK
+    // The host makes the multi-file marking dialog on demand and runs it modally.
+    auto command = std::make_shared<CButton>();
+    if (command->Create(CLang::Instance()->GetString(L"MENU_LAS_FILESMARK"),
+                        WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, kFilesMarkButton, &frame,
+                        kFilesMarkCommand)) {
+        frame.SetFrameCommand(kFilesMarkCommand, [&frame] {
+            CDlgFilesMark dialog(&frame);
+            dialog.SetParam(frame.GetParaMgr());
+            dialog.DoModal();
+        });
+        m_open.push_back(
+            std::make_unique<SOpen>(SOpen{"CDlgFilesMark (on demand)", [command, &frame] {
+                                              frame.SetFrameCommand(kFilesMarkCommand, {});
+                                              command->DestroyWindow();
+                                          }}));
     }
 #endif
 }

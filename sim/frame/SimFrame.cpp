@@ -487,6 +487,26 @@ bool CSimFrame::CreateFrameWindow() {
     return true;
 }
 
+void CSimFrame::SetFrameCommand(UINT nID, std::function<void()> handler) {
+    if (handler) {
+        m_commands[nID] = std::move(handler);
+    } else {
+        m_commands.erase(nID);
+    }
+}
+
+BOOL CSimFrame::OnCommand(WPARAM wParam, LPARAM lParam) {
+    // A menu pick or a click (code 0); a button's other notifications are no command.
+    const auto found = HIWORD(wParam) == 0 ? m_commands.find(LOWORD(wParam)) : m_commands.end();
+    if (found == m_commands.end()) {
+        return CBaseFrame::OnCommand(wParam, lParam);
+    }
+    // A copy: the command may open a modal dialog, during which commands can change.
+    const std::function<void()> handler = found->second;
+    handler();
+    return TRUE;
+}
+
 // LPARAM: the address of the identifier (a CString, valid only during the call).
 LRESULT CSimFrame::OnSelectedDeviceMessage(WPARAM, LPARAM lParam) {
     if (const auto* id = reinterpret_cast<const CString*>(lParam))

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <concepts>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -153,11 +154,15 @@ public:
     // which becomes the frame's user-interface thread; documents then get view windows as its
     // children. False when the window exists already.
     bool CreateFrameWindow();
+    // The host's menu commands: WM_COMMAND with command id nID (a menu pick, or a button of
+    // the frame window) runs `handler` on the frame's thread. An empty handler removes it.
+    void SetFrameCommand(UINT nID, std::function<void()> handler);
     LRESULT OnSelectedDeviceMessage(WPARAM wParam, LPARAM lParam);
     LRESULT OnAssociationMessage(WPARAM wParam, LPARAM lParam);
     void OnTimer(UINT_PTR nIDEvent);
 
 protected:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -198,6 +203,7 @@ private:
     CDlgRTSBase* m_pMarkMgrPanel = nullptr;
     PenListFollower m_followActiveDoc;
     CDlgRTSBase* m_pMarkControlBar = nullptr;
+    std::map<UINT, std::function<void()>> m_commands;  // frame thread only
 };
 
 }  // namespace sim

@@ -66,6 +66,26 @@ bool CopyTree(const CString& from, const CString& to, const CString& station, st
     return true;
 }
 
+// Icons of the host application that the library's windows show: the ready-output level of
+// multi-file marking, low (102) and high (108).
+void AddApplicationIcons() {
+    constexpr int kSize = 16;
+    const struct {
+        unsigned id;
+        const wchar_t* name;
+        uint32_t argb;
+    } icons[] = {{102, L"ready level low", 0xFF606060}, {108, L"ready level high", 0xFF20A020}};
+    for (const auto& icon : icons) {
+        markui::IconResource resource;
+        resource.id = icon.id;
+        resource.name = icon.name;
+        resource.width = kSize;
+        resource.height = kSize;
+        resource.pixels.assign(kSize * kSize, icon.argb);
+        markui::ApplicationModule().AddIcon(std::move(resource));
+    }
+}
+
 }  // namespace
 
 std::vector<SimCardConfig> SimStationConfig::DefaultCards() {
@@ -144,6 +164,7 @@ bool CSimStation::Start(std::wstring& error) {
     }
     SetModuleFolder(folder);
     CFileUtil::SetImpl(&m_docFiles);
+    AddApplicationIcons();
 
     m_markMgr = std::make_unique<CSimMarkMgr>();
     m_frame = std::make_unique<CSimFrame>(m_markMgr.get());

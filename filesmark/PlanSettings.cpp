@@ -1,0 +1,56 @@
+#include "filesmark/PlanSettings.h"
+
+#include <atomic>
+
+#include "core/IniFile.h"
+
+namespace {
+
+constexpr const wchar_t* kSection = L"MUTIL_FILE_MARK";
+
+std::atomic<int> g_nPulsePattern{1};
+std::atomic<int> g_nTimeInterval{50};
+
+}  // namespace
+
+tagFilesMarkSettings tagFilesMarkSettings::Read(CIniFile& store) {
+    const tagFilesMarkSettings defaults;
+    tagFilesMarkSettings s;
+    s.m_strPlanFileName = store.GetString(kSection, L"PLANFILENAME", defaults.m_strPlanFileName);
+    s.m_nWorkMode = store.GetInt(kSection, L"MUTIL_FILE_WORK_MODE", defaults.m_nWorkMode);
+    s.m_nPreview = store.GetInt(kSection, L"PREVIEW", defaults.m_nPreview);
+    s.m_nMarkSave = store.GetInt(kSection, L"MARKSAVE", defaults.m_nMarkSave);
+    s.m_nExitSave = store.GetInt(kSection, L"EXITSAVE", defaults.m_nExitSave);
+    s.m_nStartPort = store.GetInt(kSection, L"IOPORT", defaults.m_nStartPort);
+    s.m_nReadyPort = store.GetInt(kSection, L"READYIOPORT", defaults.m_nReadyPort);
+    s.m_nReadyLevel = store.GetInt(kSection, L"READYIOPORTLEVEL", defaults.m_nReadyLevel);
+    s.m_nPulsePattern = store.GetInt(kSection, L"PULSE_PATTERN", defaults.m_nPulsePattern);
+    s.m_nTimeInterval = store.GetInt(kSection, L"TIME_INTERVAL", defaults.m_nTimeInterval);
+    return s;
+}
+
+void tagFilesMarkSettings::Write(CIniFile& store) const {
+    store.SetInt(kSection, L"MUTIL_FILE_WORK_MODE", m_nWorkMode);
+    store.SetInt(kSection, L"PREVIEW", m_nPreview);
+    store.SetInt(kSection, L"EXITSAVE", m_nExitSave);
+    store.SetInt(kSection, L"MARKSAVE", m_nMarkSave);
+    store.SetString(kSection, L"PLANFILENAME", m_strPlanFileName);
+    store.SetInt(kSection, L"TIME_INTERVAL", m_nTimeInterval);
+    store.SetInt(kSection, L"PULSE_PATTERN", m_nPulsePattern);
+    store.SetInt(kSection, L"READYIOPORT", m_nReadyPort);
+    store.SetInt(kSection, L"READYIOPORTLEVEL", m_nReadyLevel);
+    store.SetInt(kSection, L"IOPORT", m_nStartPort);
+}
+
+int GetPulsePattern() {
+    return g_nPulsePattern.load();
+}
+
+int GetTimeInterval() {
+    return g_nTimeInterval.load();
+}
+
+void SetTriggerSettings(int nPulsePattern, int nTimeInterval) {
+    g_nPulsePattern.store(nPulsePattern);
+    g_nTimeInterval.store(nTimeInterval);
+}

@@ -1,0 +1,24 @@
+#pragma once
+// What the tests of CDlgFilesMark read of its private state.
+
+#include <vector>
+
+#include "filesmark/DlgFilesMark.h"
+
+class CDlgFilesMarkTestApi {
+public:
+    explicit CDlgFilesMarkTestApi(CDlgFilesMark& dialog) : m_dialog(dialog) {}
+
+    const std::vector<tagFileItem>& Items() const { return m_dialog.m_items; }
+    const CString& PlanPath() const { return m_dialog.m_strPlanPath; }
+    bool IsModified() const { return m_dialog.m_bModified; }
+    bool IsRunning() const { return m_dialog.m_engine.IsRunning(); }
+    double Zoom() const { return m_dialog.m_dZoom; }
+    CPoint Pan() const { return CPoint(m_dialog.m_nPanX, m_dialog.m_nPanY); }
+    size_t PreviewShapeCount() const { return m_dialog.m_previewShapes.size(); }
+    const RectF& SelectRect() const { return m_dialog.m_selectRect; }
+    const CCustWnd& Preview() const { return m_dialog.m_wndPreview; }
+
+private:
+    CDlgFilesMark& m_dialog;
+};
