@@ -1,11 +1,11 @@
 #include "core/IniFile.h"
 
 #include "core/SplitString.h"
+#include "platform/runtime/Sync.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/FileSystem.h"
 #include "platform/text/Paths.h"
 #include "platform/text/Profile.h"
-#include "platform/runtime/Sync.h"
 
 namespace {
 
@@ -168,7 +168,7 @@ CString DirectRead(const CString& section, const CString& key, const CString& de
 
 }  // namespace
 
-CIniFile::CIniFile(const CString& name, bool bAbsolute) {
+CIniFile::CIniFile(const CString& name, bool bAbsolute, Access access) : m_access(access) {
     if (bAbsolute) {
         m_strPath = name;
         return;
@@ -201,7 +201,7 @@ void CIniFile::RecoverFromBackup() {
     const CString backupPath =
         mainPath.Left(lastSeparator + 1) + kBackupFolder.data() + mainPath.Mid(lastSeparator + 1);
     m_strPath = backupPath;
-    if (Load() == 1) {
+    if (Load() == 1 && m_access == Access::Normal) {
         CopyFileTo(backupPath, mainPath);
     }
     m_strPath = mainPath;
@@ -301,7 +301,7 @@ std::wstring CIniFile::BuildText() const {
 
 bool CIniFile::Save() {
     WaitLock();
-    if (!m_bLoaded) {
+    if (!m_bLoaded || m_access == Access::ReadOnly) {
         ReleaseLock();
         return false;
     }
@@ -353,10 +353,10 @@ float CIniFile::GetFloat(const CString& section, const CString& key, float def) 
     return entry ? static_cast<float>(_wtof(entry->strValue)) : def;
 }
 
-void CIniFile::SetString(const CString& section, const CString& key, const CString& value) {
+bool CIniFile::SetString(const CString& section, const CString& key, const CString& value) {
     if (!m_bLoaded) {
-        WritePrivateProfileStringW(section, key, value, m_strPath);
-        return;
+        return m_access == Access::Normal &&
+               WritePrivateProfileStringW(section, key, value, m_strPath) != 0;
     }
     auto& entries = InsertFirstWins(m_mapSections, Lower(section.View()), [&section] {
                         return tagIniSection{section, {}};
@@ -364,14 +364,15 @@ void CIniFile::SetString(const CString& section, const CString& key, const CStri
     InsertFirstWins(entries, Lower(key.View()), [&key] {
         return tagIniEntry{key, CString()};
     })->second.strValue = value;
+    return true;
 }
 
-void CIniFile::SetInt(const CString& section, const CString& key, int value) {
-    SetString(section, key, CString(WinFormat(L"%d", value)));
+bool CIniFile::SetInt(const CString& section, const CString& key, int value) {
+    return SetString(section, key, CString(WinFormat(L"%d", value)));
 }
 
-void CIniFile::SetFloat(const CString& section, const CString& key, float value) {
-    SetString(section, key, CString(WinFormat(L"%e", static_cast<double>(value))));
+bool CIniFile::SetFloat(const CString& section, const CString& key, float value) {
+    return SetString(section, key, CString(WinFormat(L"%e", static_cast<double>(value))));
 }
 
 void CIniFile::AttachLock(HANDLE hLock) {

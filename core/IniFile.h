@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/text/CString.h"
 #include "platform/runtime/Messages.h"
+#include "platform/text/CString.h"
 
 struct tagIniEntry {
     CString strKey;  // as first seen or set
@@ -33,10 +33,14 @@ using IniSectionMap = std::map<std::wstring, tagIniSection, std::less<>>;
 
 class CIniFile {
 public:
+    // How a store may touch its file: Normal as the library uses it; ReadOnly for tools that
+    // only look: the store never writes (no backup copy, no save, direct setters refused).
+    enum class Access { Normal, ReadOnly };
+
     // bAbsolute false: name is relative to the module folder; the file (or, when it is missing,
     // damaged or cut short, its "AutoSave\" backup) is loaded into memory. bAbsolute true: name
     // is the file's full path and the store works in direct mode.
-    CIniFile(const CString& name, bool bAbsolute);
+    CIniFile(const CString& name, bool bAbsolute, Access access = Access::Normal);
     // Saves a loaded store, except the dialog, card and custom settings files, which keep
     // changes only when their users call Save.
     virtual ~CIniFile();
@@ -53,12 +57,13 @@ public:
     float GetFloat(const CString& section, const CString& key, float def) const;
 
     // Sets the value, creating the section and the entry when missing. A loaded store changes
-    // only its memory (call Save); a store in direct mode writes the file at once.
-    void SetString(const CString& section, const CString& key, const CString& value);
+    // only its memory (call Save) and answers true; a store in direct mode writes the file at
+    // once and answers whether the file took the value.
+    bool SetString(const CString& section, const CString& key, const CString& value);
     // As SetString with the value as "%d" text.
-    void SetInt(const CString& section, const CString& key, int value);
+    bool SetInt(const CString& section, const CString& key, int value);
     // As SetString with the value widened to double as "%e" text (0.1 gives "1.000000e-01").
-    void SetFloat(const CString& section, const CString& key, float value);
+    bool SetFloat(const CString& section, const CString& key, float value);
 
     // Writes a loaded store to its file: the new text goes to a temporary file beside it, is
     // flushed to disk and then replaces the file, so the file is always whole, old or new.
@@ -103,6 +108,7 @@ private:
     CString m_strAppFolder;
     CString m_strPath;
     HANDLE m_hLock = nullptr;
+    Access m_access = Access::Normal;
     bool m_bLoaded = false;
     IniSectionMap m_mapSections;
 };

@@ -82,17 +82,18 @@ tagDevDocSchemeEntry ReadSchemeEntry(const CIniFile& store, int nEntry) {
     return entry;
 }
 
-void WriteScheme(CIniFile& store, const std::vector<tagDevDocSchemeEntry>& entries) {
-    store.SetInt(kCountSection, kCountKey, static_cast<int>(entries.size()));
-    for (size_t i = 0; i < entries.size(); ++i) {
+bool WriteScheme(CIniFile& store, const std::vector<tagDevDocSchemeEntry>& entries) {
+    bool written = store.SetInt(kCountSection, kCountKey, static_cast<int>(entries.size()));
+    for (size_t i = 0; i < entries.size() && written; ++i) {
         const tagDevDocSchemeEntry& entry = entries[i];
         const CString section = SchemeEntrySection(static_cast<int>(i));
-        store.SetString(section, kDevIdKey, entry.m_strDevID);
-        store.SetString(section, kMainDevKey, entry.m_strMainDev);
-        store.SetString(section, kDocNamesKey, entry.m_strAssDocNames);
-        store.SetString(section, kAliasKey, entry.m_strAlias);
-        store.SetString(section, kParamKey, entry.m_strParamName);
+        written = store.SetString(section, kDevIdKey, entry.m_strDevID) &&
+                  store.SetString(section, kMainDevKey, entry.m_strMainDev) &&
+                  store.SetString(section, kDocNamesKey, entry.m_strAssDocNames) &&
+                  store.SetString(section, kAliasKey, entry.m_strAlias) &&
+                  store.SetString(section, kParamKey, entry.m_strParamName);
     }
+    return written;
 }
 
 CString JoinSchemeDocNames(const std::vector<CString>& paths) {

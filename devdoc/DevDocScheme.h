@@ -37,8 +37,9 @@ std::vector<int> ReadSchemeEntryNumbers(const CIniFile& store, int nCount);
 tagDevDocSchemeEntry ReadSchemeEntry(const CIniFile& store, int nEntry);
 
 // Writes "COUNT" and then every entry's keys in the order above. Sections of earlier, longer
-// schemes beyond the new count stay in the file; readers never look at them.
-void WriteScheme(CIniFile& store, const std::vector<tagDevDocSchemeEntry>& entries);
+// schemes beyond the new count stay in the file; readers never look at them. True when every
+// value reached the store; false when the file could not be written.
+bool WriteScheme(CIniFile& store, const std::vector<tagDevDocSchemeEntry>& entries);
 
 // Joins document paths with ";" (no separator after the last); SplitSchemeDocNames gives back
 // the non-empty, trimmed pieces.

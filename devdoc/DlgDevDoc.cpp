@@ -10,9 +10,9 @@
 #include "host/BaseMarker.h"
 #include "host/Lang.h"
 #include "host/ParaMgr.h"
-#include "platform/windows/DataExchange.h"
 #include "platform/runtime/Operator.h"
 #include "platform/text/WinFormat.h"
+#include "platform/windows/DataExchange.h"
 #include "res/DlgDevDoc.h"
 
 BEGIN_MESSAGE_MAP(CDlgDevDoc, CDialogEx)
@@ -29,7 +29,6 @@ ON_BN_CLICKED(IDOK, &CDlgDevDoc::OnBnClickedOk)
 END_MESSAGE_MAP()
 
 namespace {
-
 
 constexpr UINT kMsgAssociationChanged = WM_USER + 1025;
 
@@ -236,11 +235,14 @@ int CDlgDevDoc::LoadScheme(const CString& strPath) {
                     continue;
                 }
                 device.m_strParName = entry.m_strParamName;
-                device.m_strAlias = entry.m_strAlias;
                 device.m_nMainDev = entry.m_strMainDev == kSchemeMainDevYes ? 1 : 0;
                 device.m_docs.clear();
-                if (!ContainsNoCase(m_schemeAliasDevIDs, device.m_strDevID)) {
-                    m_schemeAliasDevIDs.push_back(device.m_strDevID);
+                // A scheme without an alias for the device leaves the device's own alias.
+                if (!entry.m_strAlias.IsEmpty()) {
+                    device.m_strAlias = entry.m_strAlias;
+                    if (!ContainsNoCase(m_schemeAliasDevIDs, device.m_strDevID)) {
+                        m_schemeAliasDevIDs.push_back(device.m_strDevID);
+                    }
                 }
                 if (entry.m_strAssDocNames.IsEmpty()) {
                     continue;
@@ -333,11 +335,11 @@ int CDlgDevDoc::SaveScheme() {
         entries.push_back(entry);
     }
     CIniFile* store = CBaseMarkMgr::InstanceOfIni(m_strSchemePath, 1, 0);
-    WriteScheme(*store, entries);
+    const bool written = WriteScheme(*store, entries);
     store->Save();
-    // A direct store reports no failed write (a missing folder, a read-only file): reading the
-    // count back tells whether the file holds the scheme.
-    if (store->GetString(L"DEVCOUNT", L"COUNT", L"") != IntText(static_cast<int>(entries.size()))) {
+    // A file that did not take the scheme (a missing folder, a read-only file) is reported as
+    // a cancelled save is: the operator must not believe the scheme is kept.
+    if (!written) {
         ShowMessage(L"IDS_MFA_SAVETIPS");
         return 0;
     }
@@ -487,8 +489,7 @@ void CDlgDevDoc::InitDevList() {
 }
 
 void CDlgDevDoc::CreateDocColumns() {
-    m_imageList.Create(IDB_DEV_DOC_CHECK, kCheckImageWidth, 1,
-                       kDevDocCheckMaskColour);
+    m_imageList.Create(IDB_DEV_DOC_CHECK, kCheckImageWidth, 1, kDevDocCheckMaskColour);
     m_listDoc.SetImageList(&m_imageList, LVSIL_SMALL);
     m_listDoc.SetExtendedStyle(kListExStyle);
     m_listDoc.InsertColumn(kColDocId, L"DocId", LVCFMT_LEFT, 80);

@@ -6,11 +6,13 @@
 #include "app/markui-station/StationSignals.h"
 #include "console/ConsoleBridge.h"
 #include "console/ConsoleServer.h"
-#include "platform/windows/App.h"
-#include "platform/text/CodePage.h"
-#include "platform/text/FileSystem.h"
+#include "core/StationLock.h"
 #include "platform/runtime/Thread.h"
 #include "platform/runtime/UiThread.h"
+#include "platform/text/CodePage.h"
+#include "platform/text/FileSystem.h"
+#include "platform/text/Paths.h"
+#include "platform/windows/App.h"
 
 using nlohmann::json;
 
@@ -46,6 +48,10 @@ uint32_t MainWindowHandle() {
 
 int ServeStation(const SStationOptions& options) {
     std::string why = CStation::PrepareHome(options.home);
+    // Held until the station has stopped and written its configuration back: markui-config
+    // refuses to change the home's files meanwhile.
+    CStationLock homeLock;
+    homeLock.HoldWhileRunning(ToLogicalPath(options.home));
     CStation station;
     if (why.empty()) {
         why = station.Start(options.home, {}, options.lang, 1.0);
