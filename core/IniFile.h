@@ -16,6 +16,7 @@
 
 #include "platform/runtime/Messages.h"
 #include "platform/text/CString.h"
+#include "platform/text/Profile.h"
 
 struct tagIniEntry {
     CString strKey;  // as first seen or set
@@ -41,8 +42,9 @@ public:
     // damaged or cut short, its "AutoSave\" backup) is loaded into memory. bAbsolute true: name
     // is the file's full path and the store works in direct mode.
     CIniFile(const CString& name, bool bAbsolute, Access access = Access::Normal);
-    // Saves a loaded store, except the dialog, card and custom settings files, which keep
-    // changes only when their users call Save.
+    // Saves a loaded store whose content changed, except the dialog, card and custom settings
+    // files, which keep changes only when their users call Save; writes held back by
+    // HoldWrites are committed. A save that fails here is reported in the run log.
     virtual ~CIniFile();
 
     CIniFile(const CIniFile&) = delete;
@@ -67,9 +69,26 @@ public:
 
     // Writes a loaded store to its file: the new text goes to a temporary file beside it, is
     // flushed to disk and then replaces the file, so the file is always whole, old or new.
-    // True when written; false in direct mode or when the file cannot be written (memory is
-    // kept either way).
+    // True when written; false in direct mode, when the file cannot be written, or when the
+    // file could not be read faithfully (GetReadProblem; the file is kept and a line goes to
+    // the run log). Memory is kept either way.
     bool Save();
+
+    // Direct mode: the setters that follow are held back until CommitWrites, which puts them
+    // in the file in one atomic replace, with exactly the bytes they would have given one by
+    // one, so that a kill never leaves half of them. Reads see them after the commit. Cached
+    // mode: nothing changes (setters change memory anyway).
+    void HoldWrites();
+    // Writes what HoldWrites held back; from then on setters write at once again. True when the
+    // file took every value (or nothing was held back).
+    bool CommitWrites();
+
+    // Why the file could not be read faithfully, as the end of a sentence ("is cut short: ...");
+    // empty when it could. Such a file is never written back: a store saves only what it read
+    // whole and exactly.
+    const CString& GetReadProblem() const { return m_strReadProblem; }
+    // True when a loaded store's content differs from what it read or last saved.
+    bool IsChanged() const { return m_bChanged; }
 
     // The parse of construction on text already decoded, for tools and tests: replaces the
     // sections held, marks the store loaded and returns 1 when a "[FileEnd]" header was seen,
@@ -100,7 +119,7 @@ private:
     // a "[FileEnd]" header was seen; 0: loaded without one. Only construction loads.
     int Load();
     const tagIniEntry* FindEntry(std::wstring_view section, std::wstring_view key) const;
-    bool ReadText(const CString& path, std::wstring& text) const;
+    bool ReadBytes(const CString& path, std::string& bytes);
     void RecoverFromBackup();
     void WaitLock() const;
     void ReleaseLock() const;
@@ -110,5 +129,9 @@ private:
     HANDLE m_hLock = nullptr;
     Access m_access = Access::Normal;
     bool m_bLoaded = false;
+    bool m_bChanged = false;
+    CString m_strReadProblem;
+    bool m_bHoldWrites = false;
+    std::vector<ProfileWrite> m_heldWrites;
     IniSectionMap m_mapSections;
 };

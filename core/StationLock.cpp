@@ -3,10 +3,9 @@
 #include "platform/text/Paths.h"
 
 bool CStationLock::HoldWhileRunning(const CString& home) {
-    return m_lock.Acquire(PathAppend(home, kFileName), CFileLock::Mode::Shared, true) ==
-           CFileLock::Result::Held;
+    return m_lock.Enter(PathAppend(home, kFileName)) == CPresenceLock::Result::Entered;
 }
 
-CFileLock::Result CStationLock::HoldForChange(const CString& home) {
-    return m_lock.Acquire(PathAppend(home, kFileName), CFileLock::Mode::Exclusive, false);
+CPresenceLock::Result CStationLock::HoldForChange(const CString& home) {
+    return m_lock.HoldWhileAbsent(PathAppend(home, kFileName));
 }

@@ -83,17 +83,20 @@ tagDevDocSchemeEntry ReadSchemeEntry(const CIniFile& store, int nEntry) {
 }
 
 bool WriteScheme(CIniFile& store, const std::vector<tagDevDocSchemeEntry>& entries) {
-    bool written = store.SetInt(kCountSection, kCountKey, static_cast<int>(entries.size()));
-    for (size_t i = 0; i < entries.size() && written; ++i) {
+    // One replace of the file for the whole scheme: a kill never leaves old and new entries
+    // mixed.
+    store.HoldWrites();
+    store.SetInt(kCountSection, kCountKey, static_cast<int>(entries.size()));
+    for (size_t i = 0; i < entries.size(); ++i) {
         const tagDevDocSchemeEntry& entry = entries[i];
         const CString section = SchemeEntrySection(static_cast<int>(i));
-        written = store.SetString(section, kDevIdKey, entry.m_strDevID) &&
-                  store.SetString(section, kMainDevKey, entry.m_strMainDev) &&
-                  store.SetString(section, kDocNamesKey, entry.m_strAssDocNames) &&
-                  store.SetString(section, kAliasKey, entry.m_strAlias) &&
-                  store.SetString(section, kParamKey, entry.m_strParamName);
+        store.SetString(section, kDevIdKey, entry.m_strDevID);
+        store.SetString(section, kMainDevKey, entry.m_strMainDev);
+        store.SetString(section, kDocNamesKey, entry.m_strAssDocNames);
+        store.SetString(section, kAliasKey, entry.m_strAlias);
+        store.SetString(section, kParamKey, entry.m_strParamName);
     }
-    return written;
+    return store.CommitWrites();
 }
 
 CString JoinSchemeDocNames(const std::vector<CString>& paths) {

@@ -3,8 +3,8 @@
 // Section "DEVCOUNT" holds "COUNT", the number of device entries; sections "DEV0" to
 // "DEV<COUNT-1>" hold one device each: "DEVID", "MainDev" ("YES" for the main card, otherwise
 // empty), "AssDocNames" (the associated documents' full paths joined by ";"), "DevAliasName"
-// and "ParamName". The file is read and written through a configuration store in direct mode,
-// so every value reaches the file at once and keys keep their place in an existing file.
+// and "ParamName". The file is read and written through a configuration store in direct mode:
+// a scheme is written in one atomic replace, and keys keep their place in an existing file.
 
 #include <vector>
 

@@ -19,6 +19,7 @@
 #include "core/IniFile.h"
 #include "core/StationLock.h"
 #include "platform/text/CodePage.h"
+#include "platform/text/FileLock.h"
 #include "platform/text/FileSystem.h"
 #include "platform/text/Paths.h"
 #include "platform/text/Profile.h"
@@ -134,24 +135,39 @@ std::string NativeOf(const CString& path) {
     return ToNativePath(path.View());
 }
 
+// The file and, when there is one, why it could not be read faithfully.
+std::string Describe(const CIniFile& ini) {
+    const std::string path = NativeOf(ini.GetPath());
+    return ini.GetReadProblem().IsEmpty()
+               ? path
+               : path + ": it " + WideToUtf8(ini.GetReadProblem().View());
+}
+
 int Set(const CString& name, bool direct, const CString& section, const CString& key,
         const CString& value) {
     CStationLock station;
-    if (!direct && station.HoldForChange(GetModuleFolder()) == CFileLock::Result::Busy) {
+    if (!direct && station.HoldForChange(GetModuleFolder()) == CPresenceLock::Result::Present) {
         return Fail(kExitFile, "a station runs on " + NativeOf(GetModuleFolder()) +
                                    ": stop it first (it writes its configuration back when it "
                                    "stops)");
     }
+    // The read-modify-write of a cached file holds the lock beside it, as direct writes do
+    // inside the profile functions, so that tools run at once lose none of each other's keys.
+    CFileLock fileLock;
+    if (!direct) {
+        fileLock.Acquire(CFileLock::BesidePath(GetModuleFolder() + name),
+                         CFileLock::Mode::Exclusive, true);
+    }
     CIniFile ini(name, direct);
     const bool written = ini.SetString(section, key, value) && (!ini.IsLoaded() || ini.Save());
-    return written ? kExitOk : Fail(kExitFile, "cannot write " + NativeOf(ini.GetPath()));
+    return written ? kExitOk : Fail(kExitFile, "cannot write " + Describe(ini));
 }
 
 int Read(const Options& options, const CString& name) {
     const CIniFile ini(name, options.direct, CIniFile::Access::ReadOnly);
     const bool isList = options.command == "list";
     if (isList ? !Readable(ini) : !ReadableOrMissing(ini)) {
-        return Fail(kExitFile, "cannot read " + NativeOf(ini.GetPath()));
+        return Fail(kExitFile, "cannot read " + Describe(ini));
     }
     if (options.command == "get") {
         PrintLine(ini.GetString(options.args[1], options.args[2],

@@ -66,3 +66,98 @@ void CFileLock::Release() {
 CString CFileLock::BesidePath(const CString& path) {
     return PathFolder(path) + L"." + PathFileName(path) + L".lock";
 }
+
+namespace {
+
+// Byte 0 of the lock file is held shared by everyone present; byte 1 shared by every change
+// under way, and for a moment exclusively by each arrival.
+constexpr off_t kPresentByte = 0;
+constexpr off_t kChangeByte = 1;
+
+bool LockRange(int fd, short type, off_t start, off_t length, bool wait) {
+    struct flock range {};
+    range.l_type = type;
+    range.l_whence = SEEK_SET;
+    range.l_start = start;
+    range.l_len = length;
+    int result = -1;
+    do {
+        result = ::fcntl(fd, wait ? F_SETLKW : F_SETLK, &range);
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
+bool SomeoneHolds(int fd, off_t byte) {
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = byte;
+    probe.l_len = 1;
+    return ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+}
+
+}  // namespace
+
+CPresenceLock::Result CPresenceLock::Enter(const CString& path) {
+    Release();
+    const std::string native = ToNativePath(path.View());
+    for (;;) {
+        const int fd = ::open(native.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            return Result::Failed;
+        }
+        // The exclusive hold of the change byte waits for the changes under way and keeps new
+        // ones out until this process is marked present.
+        const bool entered = LockRange(fd, F_WRLCK, kChangeByte, 1, true) &&
+                             LockRange(fd, F_RDLCK, kPresentByte, 1, true) &&
+                             LockRange(fd, F_UNLCK, kChangeByte, 1, false);
+        if (entered && SameFile(fd, native)) {
+            m_fd = fd;
+            m_native = native;
+            return Result::Entered;
+        }
+        ::close(fd);
+        if (!entered) {
+            return Result::Failed;
+        }
+    }
+}
+
+CPresenceLock::Result CPresenceLock::HoldWhileAbsent(const CString& path) {
+    Release();
+    const std::string native = ToNativePath(path.View());
+    for (;;) {
+        const int fd = ::open(native.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            return Result::Failed;
+        }
+        if (!LockRange(fd, F_RDLCK, kChangeByte, 1, true)) {
+            ::close(fd);
+            return Result::Failed;
+        }
+        if (!SameFile(fd, native)) {
+            ::close(fd);
+            continue;
+        }
+        m_fd = fd;
+        m_native = native;
+        if (SomeoneHolds(fd, kPresentByte)) {
+            Release();
+            return Result::Present;
+        }
+        return Result::Absent;
+    }
+}
+
+void CPresenceLock::Release() {
+    if (m_fd < 0) {
+        return;
+    }
+    // Both bytes to itself: no one else is present or changing, so the file can go.
+    if (LockRange(m_fd, F_WRLCK, kPresentByte, 2, false) && SameFile(m_fd, m_native)) {
+        ::unlink(m_native.c_str());
+    }
+    ::close(m_fd);
+    m_fd = -1;
+    m_native.clear();
+}

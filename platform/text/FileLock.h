@@ -35,3 +35,34 @@ private:
     int m_fd = -1;
     std::string m_native;
 };
+
+// CPresenceLock: tells whether anyone is present at a place, marked by a lock file: processes
+// that stay for long (a running station) Enter it, and a short change that must not happen
+// while anyone is present (a configuration tool's write) holds it with HoldWhileAbsent, which
+// also keeps new arrivals waiting until the change is done. Changes never wait for each other.
+// Like CFileLock, the last one out removes the lock file.
+class CPresenceLock {
+public:
+    enum class Result {
+        Absent,   // HoldWhileAbsent: no one is present, and no one arrives until Release
+        Present,  // HoldWhileAbsent: someone is present; nothing is held
+        Entered,  // Enter: this process is present until Release
+        Failed,   // the lock file cannot be made or opened
+    };
+
+    CPresenceLock() = default;
+    ~CPresenceLock() { Release(); }
+    CPresenceLock(const CPresenceLock&) = delete;
+    CPresenceLock& operator=(const CPresenceLock&) = delete;
+
+    // Marks this process present at the lock file at path; waits while a change is held.
+    Result Enter(const CString& path);
+    // Holds off arrivals when no one is present at path.
+    Result HoldWhileAbsent(const CString& path);
+    // Leaves, or ends the change; the lock file is removed when no one else holds it.
+    void Release();
+
+private:
+    int m_fd = -1;
+    std::string m_native;
+};

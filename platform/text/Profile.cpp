@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "platform/text/CodePage.h"
+#include "platform/text/FileLock.h"
 #include "platform/text/FileSystem.h"
 #include "platform/text/Paths.h"
 
@@ -233,9 +234,9 @@ public:
         // recent.
         const int64_t readAt = RealTimeNs();
         FileStatus status;
-        if (!GetFileStatus(path, status) || status.isFolder) {
+        if (!GetFileStatus(path, status) || status.isFolder || status.size > kMaxProfileFileBytes) {
             m_entries.erase(path);
-            readable = !status.isFolder;
+            readable = !status.isFolder && status.size <= kMaxProfileFileBytes;
             return nullptr;
         }
         Entry& entry = m_entries[path];
@@ -250,15 +251,24 @@ public:
             return entry.document;
         }
         std::string bytes;
-        if (!ReadFileBytes(path, bytes)) {
+        // A file that grew past the limit since its status was taken, or that there is no
+        // memory to hold, is not readable: nothing thrown leaves the profile functions.
+        try {
+            if (!ReadFileBytes(path, bytes) || bytes.size() > kMaxProfileFileBytes) {
+                m_entries.erase(path);
+                readable = false;
+                return nullptr;
+            }
+            // A file re-read because its times were too recent is parsed again only if it
+            // changed.
+            if (!entry.document || entry.bytes != bytes || !(entry.status == status)) {
+                entry.document = Parse(bytes);
+                entry.bytes = std::move(bytes);
+            }
+        } catch (const std::bad_alloc&) {
             m_entries.erase(path);
             readable = false;
             return nullptr;
-        }
-        // A file re-read because its times were too recent is parsed again only if it changed.
-        if (!entry.document || entry.bytes != bytes || !(entry.status == status)) {
-            entry.document = Parse(bytes);
-            entry.bytes = std::move(bytes);
         }
         entry.status = status;
         entry.readAtNs = readAt;
@@ -505,28 +515,55 @@ int WritePrivateProfileStringW(const wchar_t* section, const wchar_t* key, const
     if (!section || !fileName) {
         return 0;
     }
-    std::lock_guard lock(g_profileMutex);
+    ProfileWrite write{CString(section), std::nullopt, std::nullopt};
+    if (key) {
+        write.key = CString(key);
+    }
+    if (value) {
+        write.value = CString(value);
+    }
+    return WritePrivateProfileStrings({write}, fileName);
+}
+
+int WritePrivateProfileStrings(const std::vector<ProfileWrite>& writes, const wchar_t* fileName) {
+    if (!fileName) {
+        return 0;
+    }
     const CString path(fileName);
-    bool readable = true;
-    const std::shared_ptr<const Document> current = Cache().Get(path, readable);
-    if (!readable) {
-        return 0;  // never replace a file we could not read
+    // Taken before the process's own lock: waiting for another process must not stop this
+    // one's readers. A folder that cannot hold the lock file cannot take the new file either.
+    CFileLock besideLock;
+    besideLock.Acquire(CFileLock::BesidePath(path), CFileLock::Mode::Exclusive, true);
+    std::lock_guard lock(g_profileMutex);
+    try {
+        bool readable = true;
+        const std::shared_ptr<const Document> current = Cache().Get(path, readable);
+        if (!readable) {
+            return 0;  // never replace a file we could not read
+        }
+        Document document = current ? *current : Document{};
+        const std::string before = current ? Serialize(document) : std::string();
+        for (const ProfileWrite& write : writes) {
+            if (!write.key) {
+                RemoveSection(document, write.section);
+            } else if (!write.value) {
+                RemoveKey(document, write.section, *write.key);
+            } else {
+                SetKey(document, write.section, *write.key, *write.value);
+            }
+            // The next write sees the lines this one added, as a call after it would.
+            Index(document);
+        }
+        const std::string after = Serialize(document);
+        if (after == before) {
+            return 1;  // nothing changed (or nothing to remove from a missing file)
+        }
+        Cache().Forget(path);
+        return WriteFileAtomic(path, after) ? 1 : 0;
+    } catch (const std::bad_alloc&) {
+        Cache().Forget(path);
+        return 0;
     }
-    Document document = current ? *current : Document{};
-    const std::string before = current ? Serialize(document) : std::string();
-    if (!key) {
-        RemoveSection(document, section);
-    } else if (!value) {
-        RemoveKey(document, section, key);
-    } else {
-        SetKey(document, section, key, value);
-    }
-    const std::string after = Serialize(document);
-    if (after == before) {
-        return 1;  // nothing changed (or nothing to remove from a missing file)
-    }
-    Cache().Forget(path);
-    return WriteFileAtomic(path, after) ? 1 : 0;
 }
 
 std::vector<CString> GetProfileSectionNames(const CString& fileName) {

@@ -17,6 +17,7 @@
 // File names are logical names (platform/text/Paths.h).
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/text/CString.h"
@@ -38,13 +39,31 @@ uint32_t GetPrivateProfileStringW(const wchar_t* section, const wchar_t* key,
 unsigned GetPrivateProfileIntW(const wchar_t* section, const wchar_t* key, int defaultValue,
                                const wchar_t* fileName);
 
+// Files above this size are refused: they read as missing and are never written. A real
+// configuration is far smaller (one with 256 pens is 0.3 MB), and a file this size already
+// takes some hundred megabytes to hold parsed.
+constexpr uint64_t kMaxProfileFileBytes = 16ull << 20;
+
 // Sets key in section to value and writes the file at once. An existing key keeps its spelling
 // and position; a new key goes after the last key line of its section; a new section goes at
 // the end of the file. A null value removes the key line, a null key removes every block of
 // the section. Returns nonzero (TRUE) on success; 0 (FALSE) when the file cannot be read or
-// written (for example when its folder is missing), leaving the file as it was.
+// written (for example when its folder is missing), leaving the file as it was. The
+// read-modify-write holds the lock beside the file (CFileLock::BesidePath), so that writers in
+// other processes that take it lose none of each other's changes.
 int WritePrivateProfileStringW(const wchar_t* section, const wchar_t* key, const wchar_t* value,
                                const wchar_t* fileName);
+
+// The arguments of one WritePrivateProfileStringW call.
+struct ProfileWrite {
+    CString section;
+    std::optional<CString> key;    // none: remove the section
+    std::optional<CString> value;  // none: remove the key
+};
+// Applies the writes in order, as that many WritePrivateProfileStringW calls would, and writes
+// the file once, atomically: afterwards it holds exactly the bytes the calls would have left,
+// or, when the result is 0 (FALSE), what it held before.
+int WritePrivateProfileStrings(const std::vector<ProfileWrite>& writes, const wchar_t* fileName);
 
 // The section names of a file, in file order, each once (first spelling). Empty for a missing
 // file.

@@ -23,8 +23,13 @@ protected:
     // Runs markui-config with arguments typed as on a shell command line, in the working
     // folder cd when one is given.
     ToolResult Run(const std::string& arguments, const std::string& cd = "") const {
-        const std::string command = (cd.empty() ? "" : "cd " + cd + " && ") +
-                                    std::string(MARKUI_CONFIG_EXE) + " " + arguments + " 2>&1";
+        return Shell((cd.empty() ? "" : "cd " + cd + " && ") + std::string(MARKUI_CONFIG_EXE) +
+                     " " + arguments);
+    }
+
+    // Runs a shell command line, its standard error joined to its output.
+    static ToolResult Shell(const std::string& script) {
+        const std::string command = "(" + script + ") 2>&1";
         ToolResult result;
         FILE* pipe = popen(command.c_str(), "r");
         if (pipe == nullptr) {
@@ -127,6 +132,26 @@ TEST_F(ConfigToolTest, TheStationsHomeIsTheDefaultAndIsLeftAloneWhileAStationRun
     EXPECT_EQ(Run("get config/QorCAD.cfg S k", cd).output, "2\n");
     // The last holder removes the lock file.
     EXPECT_FALSE(PathExists(PathOf(L"station\\station.lock")));
+}
+
+// Forty tools set three keys each at once, cached and direct: every key survives.
+TEST_F(ConfigToolTest, ToolsRunAtOnceLoseNoKey) {
+    WriteBytes(PathOf(L"config\\QorCAD.cfg"), "[FileBegin]\r\n[S]\r\nk=1\r\n[FileEnd]\r\n");
+    WriteBytes(PathOf(L"plan.fcd"), "[S]\r\nk=1\r\n");
+    const struct {
+        std::string options;
+        std::string file;
+    } cases[] = {{Home(), "config/QorCAD.cfg"},
+                 {"--direct", ToNativePath(PathOf(L"plan.fcd").View())}};
+    for (const auto& c : cases) {
+        const std::string set = std::string(MARKUI_CONFIG_EXE) + " " + c.options + " set " + c.file;
+        const ToolResult run = Shell("for i in $(seq 0 39); do (" + set + " S a$i $i && " + set +
+                                     " S b$i $i && " + set + " S c$i $i) & done; wait");
+        EXPECT_EQ(run.output, "") << c.file;
+        const ToolResult list = Run(c.options + " list " + c.file + " S");
+        EXPECT_EQ(std::count(list.output.begin(), list.output.end(), '\n'), 121) << c.file << "\n"
+                                                                                 << list.output;
+    }
 }
 
 TEST_F(ConfigToolTest, BadUsageAndUnreadableFilesFailWithOneLine) {

@@ -122,4 +122,16 @@ TEST_F(FileSafetyTest, TheNextSaveRemovesTemporaryFilesThatKilledSavesLeft) {
     close(held);
 }
 
+TEST_F(FileSafetyTest, ALinkThatLoopsIsNotReplaced) {
+    const std::string a = Native(PathOf(L"a.cfg"));
+    const std::string b = Native(PathOf(L"b.cfg"));
+    ASSERT_EQ(symlink(b.c_str(), a.c_str()), 0);
+    ASSERT_EQ(symlink(a.c_str(), b.c_str()), 0);
+    CIniFile direct(PathOf(L"a.cfg"), true);
+    EXPECT_FALSE(direct.SetString(L"S", L"k", L"v"));
+    struct stat info {};
+    ASSERT_EQ(lstat(a.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+}
+
 }  // namespace
