@@ -14,14 +14,9 @@
 #include "platform/text/FileSystem.h"
 #include "platform/text/Paths.h"
 
-namespace {
+namespace profile_internal {
 
-constexpr wchar_t kBlanks[] = L" \t";
 constexpr size_t kNone = static_cast<size_t>(-1);
-constexpr size_t kMaxCachedFiles = 32;
-// A file whose last change is this close to the moment it was read may change again without
-// its size or times telling: such a cache entry is checked against the file's bytes.
-constexpr int64_t kRacyWindowNs = 2'000'000'000;
 
 enum class LineKind { Blank, Comment, Header, Key };
 
@@ -54,6 +49,22 @@ struct Document {
     std::vector<Section> sections;                          // every block, in file order
     std::unordered_map<std::wstring, size_t> firstSection;  // folded name -> first block
 };
+
+}  // namespace profile_internal
+
+namespace {
+
+constexpr wchar_t kBlanks[] = L" \t";
+using profile_internal::kNone;
+constexpr size_t kMaxCachedFiles = 32;
+// A file whose last change is this close to the moment it was read may change again without
+// its size or times telling: such a cache entry is checked against the file's bytes.
+constexpr int64_t kRacyWindowNs = 2'000'000'000;
+
+using profile_internal::Document;
+using profile_internal::Line;
+using profile_internal::LineKind;
+using profile_internal::Section;
 
 std::wstring Trim(std::wstring_view text) {
     const size_t first = text.find_first_not_of(kBlanks);
@@ -178,8 +189,8 @@ void Index(Document& document) {
     }
 }
 
-std::shared_ptr<Document> Parse(std::string_view bytes) {
-    auto document = std::make_shared<Document>();
+std::unique_ptr<Document> Parse(std::string_view bytes) {
+    auto document = std::make_unique<Document>();
     document->encoding = DetectTextEncoding(bytes);
     bytes.remove_prefix(ByteOrderMark(document->encoding).size());
     if (document->encoding == TextEncoding::Utf16Le && bytes.size() % 2 != 0) {
@@ -475,6 +486,20 @@ void RemoveSection(Document& document, const wchar_t* section) {
     }
 }
 
+void ApplyWrites(Document& document, const std::vector<ProfileWrite>& writes) {
+    for (const ProfileWrite& write : writes) {
+        if (!write.key) {
+            RemoveSection(document, write.section);
+        } else if (!write.value) {
+            RemoveKey(document, write.section, *write.key);
+        } else {
+            SetKey(document, write.section, *write.key, *write.value);
+        }
+        // The next write sees the lines this one added, as a call after it would.
+        Index(document);
+    }
+}
+
 }  // namespace
 
 uint32_t GetPrivateProfileStringW(const wchar_t* section, const wchar_t* key,
@@ -543,17 +568,7 @@ int WritePrivateProfileStrings(const std::vector<ProfileWrite>& writes, const wc
         }
         Document document = current ? *current : Document{};
         const std::string before = current ? Serialize(document) : std::string();
-        for (const ProfileWrite& write : writes) {
-            if (!write.key) {
-                RemoveSection(document, write.section);
-            } else if (!write.value) {
-                RemoveKey(document, write.section, *write.key);
-            } else {
-                SetKey(document, write.section, *write.key, *write.value);
-            }
-            // The next write sees the lines this one added, as a call after it would.
-            Index(document);
-        }
+        ApplyWrites(document, writes);
         const std::string after = Serialize(document);
         if (after == before) {
             return 1;  // nothing changed (or nothing to remove from a missing file)
@@ -581,4 +596,37 @@ std::vector<CString> GetProfileKeyNames(const CString& fileName, const CString& 
 void FlushProfileCache() {
     std::lock_guard lock(g_profileMutex);
     Cache().Clear();
+}
+
+CProfileText::CProfileText(std::string_view bytes) : m_document(Parse(bytes)) {}
+
+CProfileText::~CProfileText() = default;
+
+CProfileText::CProfileText(CProfileText&&) noexcept = default;
+CProfileText& CProfileText::operator=(CProfileText&&) noexcept = default;
+
+CString CProfileText::GetValue(const CString& section, const CString& key, const CString& def,
+                               uint32_t size) const {
+    std::vector<wchar_t> buffer(std::max<uint32_t>(size, 1));
+    const Line* line = FindKey(*m_document, section, key);
+    const uint32_t length =
+        line ? CopyValue(line->value, buffer.data(), size)
+             : CopyValue(Unquote(TrimRight(def.GetString())), buffer.data(), size);
+    return CString(buffer.data(), static_cast<int>(length));
+}
+
+std::vector<CString> CProfileText::GetSectionNames() const {
+    return SectionNames(*m_document);
+}
+
+std::vector<CString> CProfileText::GetKeyNames(const CString& section) const {
+    return KeyNames(*m_document, section);
+}
+
+void CProfileText::Apply(const std::vector<ProfileWrite>& writes) {
+    ApplyWrites(*m_document, writes);
+}
+
+std::string CProfileText::Bytes() const {
+    return Serialize(*m_document);
 }

@@ -17,7 +17,10 @@
 // File names are logical names (platform/text/Paths.h).
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/text/CString.h"
@@ -64,6 +67,34 @@ struct ProfileWrite {
 // the file once, atomically: afterwards it holds exactly the bytes the calls would have left,
 // or, when the result is 0 (FALSE), what it held before.
 int WritePrivateProfileStrings(const std::vector<ProfileWrite>& writes, const wchar_t* fileName);
+
+namespace profile_internal {
+struct Document;
+}
+
+// CProfileText: the bytes of a profile file parsed in memory, read and changed by the same rules
+// as the functions above, without a file: for parsers that take their input from memory.
+class CProfileText {
+public:
+    explicit CProfileText(std::string_view bytes);
+    ~CProfileText();
+    CProfileText(CProfileText&&) noexcept;
+    CProfileText& operator=(CProfileText&&) noexcept;
+
+    // What GetPrivateProfileStringW copies into a buffer of size characters.
+    CString GetValue(const CString& section, const CString& key, const CString& def,
+                     uint32_t size) const;
+    // As GetProfileSectionNames and GetProfileKeyNames.
+    std::vector<CString> GetSectionNames() const;
+    std::vector<CString> GetKeyNames(const CString& section) const;
+    // As WritePrivateProfileStrings, on memory.
+    void Apply(const std::vector<ProfileWrite>& writes);
+    // The bytes of the file as the writes left it.
+    std::string Bytes() const;
+
+private:
+    std::unique_ptr<profile_internal::Document> m_document;
+};
 
 // The section names of a file, in file order, each once (first spelling). Empty for a missing
 // file.

@@ -1,0 +1,48 @@
+// Parses arbitrary bytes in memory as the direct-mode store reads a file (the profile rules),
+// reads every value back, checks that unchanged text serialises to the very bytes it came from,
+// and that a value written into the text reads back.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/text/CodePage.h"
+#include "platform/text/Profile.h"
+
+namespace {
+
+void Check(bool condition) {
+    if (!condition) {
+        abort();
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    CProfileText text(input);
+    // Every line a write does not touch keeps its bytes: with no write, all of them do.
+    Check(text.Bytes() == input);
+
+    std::vector<CString> sections = text.GetSectionNames();
+    for (const CString& section : sections) {
+        for (const CString& key : text.GetKeyNames(section)) {
+            const CString value = text.GetValue(section, key, L"d", 64);
+            Check(value.GetLength() < 64);
+        }
+    }
+    // A written value reads back, when the section's name survives the code page (a character
+    // it cannot hold is stored as "?", and the name then no longer finds the section).
+    const CString section = sections.empty() ? CString(L"s") : sections.front();
+    const std::wstring name(section.GetString());  // what a caller passes: up to a NUL
+    if (AnsiToWide(WideToAnsi(name)) == name) {
+        text.Apply({{CString(name), CString(L"fuzzkey"), CString(L"fuzz value")}});
+        Check(text.GetValue(CString(name), L"FUZZKEY", L"", 64) == L"fuzz value");
+        const CProfileText reread(text.Bytes());
+        Check(reread.GetValue(CString(name), L"FUZZKEY", L"", 64) == L"fuzz value");
+    }
+    return 0;
+}
