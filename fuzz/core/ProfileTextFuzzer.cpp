@@ -41,8 +41,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (AnsiToWide(WideToAnsi(name)) == name) {
         text.Apply({{CString(name), CString(L"fuzzkey"), CString(L"fuzz value")}});
         Check(text.GetValue(CString(name), L"FUZZKEY", L"", 64) == L"fuzz value");
-        const CProfileText reread(text.Bytes());
-        Check(reread.GetValue(CString(name), L"FUZZKEY", L"", 64) == L"fuzz value");
+    }
+    // Writes with the input's own names and values (keys changed in place, keys and sections
+    // added) keep the text's index as a fresh parse of its bytes finds it.
+    std::vector<ProfileWrite> writes;
+    for (const CString& each : sections) {
+        const std::vector<CString> keys = text.GetKeyNames(each);
+        const CString value = keys.empty() ? each : keys.back();
+        writes.push_back({each, keys.empty() ? each : keys.front(), value});
+        writes.push_back({each, value + L"+", each});
+        if (writes.size() > 16) {
+            break;
+        }
+    }
+    writes.push_back({CString(L"fuzz section"), CString(L"k"), CString(L"v")});
+    text.Apply(writes);
+    const CProfileText reread(text.Bytes());
+    sections = text.GetSectionNames();
+    Check(sections == reread.GetSectionNames());
+    for (const CString& each : sections) {
+        const std::vector<CString> keys = text.GetKeyNames(each);
+        Check(keys == reread.GetKeyNames(each));
+        for (const CString& key : keys) {
+            Check(text.GetValue(each, key, L"d", 300) == reread.GetValue(each, key, L"d", 300));
+        }
     }
     return 0;
 }

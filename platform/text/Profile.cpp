@@ -133,22 +133,36 @@ std::vector<Line> SplitLines(std::string_view bytes, TextEncoding encoding) {
     auto isChar = [&](size_t at, char ch) {
         return at + unit <= bytes.size() && bytes[at] == ch && (unit == 1 || bytes[at + 1] == 0);
     };
+    // The next CR or LF at or after from: found by the C library for single bytes, each kept
+    // until passed so that a file without one of them is still searched once.
+    size_t nextLf = bytes.find('\n');
+    size_t nextCr = bytes.find('\r');
+    auto nextBreak = [&](size_t from) {
+        if (unit == 1) {
+            if (nextLf != std::string_view::npos && nextLf < from) {
+                nextLf = bytes.find('\n', from);
+            }
+            if (nextCr != std::string_view::npos && nextCr < from) {
+                nextCr = bytes.find('\r', from);
+            }
+            return std::min(nextLf, nextCr);
+        }
+        for (size_t at = from; at + unit <= bytes.size(); at += unit) {
+            if (isChar(at, '\r') || isChar(at, '\n')) {
+                return at;
+            }
+        }
+        return std::string_view::npos;
+    };
     std::vector<Line> lines;
     size_t start = 0;
-    size_t at = 0;
-    while (at + unit <= bytes.size()) {
-        if (isChar(at, '\r') || isChar(at, '\n')) {
-            const size_t endLength =
-                (isChar(at, '\r') && isChar(at + unit, '\n')) ? 2 * unit : unit;
-            Line line;
-            line.raw = bytes.substr(start, at - start);
-            line.end = bytes.substr(at, endLength);
-            lines.push_back(std::move(line));
-            at += endLength;
-            start = at;
-        } else {
-            at += unit;
-        }
+    for (size_t at = nextBreak(0); at != std::string_view::npos; at = nextBreak(start)) {
+        const size_t endLength = (isChar(at, '\r') && isChar(at + unit, '\n')) ? 2 * unit : unit;
+        Line line;
+        line.raw = bytes.substr(start, at - start);
+        line.end = bytes.substr(at, endLength);
+        lines.push_back(std::move(line));
+        start = at + endLength;
     }
     if (start < bytes.size()) {
         Line line;
@@ -239,7 +253,7 @@ class ProfileCache {
 public:
     // The parsed file, or null when it does not exist; readable is false when it exists but
     // cannot be read.
-    std::shared_ptr<const Document> Get(const CString& path, bool& readable) {
+    std::shared_ptr<Document> Get(const CString& path, bool& readable) {
         readable = true;
         // Taken before the file's status, so that a change racing with this read counts as
         // recent.
@@ -258,7 +272,11 @@ public:
             entry.document.reset();
             entry.codePage = codePage;
         }
-        if (entry.document && entry.status == status && !IsRacy(entry)) {
+        // A file this process wrote is known byte for byte: until its times can tell versions
+        // apart, the next reads trust it unchanged while its status is, and the first read after
+        // that compares its bytes once.
+        if (entry.document && entry.status == status &&
+            (readAt < entry.trustedUntilNs || !IsRacy(entry))) {
             return entry.document;
         }
         std::string bytes;
@@ -283,8 +301,24 @@ public:
         }
         entry.status = status;
         entry.readAtNs = readAt;
+        entry.trustedUntilNs = 0;
         Evict();
         return entry.document;
+    }
+
+    // Takes what this process just wrote to the file as the cached parse: the document, the
+    // bytes and the status of the new file, written at writtenAt.
+    void Remember(const CString& path, std::shared_ptr<Document> document, std::string bytes,
+                  const FileStatus& status, int64_t writtenAt) {
+        Entry& entry = m_entries[path];
+        entry.lastUse = ++m_useCounter;
+        entry.codePage = GetAnsiCodePage();
+        entry.document = std::move(document);
+        entry.bytes = std::move(bytes);
+        entry.status = status;
+        entry.readAtNs = writtenAt;
+        entry.trustedUntilNs = writtenAt + kRacyWindowNs;
+        Evict();
     }
 
     void Forget(const CString& path) { m_entries.erase(path); }
@@ -294,8 +328,9 @@ private:
     struct Entry {
         FileStatus status;
         std::string bytes;
-        std::shared_ptr<const Document> document;
+        std::shared_ptr<Document> document;
         int64_t readAtNs = 0;
+        int64_t trustedUntilNs = 0;  // the end of the trust in a file this process wrote
         uint64_t lastUse = 0;
         unsigned codePage = 0;
     };
@@ -438,8 +473,36 @@ void InsertLine(Document& document, size_t at, Line line) {
     document.lines.insert(document.lines.begin() + static_cast<ptrdiff_t>(at), std::move(line));
 }
 
-void SetKey(Document& document, const wchar_t* section, const wchar_t* key, const wchar_t* value) {
+// Moves every line number at or after at one line on, for a line inserted there.
+void ShiftLines(Document& document, size_t at) {
+    auto shift = [at](size_t& line) {
+        if (line != kNone && line >= at) {
+            ++line;
+        }
+    };
+    for (Section& section : document.sections) {
+        shift(section.header);
+        shift(section.end);
+        shift(section.lastKeyLine);
+        for (auto& [name, line] : section.keys) {
+            shift(line);
+        }
+        for (size_t& line : section.keyOrder) {
+            shift(line);
+        }
+    }
+}
+
+// True when line is a key line that lookups find under folded.
+bool IsKeyLineOf(const Line& line, const std::wstring& folded) {
+    return line.kind == LineKind::Key && Fold(line.name) == folded;
+}
+
+// Sets the key; true when a line changed. The index follows the change: in place for the lines
+// a write makes (a changed key line, a key line added to its section), rebuilt for the rest.
+bool SetKey(Document& document, const wchar_t* section, const wchar_t* key, const wchar_t* value) {
     const std::wstring keyName = Trim(key);
+    const std::wstring folded = Fold(keyName);
     const std::wstring text = std::wstring(value);
     const auto found = document.firstSection.find(LookupName(section));
     if (found == document.firstSection.end()) {
@@ -447,35 +510,59 @@ void SetKey(Document& document, const wchar_t* section, const wchar_t* key, cons
                    MakeLine(L"[" + Trim(section) + L"]", document.encoding));
         InsertLine(document, document.lines.size(),
                    MakeLine(keyName + L"=" + text, document.encoding));
-        return;
+        Index(document);
+        return true;
     }
-    const Section& block = document.sections[found->second];
-    const auto existing = block.keys.find(Fold(keyName));
+    const size_t sectionIndex = found->second;
+    Section& block = document.sections[sectionIndex];
+    const auto existing = block.keys.find(folded);
     if (existing != block.keys.end()) {
         Line& line = document.lines[existing->second];
         Line replaced = MakeLine(line.name + L"=" + text, document.encoding);
+        if (replaced.raw == line.raw) {
+            return false;
+        }
         replaced.end = line.end;  // the line keeps its own line end
+        const std::wstring oldName = Fold(line.name);
         line = std::move(replaced);
-        return;
+        // A value can turn a key line into a header ("[k" set to "x]"): then index afresh.
+        if (!IsKeyLineOf(line, oldName)) {
+            Index(document);
+        }
+        return true;
     }
-    size_t at = block.lastKeyLine != kNone ? block.lastKeyLine + 1
-                : block.header != kNone    ? block.header + 1
-                                           : 0;
+    const size_t at = block.lastKeyLine != kNone ? block.lastKeyLine + 1
+                      : block.header != kNone    ? block.header + 1
+                                                 : 0;
     InsertLine(document, at, MakeLine(keyName + L"=" + text, document.encoding));
+    if (!IsKeyLineOf(document.lines[at], folded)) {
+        Index(document);  // a name that makes another kind of line
+        return true;
+    }
+    ShiftLines(document, at);
+    Section& grown = document.sections[sectionIndex];
+    grown.lastKeyLine = at;
+    grown.keys.emplace(folded, at);
+    grown.keyOrder.push_back(at);
+    return true;
 }
 
-void RemoveKey(Document& document, const wchar_t* section, const wchar_t* key) {
+bool RemoveKey(Document& document, const wchar_t* section, const wchar_t* key) {
     const auto found = document.firstSection.find(LookupName(section));
     if (found == document.firstSection.end())
-        return;
+        return false;
     const Section& block = document.sections[found->second];
     const auto existing = block.keys.find(LookupName(key));
-    if (existing != block.keys.end()) {
-        document.lines.erase(document.lines.begin() + static_cast<ptrdiff_t>(existing->second));
+    if (existing == block.keys.end()) {
+        return false;
     }
+    document.lines.erase(document.lines.begin() + static_cast<ptrdiff_t>(existing->second));
+    Index(document);
+    return true;
 }
 
-void RemoveSection(Document& document, const wchar_t* section) {
+bool RemoveSection(Document& document, const wchar_t* section) {
+    const size_t before = document.lines.size();
     const std::wstring name = LookupName(section);
     for (auto block = document.sections.rbegin(); block != document.sections.rend(); ++block) {
         if (Fold(block->name) != name || (block->header == kNone && block->keys.empty()))
@@ -484,20 +571,27 @@ void RemoveSection(Document& document, const wchar_t* section) {
         document.lines.erase(document.lines.begin() + static_cast<ptrdiff_t>(first),
                              document.lines.begin() + static_cast<ptrdiff_t>(block->end));
     }
+    if (document.lines.size() == before) {
+        return false;
+    }
+    Index(document);
+    return true;
 }
 
-void ApplyWrites(Document& document, const std::vector<ProfileWrite>& writes) {
+// Applies the writes in order, each seeing the lines the ones before made, as calls one after
+// another would; true when any line changed.
+bool ApplyWrites(Document& document, const std::vector<ProfileWrite>& writes) {
+    bool changed = false;
     for (const ProfileWrite& write : writes) {
         if (!write.key) {
-            RemoveSection(document, write.section);
+            changed = RemoveSection(document, write.section) || changed;
         } else if (!write.value) {
-            RemoveKey(document, write.section, *write.key);
+            changed = RemoveKey(document, write.section, *write.key) || changed;
         } else {
-            SetKey(document, write.section, *write.key, *write.value);
+            changed = SetKey(document, write.section, *write.key, *write.value) || changed;
         }
-        // The next write sees the lines this one added, as a call after it would.
-        Index(document);
     }
+    return changed;
 }
 
 }  // namespace
@@ -562,19 +656,26 @@ int WritePrivateProfileStrings(const std::vector<ProfileWrite>& writes, const wc
     std::lock_guard lock(g_profileMutex);
     try {
         bool readable = true;
-        const std::shared_ptr<const Document> current = Cache().Get(path, readable);
+        std::shared_ptr<Document> document = Cache().Get(path, readable);
         if (!readable) {
             return 0;  // never replace a file we could not read
         }
-        Document document = current ? *current : Document{};
-        const std::string before = current ? Serialize(document) : std::string();
-        ApplyWrites(document, writes);
-        const std::string after = Serialize(document);
-        if (after == before) {
+        // The cached parse is changed in place: a write costs what it changes, and the one
+        // write of the file. Readers use it only under the lock held here.
+        if (!document) {
+            document = std::make_shared<Document>();
+        }
+        if (!ApplyWrites(*document, writes)) {
             return 1;  // nothing changed (or nothing to remove from a missing file)
         }
-        Cache().Forget(path);
-        return WriteFileAtomic(path, after) ? 1 : 0;
+        std::string bytes = Serialize(*document);
+        FileStatus written;
+        if (!WriteFileAtomic(path, bytes, &written)) {
+            Cache().Forget(path);
+            return 0;
+        }
+        Cache().Remember(path, std::move(document), std::move(bytes), written, RealTimeNs());
+        return 1;
     } catch (const std::bad_alloc&) {
         Cache().Forget(path);
         return 0;
