@@ -18,6 +18,13 @@ namespace profile_internal {
 
 constexpr size_t kNone = static_cast<size_t>(-1);
 
+// Folded names are looked up as views, so that a lookup needs no copy of the caller's name.
+struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::wstring_view name) const { return std::hash<std::wstring_view>{}(name); }
+};
+using NameMap = std::unordered_map<std::wstring, size_t, NameHash, std::equal_to<>>;
+
 enum class LineKind { Blank, Comment, Header, Key };
 
 // One line of the file: its bytes as they are on disk (without the line end), its line end
@@ -33,11 +40,11 @@ struct Line {
 // One block of lines under a header (or the lines before the first header).
 struct Section {
     std::wstring name;
-    size_t header = kNone;       // line index of the header; kNone for the leading block
-    size_t end = 0;              // one past the block's last line
-    size_t lastKeyLine = kNone;  // the block's last key line
-    std::unordered_map<std::wstring, size_t> keys;  // folded key -> first line of that key
-    std::vector<size_t> keyOrder;                   // first lines of the keys, in file order
+    size_t header = kNone;         // line index of the header; kNone for the leading block
+    size_t end = 0;                // one past the block's last line
+    size_t lastKeyLine = kNone;    // the block's last key line
+    NameMap keys;                  // folded key -> first line of that key
+    std::vector<size_t> keyOrder;  // first lines of the keys, in file order
 };
 
 struct Document {
@@ -46,8 +53,8 @@ struct Document {
     // The odd last byte of a damaged UTF-16LE file: kept at the very end, so that lines added
     // before it stay aligned on code units.
     std::string tail;
-    std::vector<Section> sections;                          // every block, in file order
-    std::unordered_map<std::wstring, size_t> firstSection;  // folded name -> first block
+    std::vector<Section> sections;  // every block, in file order
+    NameMap firstSection;           // folded name -> first block
 };
 
 }  // namespace profile_internal
@@ -228,17 +235,40 @@ std::string Serialize(const Document& document) {
     return bytes + document.tail;
 }
 
+// Calls use(the caller's name as lookups compare it) without a heap copy for the short names
+// that lookups see.
+template <class Use>
+auto WithLookupName(const wchar_t* name, Use&& use) {
+    std::wstring_view text = name ? std::wstring_view(name) : std::wstring_view();
+    const size_t first = text.find_first_not_of(kBlanks);
+    text = first == std::wstring_view::npos ? std::wstring_view() : text.substr(first);
+    text = text.substr(0, text.find_last_not_of(kBlanks) + 1);
+    constexpr size_t kShort = 96;
+    if (text.size() > kShort) {
+        return use(std::wstring_view(Fold(text)));
+    }
+    wchar_t buffer[kShort];
+    for (size_t i = 0; i < text.size(); ++i) {
+        buffer[i] = FoldCase(text[i]);
+    }
+    return use(std::wstring_view(buffer, text.size()));
+}
+
 const Section* FindSection(const Document& document, const wchar_t* section) {
-    const auto found = document.firstSection.find(LookupName(section));
-    return found == document.firstSection.end() ? nullptr : &document.sections[found->second];
+    return WithLookupName(section, [&document](std::wstring_view name) -> const Section* {
+        const auto found = document.firstSection.find(name);
+        return found == document.firstSection.end() ? nullptr : &document.sections[found->second];
+    });
 }
 
 const Line* FindKey(const Document& document, const wchar_t* section, const wchar_t* key) {
     const Section* block = FindSection(document, section);
     if (!block)
         return nullptr;
-    const auto found = block->keys.find(LookupName(key));
-    return found == block->keys.end() ? nullptr : &document.lines[found->second];
+    return WithLookupName(key, [&](std::wstring_view name) -> const Line* {
+        const auto found = block->keys.find(name);
+        return found == block->keys.end() ? nullptr : &document.lines[found->second];
+    });
 }
 
 int64_t RealTimeNs() {
