@@ -120,11 +120,11 @@ void CDlgDevDoc::DoDataExchange(CDataExchange* pDX) {
     DDX_Control(pDX, IDC_LIST_DOC, m_listDoc);
     DDX_Control(pDX, IDC_BUTTON_SAVE, m_btnSave);
     DDX_Control(pDX, IDC_BUTTON_OPEN, m_btnOpen);
-    DDX_Check(pDX, IDC_CHK_REDLIGHT_TEST, m_nRedLightTest);
-    DDX_Check(pDX, IDC_CHK_RECONN_GO, m_nReconnMark);
-    DDX_Check(pDX, IDC_CHK_AUTO_ASS, m_nAutoAss);
-    DDX_Check(pDX, IDC_CHK_AUTO_ASS_AS_NO, m_nAutoAssAsNo);
-    DDX_Check(pDX, IDC_CHK_MAINDEV, m_nMainDev);
+    DDX_Check(pDX, IDC_CHK_REDLIGHT_TEST, m_options.m_nRedLightTest);
+    DDX_Check(pDX, IDC_CHK_RECONN_GO, m_options.m_nReconnMark);
+    DDX_Check(pDX, IDC_CHK_AUTO_ASS, m_options.m_nAutoAss);
+    DDX_Check(pDX, IDC_CHK_AUTO_ASS_AS_NO, m_options.m_nAutoAssAsNo);
+    DDX_Check(pDX, IDC_CHK_MAINDEV, m_options.m_nMainDev);
 }
 
 BOOL CDlgDevDoc::OnInitDialog() {
@@ -163,14 +163,14 @@ void CDlgDevDoc::InitAssociation() {
     ReadDevicesAndDocs();
     m_schemeAliasDevIDs.clear();
     if (m_pMarkMgr) {
-        if (m_nAutoAssAsNo != 0) {
+        if (m_options.m_nAutoAssAsNo != 0) {
             for (size_t i = 0; i < m_devices.size(); ++i) {
                 m_pMarkMgr->DeAllDocFromDev(m_devices[i].m_strDevID);
                 if (i < m_docs.size()) {
                     m_pMarkMgr->AssocDocToDev(m_docs[i]->GetPathName(), m_devices[i].m_strDevID);
                 }
             }
-        } else if (m_nAutoAss != 0 && !m_docs.empty()) {
+        } else if (m_options.m_nAutoAss != 0 && !m_docs.empty()) {
             m_pMarkMgr->AssocDocToFirstDev(m_docs.front()->GetPathName());
         }
     }
@@ -677,7 +677,7 @@ void CDlgDevDoc::OnBnClickedOk() {
             ++nMainRows;
         }
     }
-    if (m_nMainDev != 0) {
+    if (m_options.m_nMainDev != 0) {
         if (nMainRows == 0) {
             ShowMessage(L"IDC_MSG_NOADD_MAINCARD");
             return;
@@ -698,5 +698,5 @@ void CDlgDevDoc::OnBnClickedBtnIdentify() {
         std::vector<tagDevDocs> devDocs;
         m_pFrame->CollectDevDocs(devDocs, -1, false, true);
     }
-    m_markCtlData.m_nRedLight = m_nRedLightTest;
+    m_markCtlData.m_nRedLight = m_options.m_nRedLightTest;
 }

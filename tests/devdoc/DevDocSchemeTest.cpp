@@ -81,7 +81,7 @@ TEST_F(SchemeLoadTest, ReadsSchemesIntoTheWorkingCopy) {
         CDlgDevDoc dlg;
         EXPECT_EQ(dlg.LoadScheme(path), 1);
         EXPECT_EQ(TableOf(dlg), c.table);
-        EXPECT_EQ(dlg.GetDevCount(), 2);
+        EXPECT_EQ(CDlgDevDocTestApi(dlg).DevCount(), 2);
         EXPECT_EQ(dlg.GetSchemePath(), path);
         EXPECT_EQ(OpenDocs(), c.openDocs);
     }
@@ -150,7 +150,7 @@ TEST_F(DevDocTest, ShorterSchemeLeavesStaleSectionsThatAreNeverRead) {
     {
         CDlgDevDoc two;
         two.LoadScheme(path);
-        ASSERT_EQ(two.GetDevCount(), 2);
+        ASSERT_EQ(CDlgDevDocTestApi(two).DevCount(), 2);
         ASSERT_EQ(two.SaveScheme(), 1);
     }
     std::string bytes;

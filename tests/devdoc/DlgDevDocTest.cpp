@@ -180,7 +180,9 @@ TEST_F(DevDocTest, AssociatesDocumentsByDeviceNumber) {
                  {L"docs\\plate.orzx", L"docs\\serial.orzx"}));
     Associate(L"SIM-CARD-3", {L"plate.orzx", L"serial.orzx"});
     CDlgDevDoc dlg;
-    dlg.m_nAutoAssAsNo = 1;
+    tagDevDocOptions options;
+    options.m_nAutoAssAsNo = 1;
+    dlg.SetOptions(options);
     Peek(dlg);
     input::Click(Dialog(), IDOK);
     EXPECT_EQ(dlg.DoModal(), IDOK);
@@ -324,7 +326,7 @@ TEST_F(DevDocTest, MainCardRulesOnOk) {
             EXPECT_EQ(ServiceDevice(L"SIM-CARD-2").m_nMainDev, 0);
         } else {
             EXPECT_EQ(dlg.DoModal(), IDOK);
-            EXPECT_EQ(dlg.m_nMainDev, c.enabled);
+            EXPECT_EQ(dlg.GetOptions().m_nMainDev, c.enabled);
             EXPECT_EQ(ServiceDevice(L"SIM-CARD-1").m_nMainDev, c.yesRows >= 1 ? 1 : 0);
             EXPECT_EQ(ServiceDevice(L"SIM-CARD-2").m_nMainDev, c.yesRows >= 2 ? 1 : 0);
         }
@@ -363,7 +365,7 @@ TEST_F(DevDocTest, SaveWithoutDevicesIsRefused) {
     ASSERT_EQ(m_views.size(), 1u);
     EXPECT_TRUE(m_views[0].devRows.empty());
     EXPECT_EQ(m_views[0].label, L"");
-    EXPECT_EQ(dlg.GetCurDev(), -1);
+    EXPECT_EQ(CDlgDevDocTestApi(dlg).CurDev(), -1);
 }
 
 TEST_F(DevDocTest, SaveAsksAboutModifiedDocumentsFirst) {
