@@ -40,22 +40,24 @@ function(markui_add_bench name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark_main)
 endfunction()
 
-# markui_add_fuzzer(NAME SOURCE [DEPS target...] [SEEDS file...]): a libFuzzer target, run
-# briefly by CTest (label "fuzz"), starting from the seed files. The suite's run uses a fixed
-# seed and a bounded number of inputs, so it is the same run every time (a slow machine stops
-# early on the same path); fuzz for real by running the binary without them.
+# markui_add_fuzzer(NAME SOURCE [CORPUS dir...] [DEPS target...]): a libFuzzer target, run
+# briefly by CTest (label "fuzz"). The suite's run uses a fixed seed and a bounded number of
+# inputs, so it is the same run every time (a slow machine stops early on the same path); fuzz
+# for real by running the binary without them (fuzz/README.md). CORPUS folders are read-only
+# seeds: what the run finds goes to a folder in the build tree, listed first.
 function(markui_add_fuzzer name source)
-  cmake_parse_arguments(ARG "" "" "DEPS;SEEDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "CORPUS;DEPS" ${ARGN})
   add_executable(${name} ${source})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
-  set(seeds)
-  if(ARG_SEEDS)
-    string(REPLACE ";" "," seed_list "${ARG_SEEDS}")
-    set(seeds -seed_inputs=${seed_list})
+  set(corpus)
+  if(ARG_CORPUS)
+    set(found ${CMAKE_CURRENT_BINARY_DIR}/${name}-corpus)
+    file(MAKE_DIRECTORY ${found})
+    set(corpus ${found} ${ARG_CORPUS})
   endif()
-  add_test(NAME fuzz.${name} COMMAND ${name} -seed=1 -runs=40000 -max_total_time=25 -rss_limit_mb=2048
-           ${seeds})
+  add_test(NAME fuzz.${name}
+           COMMAND ${name} -seed=1 -runs=40000 -max_total_time=25 -rss_limit_mb=2048 ${corpus})
   set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 120)
 endfunction()

@@ -1,35 +1,95 @@
-// Speed of the run log, measured against the plainest way of doing the same work, in one run.
-// The medians of five repetitions are compared at the end and the ratios printed with their
-// goals. The configuration store's benchmarks are in StoreBench.cpp.
+// Speed of the configuration store and the run log, each measured against the plainest way of
+// doing the same work, in one run. The medians of five repetitions are compared at the end and
+// the ratios printed with their goals.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <ini.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "core/IniFile.h"
 #include "core/RunLog.h"
+#include "platform/text/CodePage.h"
 #include "platform/text/FileSystem.h"
 #include "platform/text/Paths.h"
+#include "tests/core/FullConfig.h"
 
 namespace {
 
-constexpr int kRepetitions = 5;
+using fullconfig::KeyType;
 
-// The bench's folder, the module folder of the run log.
+constexpr int kRepetitions = 5;
+// Names of files that are not saved when their store is destroyed, so that construction is
+// measured alone.
+constexpr const wchar_t* kFullName = L"config\\DlgPar.cfg";
+constexpr const wchar_t* kTenfoldName = L"config\\CardPar.cfg";
+
+// The bench's files, written once at start-up.
 struct Files {
     CString folder;
+    std::string fullBytes;
+    CString fullPath;     // 256 pens x 44 keys
+    CString tenfoldPath;  // ten times as large
+    CString directPath;   // the full configuration, read in direct mode
+    CString schemePath;   // a 1 KB scheme file
+    CString savePath;     // rewritten by the save benchmarks
+    CString floorPath;
+    std::vector<CString> penKeys;
+    std::vector<std::string> penKeysNarrow;
 
     Files() {
         folder = ToLogicalPath("/tmp/markui-bench-core-" + std::to_string(getpid())) + L"\\";
         RemoveFolderTree(folder);
         CreateFolders(folder + L"config");
         SetModuleFolder(folder);
+        fullBytes = fullconfig::Bytes(0);
+        fullPath = folder + kFullName;
+        tenfoldPath = folder + kTenfoldName;
+        directPath = folder + L"direct.cfg";
+        schemePath = folder + L"scheme.mfa";
+        savePath = folder + L"config\\QorCustom.cfg";
+        floorPath = folder + L"floor.cfg";
+        WriteFileAtomic(fullPath, fullBytes);
+        WriteFileAtomic(directPath, fullBytes);
+        WriteFileAtomic(savePath, fullBytes);
+        WriteFileAtomic(tenfoldPath, TenfoldBytes());
+        WriteFileAtomic(schemePath, SchemeBytes());
+        penKeys = fullconfig::PenKeyNames();
+        for (const CString& key : penKeys) {
+            penKeysNarrow.push_back(WideToUtf8(key.View()));
+        }
     }
     ~Files() { RemoveFolderTree(folder); }
+
+    // Ten sections of 256 pens each.
+    static std::string TenfoldBytes() {
+        std::string text = "[FileBegin]\r\n";
+        const std::string pens = fullconfig::Bytes(0);
+        const size_t begin = pens.find("[PENPAR]\r\n") + 10;
+        const size_t end = pens.find("[SYSPAR]");
+        for (int copy = 0; copy < 10; ++copy) {
+            text += "[PENPAR" + std::to_string(copy) + "]\r\n" + pens.substr(begin, end - begin);
+        }
+        return text + "[FileEnd]\r\n";
+    }
+
+    static std::string SchemeBytes() {
+        std::string text;
+        for (int device = 0; text.size() < 1000; ++device) {
+            const std::string n = std::to_string(device);
+            text += "[DEV" + n + "]\r\nID=" + n + "\r\nPARNAME=Default\r\nDOCS=C:\\jobs\\part" + n +
+                    ".orz\r\n";
+        }
+        return text;
+    }
 };
 
 Files& TheFiles() {
