@@ -1,11 +1,12 @@
 #include "core/IniFile.h"
 
+#include "core/RunLog.h"
 #include "core/SplitString.h"
+#include "platform/runtime/Sync.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/FileSystem.h"
 #include "platform/text/Paths.h"
 #include "platform/text/Profile.h"
-#include "platform/runtime/Sync.h"
 
 namespace {
 
@@ -157,6 +158,32 @@ void AppendEntryLine(std::string& bytes, std::wstring_view key, std::wstring_vie
     }
 }
 
+// Lines of the run log about what a store did not write.
+void Report(const CString& text) {
+    CRunLog::Instance()->Write(2, L"%s", text);
+}
+
+bool IsAnsiText(std::string_view bytes) {
+    return !bytes.starts_with(kUtf8Bom) && !bytes.starts_with(kUtf16LeBom) &&
+           bytes.find('\0') == std::string_view::npos;
+}
+
+// Why text, decoded from bytes and parsed with the given result, is not the file's content
+// whole and exactly; empty when it is. Save always starts a file with "[FileBegin]" and ends it
+// with "[FileEnd]": a file that has the first and not the last was cut short.
+CString ReadProblemOf(std::string_view bytes, std::wstring_view text, int result) {
+    if (!IsAnsiText(bytes)) {
+        return L"is not text in the ANSI code page (it has a byte-order mark or NUL bytes)";
+    }
+    if (text.find(kReplacementChar) != std::wstring_view::npos && WideToAnsi(text) != bytes) {
+        return L"holds bytes that the ANSI code page cannot decode";
+    }
+    if (result != 1 && TrimView(text).starts_with(kFileBegin.substr(0, kFileBegin.size() - 2))) {
+        return L"is cut short (it has no [FileEnd] line)";
+    }
+    return CString();
+}
+
 CString DirectRead(const CString& section, const CString& key, const CString& def,
                    const CString& path, bool& found) {
     wchar_t buffer[kDirectBufferChars];
@@ -168,7 +195,7 @@ CString DirectRead(const CString& section, const CString& key, const CString& de
 
 }  // namespace
 
-CIniFile::CIniFile(const CString& name, bool bAbsolute) {
+CIniFile::CIniFile(const CString& name, bool bAbsolute, Access access) : m_access(access) {
     if (bAbsolute) {
         m_strPath = name;
         return;
@@ -187,8 +214,16 @@ CIniFile::~CIniFile() {
             saveOnDestroy = false;
         }
     }
-    if (saveOnDestroy) {
-        Save();
+    if (saveOnDestroy && m_bChanged && m_access == Access::Normal && m_strReadProblem.IsEmpty() &&
+        !Save()) {
+        Report(L"configuration: the changes to " + m_strPath +
+               L" are lost: the file cannot be written");
+    } else if (saveOnDestroy && m_bChanged && !m_strReadProblem.IsEmpty()) {
+        Save();  // refuses, and says why
+    }
+    if (!m_heldWrites.empty() && !CommitWrites()) {
+        Report(L"configuration: the changes to " + m_strPath +
+               L" are lost: the file cannot be written");
     }
     if (m_hLock != nullptr) {
         CloseHandle(m_hLock);
@@ -201,34 +236,54 @@ void CIniFile::RecoverFromBackup() {
     const CString backupPath =
         mainPath.Left(lastSeparator + 1) + kBackupFolder.data() + mainPath.Mid(lastSeparator + 1);
     m_strPath = backupPath;
-    if (Load() == 1) {
+    if (Load() == 1 && m_access == Access::Normal) {
         CopyFileTo(backupPath, mainPath);
     }
     m_strPath = mainPath;
 }
 
 int CIniFile::Load() {
-    std::wstring text;
-    if (!ReadText(m_strPath, text)) {
+    std::string bytes;
+    if (!ReadBytes(m_strPath, bytes)) {
         return -1;
     }
-    return LoadText(text);
+    // Nothing thrown leaves the store: a file there is no memory to hold reads as unreadable.
+    try {
+        const std::wstring text = AnsiToWide(bytes);
+        if (text.empty()) {
+            return -1;
+        }
+        const int result = LoadText(text);
+        m_strReadProblem = ReadProblemOf(bytes, text, result);
+        return result;
+    } catch (const std::bad_alloc&) {
+        m_mapSections.clear();
+        m_bLoaded = false;
+        m_strReadProblem = L"cannot be read: there is not enough memory";
+        return -1;
+    }
 }
 
-bool CIniFile::ReadText(const CString& path, std::wstring& text) const {
-    std::string bytes;
-    WaitLock();
-    const bool read = ReadFileBytes(path, bytes);
-    ReleaseLock();
-    if (!read || bytes.empty()) {
+bool CIniFile::ReadBytes(const CString& path, std::string& bytes) {
+    FileStatus status;
+    if (GetFileStatus(path, status) && status.size > kMaxProfileFileBytes) {
+        m_strReadProblem = L"is larger than 16 MiB, more than any configuration holds";
         return false;
     }
-    text = AnsiToWide(bytes);
-    return !text.empty();
+    WaitLock();
+    bool read = false;
+    try {
+        read = ReadFileBytes(path, bytes) && !bytes.empty() && bytes.size() <= kMaxProfileFileBytes;
+    } catch (const std::bad_alloc&) {
+        bytes.clear();
+    }
+    ReleaseLock();
+    return read;
 }
 
 int CIniFile::LoadText(std::wstring_view text) {
     m_mapSections.clear();
+    m_bChanged = false;
     int result = 0;
     tagIniSection current;
     auto commit = [this](tagIniSection&& section) {
@@ -300,17 +355,35 @@ std::wstring CIniFile::BuildText() const {
 }
 
 bool CIniFile::Save() {
-    WaitLock();
-    if (!m_bLoaded) {
-        ReleaseLock();
+    if (!m_bLoaded || m_access == Access::ReadOnly) {
         return false;
     }
+    if (!m_strReadProblem.IsEmpty()) {
+        Report(L"configuration: " + m_strPath + L" is not written back: it " + m_strReadProblem);
+        return false;
+    }
+    WaitLock();
     const std::string bytes = BuildBytes();
     const bool written = WriteFileAtomic(m_strPath, bytes);
     // Released on the failure path too: a store whose file cannot be written must not keep the
     // next reader or writer waiting for the lock.
     ReleaseLock();
+    if (written) {
+        m_bChanged = false;
+    }
     return written;
+}
+
+void CIniFile::HoldWrites() {
+    m_bHoldWrites = true;
+}
+
+bool CIniFile::CommitWrites() {
+    m_bHoldWrites = false;
+    std::vector<ProfileWrite> writes;
+    writes.swap(m_heldWrites);
+    return writes.empty() ||
+           (m_access == Access::Normal && WritePrivateProfileStrings(writes, m_strPath) != 0);
 }
 
 const tagIniEntry* CIniFile::FindEntry(std::wstring_view section, std::wstring_view key) const {
@@ -353,25 +426,35 @@ float CIniFile::GetFloat(const CString& section, const CString& key, float def) 
     return entry ? static_cast<float>(_wtof(entry->strValue)) : def;
 }
 
-void CIniFile::SetString(const CString& section, const CString& key, const CString& value) {
+bool CIniFile::SetString(const CString& section, const CString& key, const CString& value) {
     if (!m_bLoaded) {
-        WritePrivateProfileStringW(section, key, value, m_strPath);
-        return;
+        if (m_bHoldWrites) {
+            m_heldWrites.push_back({section, key, value});
+            return true;
+        }
+        return m_access == Access::Normal &&
+               WritePrivateProfileStringW(section, key, value, m_strPath) != 0;
     }
     auto& entries = InsertFirstWins(m_mapSections, Lower(section.View()), [&section] {
                         return tagIniSection{section, {}};
                     })->second.mapEntries;
-    InsertFirstWins(entries, Lower(key.View()), [&key] {
-        return tagIniEntry{key, CString()};
-    })->second.strValue = value;
+    const size_t countBefore = entries.size();
+    CString& stored = InsertFirstWins(entries, Lower(key.View()), [&key] {
+                          return tagIniEntry{key, CString()};
+                      })->second.strValue;
+    if (entries.size() != countBefore || stored != value) {
+        stored = value;
+        m_bChanged = true;
+    }
+    return true;
 }
 
-void CIniFile::SetInt(const CString& section, const CString& key, int value) {
-    SetString(section, key, CString(WinFormat(L"%d", value)));
+bool CIniFile::SetInt(const CString& section, const CString& key, int value) {
+    return SetString(section, key, CString(WinFormat(L"%d", value)));
 }
 
-void CIniFile::SetFloat(const CString& section, const CString& key, float value) {
-    SetString(section, key, CString(WinFormat(L"%e", static_cast<double>(value))));
+bool CIniFile::SetFloat(const CString& section, const CString& key, float value) {
+    return SetString(section, key, CString(WinFormat(L"%e", static_cast<double>(value))));
 }
 
 void CIniFile::AttachLock(HANDLE hLock) {

@@ -14,8 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/text/CString.h"
 #include "platform/runtime/Messages.h"
+#include "platform/text/CString.h"
+#include "platform/text/Profile.h"
 
 struct tagIniEntry {
     CString strKey;  // as first seen or set
@@ -33,12 +34,17 @@ using IniSectionMap = std::map<std::wstring, tagIniSection, std::less<>>;
 
 class CIniFile {
 public:
+    // How a store may touch its file: Normal as the library uses it; ReadOnly for tools that
+    // only look: the store never writes (no backup copy, no save, direct setters refused).
+    enum class Access { Normal, ReadOnly };
+
     // bAbsolute false: name is relative to the module folder; the file (or, when it is missing,
     // damaged or cut short, its "AutoSave\" backup) is loaded into memory. bAbsolute true: name
     // is the file's full path and the store works in direct mode.
-    CIniFile(const CString& name, bool bAbsolute);
-    // Saves a loaded store, except the dialog, card and custom settings files, which keep
-    // changes only when their users call Save.
+    CIniFile(const CString& name, bool bAbsolute, Access access = Access::Normal);
+    // Saves a loaded store whose content changed, except the dialog, card and custom settings
+    // files, which keep changes only when their users call Save; writes held back by
+    // HoldWrites are committed. A save that fails here is reported in the run log.
     virtual ~CIniFile();
 
     CIniFile(const CIniFile&) = delete;
@@ -53,18 +59,36 @@ public:
     float GetFloat(const CString& section, const CString& key, float def) const;
 
     // Sets the value, creating the section and the entry when missing. A loaded store changes
-    // only its memory (call Save); a store in direct mode writes the file at once.
-    void SetString(const CString& section, const CString& key, const CString& value);
+    // only its memory (call Save) and answers true; a store in direct mode writes the file at
+    // once and answers whether the file took the value.
+    bool SetString(const CString& section, const CString& key, const CString& value);
     // As SetString with the value as "%d" text.
-    void SetInt(const CString& section, const CString& key, int value);
+    bool SetInt(const CString& section, const CString& key, int value);
     // As SetString with the value widened to double as "%e" text (0.1 gives "1.000000e-01").
-    void SetFloat(const CString& section, const CString& key, float value);
+    bool SetFloat(const CString& section, const CString& key, float value);
 
     // Writes a loaded store to its file: the new text goes to a temporary file beside it, is
     // flushed to disk and then replaces the file, so the file is always whole, old or new.
-    // True when written; false in direct mode or when the file cannot be written (memory is
-    // kept either way).
+    // True when written; false in direct mode, when the file cannot be written, or when the
+    // file could not be read faithfully (GetReadProblem; the file is kept and a line goes to
+    // the run log). Memory is kept either way.
     bool Save();
+
+    // Direct mode: the setters that follow are held back until CommitWrites, which puts them
+    // in the file in one atomic replace, with exactly the bytes they would have given one by
+    // one, so that a kill never leaves half of them. Reads see them after the commit. Cached
+    // mode: nothing changes (setters change memory anyway).
+    void HoldWrites();
+    // Writes what HoldWrites held back; from then on setters write at once again. True when the
+    // file took every value (or nothing was held back).
+    bool CommitWrites();
+
+    // Why the file could not be read faithfully, as the end of a sentence ("is cut short: ...");
+    // empty when it could. Such a file is never written back: a store saves only what it read
+    // whole and exactly.
+    const CString& GetReadProblem() const { return m_strReadProblem; }
+    // True when a loaded store's content differs from what it read or last saved.
+    bool IsChanged() const { return m_bChanged; }
 
     // The parse of construction on text already decoded, for tools and tests: replaces the
     // sections held, marks the store loaded and returns 1 when a "[FileEnd]" header was seen,
@@ -95,7 +119,7 @@ private:
     // a "[FileEnd]" header was seen; 0: loaded without one. Only construction loads.
     int Load();
     const tagIniEntry* FindEntry(std::wstring_view section, std::wstring_view key) const;
-    bool ReadText(const CString& path, std::wstring& text) const;
+    bool ReadBytes(const CString& path, std::string& bytes);
     void RecoverFromBackup();
     void WaitLock() const;
     void ReleaseLock() const;
@@ -103,6 +127,11 @@ private:
     CString m_strAppFolder;
     CString m_strPath;
     HANDLE m_hLock = nullptr;
+    Access m_access = Access::Normal;
     bool m_bLoaded = false;
+    bool m_bChanged = false;
+    CString m_strReadProblem;
+    bool m_bHoldWrites = false;
+    std::vector<ProfileWrite> m_heldWrites;
     IniSectionMap m_mapSections;
 };

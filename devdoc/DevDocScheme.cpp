@@ -51,16 +51,48 @@ CString SchemeEntrySection(int nEntry) {
     return section;
 }
 
-int ReadSchemeCount(const CIniFile& store) {
-    return _wtoi(store.GetString(kCountSection, kCountKey, L"0"));
+namespace {
+
+// A scheme's bytes in memory, read as the scheme's direct store reads its file: values cut at
+// 259 characters, an empty value read as the default.
+class TextReader {
+public:
+    explicit TextReader(const CProfileText& text) : m_text(text) {}
+    CString GetString(const CString& section, const CString& key, const CString& def) const {
+        const CString value = m_text.GetValue(section, key, def, kDirectBufferChars);
+        return value.IsEmpty() ? def : value;
+    }
+    std::vector<CString> SectionNames() const { return m_text.GetSectionNames(); }
+
+private:
+    static constexpr uint32_t kDirectBufferChars = 260;
+    const CProfileText& m_text;
+};
+
+class StoreReader {
+public:
+    explicit StoreReader(const CIniFile& store) : m_store(store) {}
+    CString GetString(const CString& section, const CString& key, const CString& def) const {
+        return m_store.GetString(section, key, def);
+    }
+    std::vector<CString> SectionNames() const { return GetProfileSectionNames(m_store.GetPath()); }
+
+private:
+    const CIniFile& m_store;
+};
+
+template <class Reader>
+int CountOf(const Reader& reader) {
+    return _wtoi(reader.GetString(kCountSection, kCountKey, L"0"));
 }
 
-std::vector<int> ReadSchemeEntryNumbers(const CIniFile& store, int nCount) {
+template <class Reader>
+std::vector<int> EntryNumbersOf(const Reader& reader, int nCount) {
     std::vector<int> numbers;
     if (nCount <= 0) {
         return numbers;
     }
-    for (const CString& section : GetProfileSectionNames(store.GetPath())) {
+    for (const CString& section : reader.SectionNames()) {
         const int number = EntryNumberOf(section);
         if (number >= 0 && number < nCount) {
             numbers.push_back(number);
@@ -71,28 +103,68 @@ std::vector<int> ReadSchemeEntryNumbers(const CIniFile& store, int nCount) {
     return numbers;
 }
 
-tagDevDocSchemeEntry ReadSchemeEntry(const CIniFile& store, int nEntry) {
+template <class Reader>
+tagDevDocSchemeEntry EntryOf(const Reader& reader, int nEntry) {
     const CString section = SchemeEntrySection(nEntry);
     tagDevDocSchemeEntry entry;
-    entry.m_strDevID = store.GetString(section, kDevIdKey, L"");
-    entry.m_strMainDev = store.GetString(section, kMainDevKey, L"");
-    entry.m_strAssDocNames = store.GetString(section, kDocNamesKey, L"");
-    entry.m_strAlias = store.GetString(section, kAliasKey, L"");
-    entry.m_strParamName = store.GetString(section, kParamKey, L"");
+    entry.m_strDevID = reader.GetString(section, kDevIdKey, L"");
+    entry.m_strMainDev = reader.GetString(section, kMainDevKey, L"");
+    entry.m_strAssDocNames = reader.GetString(section, kDocNamesKey, L"");
+    entry.m_strAlias = reader.GetString(section, kAliasKey, L"");
+    entry.m_strParamName = reader.GetString(section, kParamKey, L"");
     return entry;
 }
 
-void WriteScheme(CIniFile& store, const std::vector<tagDevDocSchemeEntry>& entries) {
-    store.SetInt(kCountSection, kCountKey, static_cast<int>(entries.size()));
+}  // namespace
+
+int ReadSchemeCount(const CIniFile& store) {
+    return CountOf(StoreReader(store));
+}
+
+int ReadSchemeCount(const CProfileText& text) {
+    return CountOf(TextReader(text));
+}
+
+std::vector<int> ReadSchemeEntryNumbers(const CIniFile& store, int nCount) {
+    return EntryNumbersOf(StoreReader(store), nCount);
+}
+
+std::vector<int> ReadSchemeEntryNumbers(const CProfileText& text, int nCount) {
+    return EntryNumbersOf(TextReader(text), nCount);
+}
+
+tagDevDocSchemeEntry ReadSchemeEntry(const CIniFile& store, int nEntry) {
+    return EntryOf(StoreReader(store), nEntry);
+}
+
+tagDevDocSchemeEntry ReadSchemeEntry(const CProfileText& text, int nEntry) {
+    return EntryOf(TextReader(text), nEntry);
+}
+
+std::vector<ProfileWrite> SchemeWrites(const std::vector<tagDevDocSchemeEntry>& entries) {
+    std::vector<ProfileWrite> writes;
+    writes.push_back({kCountSection, CString(kCountKey),
+                      CString(WinFormat(L"%d", static_cast<int>(entries.size())))});
     for (size_t i = 0; i < entries.size(); ++i) {
         const tagDevDocSchemeEntry& entry = entries[i];
         const CString section = SchemeEntrySection(static_cast<int>(i));
-        store.SetString(section, kDevIdKey, entry.m_strDevID);
-        store.SetString(section, kMainDevKey, entry.m_strMainDev);
-        store.SetString(section, kDocNamesKey, entry.m_strAssDocNames);
-        store.SetString(section, kAliasKey, entry.m_strAlias);
-        store.SetString(section, kParamKey, entry.m_strParamName);
+        writes.push_back({section, CString(kDevIdKey), entry.m_strDevID});
+        writes.push_back({section, CString(kMainDevKey), entry.m_strMainDev});
+        writes.push_back({section, CString(kDocNamesKey), entry.m_strAssDocNames});
+        writes.push_back({section, CString(kAliasKey), entry.m_strAlias});
+        writes.push_back({section, CString(kParamKey), entry.m_strParamName});
     }
+    return writes;
+}
+
+bool WriteScheme(CIniFile& store, const std::vector<tagDevDocSchemeEntry>& entries) {
+    // One replace of the file for the whole scheme: a kill never leaves old and new entries
+    // mixed.
+    store.HoldWrites();
+    for (const ProfileWrite& write : SchemeWrites(entries)) {
+        store.SetString(write.section, *write.key, *write.value);
+    }
+    return store.CommitWrites();
 }
 
 CString JoinSchemeDocNames(const std::vector<CString>& paths) {

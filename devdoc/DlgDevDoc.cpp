@@ -10,9 +10,9 @@
 #include "host/BaseMarker.h"
 #include "host/Lang.h"
 #include "host/ParaMgr.h"
-#include "platform/windows/DataExchange.h"
 #include "platform/runtime/Operator.h"
 #include "platform/text/WinFormat.h"
+#include "platform/windows/DataExchange.h"
 #include "res/DlgDevDoc.h"
 
 BEGIN_MESSAGE_MAP(CDlgDevDoc, CDialogEx)
@@ -29,7 +29,6 @@ ON_BN_CLICKED(IDOK, &CDlgDevDoc::OnBnClickedOk)
 END_MESSAGE_MAP()
 
 namespace {
-
 
 constexpr UINT kMsgAssociationChanged = WM_USER + 1025;
 
@@ -121,11 +120,11 @@ void CDlgDevDoc::DoDataExchange(CDataExchange* pDX) {
     DDX_Control(pDX, IDC_LIST_DOC, m_listDoc);
     DDX_Control(pDX, IDC_BUTTON_SAVE, m_btnSave);
     DDX_Control(pDX, IDC_BUTTON_OPEN, m_btnOpen);
-    DDX_Check(pDX, IDC_CHK_REDLIGHT_TEST, m_nRedLightTest);
-    DDX_Check(pDX, IDC_CHK_RECONN_GO, m_nReconnMark);
-    DDX_Check(pDX, IDC_CHK_AUTO_ASS, m_nAutoAss);
-    DDX_Check(pDX, IDC_CHK_AUTO_ASS_AS_NO, m_nAutoAssAsNo);
-    DDX_Check(pDX, IDC_CHK_MAINDEV, m_nMainDev);
+    DDX_Check(pDX, IDC_CHK_REDLIGHT_TEST, m_options.m_nRedLightTest);
+    DDX_Check(pDX, IDC_CHK_RECONN_GO, m_options.m_nReconnMark);
+    DDX_Check(pDX, IDC_CHK_AUTO_ASS, m_options.m_nAutoAss);
+    DDX_Check(pDX, IDC_CHK_AUTO_ASS_AS_NO, m_options.m_nAutoAssAsNo);
+    DDX_Check(pDX, IDC_CHK_MAINDEV, m_options.m_nMainDev);
 }
 
 BOOL CDlgDevDoc::OnInitDialog() {
@@ -164,14 +163,14 @@ void CDlgDevDoc::InitAssociation() {
     ReadDevicesAndDocs();
     m_schemeAliasDevIDs.clear();
     if (m_pMarkMgr) {
-        if (m_nAutoAssAsNo != 0) {
+        if (m_options.m_nAutoAssAsNo != 0) {
             for (size_t i = 0; i < m_devices.size(); ++i) {
                 m_pMarkMgr->DeAllDocFromDev(m_devices[i].m_strDevID);
                 if (i < m_docs.size()) {
                     m_pMarkMgr->AssocDocToDev(m_docs[i]->GetPathName(), m_devices[i].m_strDevID);
                 }
             }
-        } else if (m_nAutoAss != 0 && !m_docs.empty()) {
+        } else if (m_options.m_nAutoAss != 0 && !m_docs.empty()) {
             m_pMarkMgr->AssocDocToFirstDev(m_docs.front()->GetPathName());
         }
     }
@@ -236,11 +235,14 @@ int CDlgDevDoc::LoadScheme(const CString& strPath) {
                     continue;
                 }
                 device.m_strParName = entry.m_strParamName;
-                device.m_strAlias = entry.m_strAlias;
                 device.m_nMainDev = entry.m_strMainDev == kSchemeMainDevYes ? 1 : 0;
                 device.m_docs.clear();
-                if (!ContainsNoCase(m_schemeAliasDevIDs, device.m_strDevID)) {
-                    m_schemeAliasDevIDs.push_back(device.m_strDevID);
+                // A scheme without an alias for the device leaves the device's own alias.
+                if (!entry.m_strAlias.IsEmpty()) {
+                    device.m_strAlias = entry.m_strAlias;
+                    if (!ContainsNoCase(m_schemeAliasDevIDs, device.m_strDevID)) {
+                        m_schemeAliasDevIDs.push_back(device.m_strDevID);
+                    }
                 }
                 if (entry.m_strAssDocNames.IsEmpty()) {
                     continue;
@@ -333,11 +335,11 @@ int CDlgDevDoc::SaveScheme() {
         entries.push_back(entry);
     }
     CIniFile* store = CBaseMarkMgr::InstanceOfIni(m_strSchemePath, 1, 0);
-    WriteScheme(*store, entries);
+    const bool written = WriteScheme(*store, entries);
     store->Save();
-    // A direct store reports no failed write (a missing folder, a read-only file): reading the
-    // count back tells whether the file holds the scheme.
-    if (store->GetString(L"DEVCOUNT", L"COUNT", L"") != IntText(static_cast<int>(entries.size()))) {
+    // A file that did not take the scheme (a missing folder, a read-only file) is reported as
+    // a cancelled save is: the operator must not believe the scheme is kept.
+    if (!written) {
         ShowMessage(L"IDS_MFA_SAVETIPS");
         return 0;
     }
@@ -487,8 +489,7 @@ void CDlgDevDoc::InitDevList() {
 }
 
 void CDlgDevDoc::CreateDocColumns() {
-    m_imageList.Create(IDB_DEV_DOC_CHECK, kCheckImageWidth, 1,
-                       kDevDocCheckMaskColour);
+    m_imageList.Create(IDB_DEV_DOC_CHECK, kCheckImageWidth, 1, kDevDocCheckMaskColour);
     m_listDoc.SetImageList(&m_imageList, LVSIL_SMALL);
     m_listDoc.SetExtendedStyle(kListExStyle);
     m_listDoc.InsertColumn(kColDocId, L"DocId", LVCFMT_LEFT, 80);
@@ -676,7 +677,7 @@ void CDlgDevDoc::OnBnClickedOk() {
             ++nMainRows;
         }
     }
-    if (m_nMainDev != 0) {
+    if (m_options.m_nMainDev != 0) {
         if (nMainRows == 0) {
             ShowMessage(L"IDC_MSG_NOADD_MAINCARD");
             return;
@@ -697,5 +698,5 @@ void CDlgDevDoc::OnBnClickedBtnIdentify() {
         std::vector<tagDevDocs> devDocs;
         m_pFrame->CollectDevDocs(devDocs, -1, false, true);
     }
-    m_markCtlData.m_nRedLight = m_nRedLightTest;
+    m_markCtlData.m_nRedLight = m_options.m_nRedLightTest;
 }

@@ -23,6 +23,15 @@ class CBaseDoc;
 class CBaseFrame;
 class CBaseMarkMgr;
 
+// The dialog's option flags, one per check box (1 checked, 0 not).
+struct tagDevDocOptions {
+    int m_nRedLightTest = 0;  // red-light test (hidden box)
+    int m_nReconnMark = 0;    // reconnect and continue marking (hidden box)
+    int m_nAutoAss = 0;       // associate the first open document with the first device
+    int m_nAutoAssAsNo = 0;   // associate document i with device i
+    int m_nMainDev = 0;       // main card enabled: OK requires exactly one main card
+};
+
 class CDlgDevDoc : public CDialogEx {
 public:
     static constexpr UINT IDD = 3200;
@@ -51,23 +60,17 @@ public:
     CString GetDocTitleByID(int nDocID) const;
     int GetDocIdByName(const CString& strPath) const;
 
-    // The working copy, for owners that commit a loaded scheme themselves.
+    // The working copy's devices, for owners that commit a loaded scheme themselves.
     const std::vector<tagDevPar>& GetDevices() const { return m_devices; }
-    // One list of document IDs per device, parallel to GetDevices().
-    const std::vector<std::vector<int>>& GetAssociationTable() const { return m_assocTable; }
-    int GetDevCount() const { return m_nDevCount; }
-    // The device the document list shows, -1 when there is none.
-    int GetCurDev() const { return m_nCurDev; }
+    // The scheme saved or loaded last ("" before any).
     const CString& GetSchemePath() const { return m_strSchemePath; }
 
-    // Option flags: the owner sets them before DoModal and reads them back after OK.
-    int m_nRedLightTest = 0;  // red-light test (hidden box)
-    int m_nReconnMark = 0;    // reconnect and continue marking (hidden box)
-    int m_nAutoAss = 0;       // associate the first open document with the first device
-    int m_nAutoAssAsNo = 0;   // associate document i with device i
-    int m_nMainDev = 0;       // main card enabled: OK requires exactly one main card
+    // The option flags of the check boxes: the owner sets them before DoModal and reads them
+    // back after OK.
+    void SetOptions(const tagDevDocOptions& options) { m_options = options; }
+    const tagDevDocOptions& GetOptions() const { return m_options; }
     // The control data the association test fills.
-    tagMarkCtlData m_markCtlData;
+    const tagMarkCtlData& GetMarkCtlData() const { return m_markCtlData; }
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -110,6 +113,10 @@ private:
     // exist (no window), the record's own value of that column.
     CString DevColumnText(int nRow, int nColumn) const;
 
+    friend class CDlgDevDocTestApi;
+
+    tagDevDocOptions m_options;
+    tagMarkCtlData m_markCtlData;
     CBaseFrame* m_pFrame = nullptr;
     CBaseMarkMgr* m_pMarkMgr = nullptr;
     std::vector<tagDevPar> m_devices;

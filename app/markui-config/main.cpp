@@ -6,16 +6,20 @@
 //   markui-config [--home DIR] [--direct] getint FILE SECTION KEY DEFAULT
 //   markui-config [--home DIR] [--direct] list FILE [SECTION]
 //
-// Without --direct, FILE is relative to the module folder (--home, default the working folder)
-// and the store is cached; set saves it. With --direct, FILE is an absolute path and every call
-// goes to the file. Exit status: 0 done, 1 the file cannot be read or written, 2 bad usage.
+// Without --direct, FILE is relative to the module folder (--home, default the station's folder
+// ./station) and the store is cached; set saves it, and is refused while a station runs on that
+// folder (the station writes its configuration back when it stops). With --direct, FILE is an
+// absolute path and every call goes to the file; a missing file reads as the defaults. Reading
+// commands never write. Exit status: 0 done, 1 the file cannot be read or written, 2 bad usage.
 
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "core/IniFile.h"
+#include "core/StationLock.h"
 #include "platform/text/CodePage.h"
+#include "platform/text/FileLock.h"
 #include "platform/text/FileSystem.h"
 #include "platform/text/Paths.h"
 #include "platform/text/Profile.h"
@@ -30,7 +34,7 @@ constexpr const char* kUsage =
     "SECTION KEY VALUE | getint FILE SECTION KEY DEFAULT | list FILE [SECTION]";
 
 struct Options {
-    CString home = L".";
+    CString home = L"station";
     bool direct = false;
     std::string command;
     std::vector<CString> args;  // FILE first
@@ -91,6 +95,12 @@ bool Readable(const CIniFile& ini) {
     return ini.IsLoaded() || (ini.GetAppFolder().IsEmpty() && ReadFileBytes(ini.GetPath(), bytes));
 }
 
+// A direct read of a missing file answers the defaults, as the library does; one that exists
+// but cannot be read is an error.
+bool ReadableOrMissing(const CIniFile& ini) {
+    return Readable(ini) || (ini.GetAppFolder().IsEmpty() && !PathExists(ini.GetPath()));
+}
+
 void ListCached(const CIniFile& ini, const CString* onlySection) {
     for (const auto& [lowerName, section] : ini.GetSections()) {
         // Sections without entries are not stored, as the saved file shows.
@@ -121,36 +131,43 @@ void ListDirect(const CIniFile& ini, const CString* onlySection) {
     }
 }
 
-int Set(CIniFile& ini, const CString& section, const CString& key, const CString& value) {
-    ini.SetString(section, key, value);
-    if (ini.IsLoaded()) {
-        return ini.Save() ? kExitOk
-                          : Fail(kExitFile, "cannot write " + ToNativePath(ini.GetPath().View()));
-    }
-    // Direct mode wrote at once; the file answers whether it took the value.
-    const CString sentinel = L"\x01markui-config\x01";
-    const CString stored = ini.GetString(section, key, sentinel);
-    const bool written = FileExists(ini.GetPath()) &&
-                         (value.IsEmpty() ? stored == sentinel : stored == value.Left(259));
-    return written ? kExitOk
-                   : Fail(kExitFile, "cannot write " + ToNativePath(ini.GetPath().View()));
+std::string NativeOf(const CString& path) {
+    return ToNativePath(path.View());
 }
 
-int Run(const Options& options) {
-    const CString& file = options.args[0];
-    if (options.direct != IsAbsolutePath(file)) {
-        return Fail(kExitUsage, options.direct ? "FILE must be an absolute path with --direct"
-                                               : "FILE must be relative to the home folder "
-                                                 "(use --direct for an absolute path)");
+// The file and, when there is one, why it could not be read faithfully.
+std::string Describe(const CIniFile& ini) {
+    const std::string path = NativeOf(ini.GetPath());
+    return ini.GetReadProblem().IsEmpty()
+               ? path
+               : path + ": it " + WideToUtf8(ini.GetReadProblem().View());
+}
+
+int Set(const CString& name, bool direct, const CString& section, const CString& key,
+        const CString& value) {
+    CStationLock station;
+    if (!direct && station.HoldForChange(GetModuleFolder()) == CPresenceLock::Result::Present) {
+        return Fail(kExitFile, "a station runs on " + NativeOf(GetModuleFolder()) +
+                                   ": stop it first (it writes its configuration back when it "
+                                   "stops)");
     }
-    SetModuleFolder(options.home);
-    // Logical names use backslashes, whichever separator was typed.
-    CIniFile ini(ToLogicalPath(WideToUtf8(file.View())), options.direct);
-    if (options.command == "set") {
-        return Set(ini, options.args[1], options.args[2], options.args[3]);
+    // The read-modify-write of a cached file holds the lock beside it, as direct writes do
+    // inside the profile functions, so that tools run at once lose none of each other's keys.
+    CFileLock fileLock;
+    if (!direct) {
+        fileLock.Acquire(CFileLock::BesidePath(GetModuleFolder() + name),
+                         CFileLock::Mode::Exclusive, true);
     }
-    if (!Readable(ini)) {
-        return Fail(kExitFile, "cannot read " + ToNativePath(ini.GetPath().View()));
+    CIniFile ini(name, direct);
+    const bool written = ini.SetString(section, key, value) && (!ini.IsLoaded() || ini.Save());
+    return written ? kExitOk : Fail(kExitFile, "cannot write " + Describe(ini));
+}
+
+int Read(const Options& options, const CString& name) {
+    const CIniFile ini(name, options.direct, CIniFile::Access::ReadOnly);
+    const bool isList = options.command == "list";
+    if (isList ? !Readable(ini) : !ReadableOrMissing(ini)) {
+        return Fail(kExitFile, "cannot read " + Describe(ini));
     }
     if (options.command == "get") {
         PrintLine(ini.GetString(options.args[1], options.args[2],
@@ -167,6 +184,22 @@ int Run(const Options& options) {
         }
     }
     return kExitOk;
+}
+
+int Run(const Options& options) {
+    const CString& file = options.args[0];
+    if (options.direct != IsAbsolutePath(file)) {
+        return Fail(kExitUsage, options.direct ? "FILE must be an absolute path with --direct"
+                                               : "FILE must be relative to the home folder "
+                                                 "(use --direct for an absolute path)");
+    }
+    SetModuleFolder(options.home);
+    // Logical names use backslashes, whichever separator was typed.
+    const CString name = ToLogicalPath(WideToUtf8(file.View()));
+    if (options.command == "set") {
+        return Set(name, options.direct, options.args[1], options.args[2], options.args[3]);
+    }
+    return Read(options, name);
 }
 
 }  // namespace

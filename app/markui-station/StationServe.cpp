@@ -7,10 +7,12 @@
 #include "app/markui-station/WindowQuery.h"
 #include "console/ConsoleBridge.h"
 #include "console/ConsoleServer.h"
+#include "core/StationLock.h"
 #include "platform/runtime/Thread.h"
 #include "platform/runtime/UiThread.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/FileSystem.h"
+#include "platform/text/Paths.h"
 #include "platform/windows/App.h"
 #include "res/ResourceNames.h"
 
@@ -103,6 +105,10 @@ bool ConfirmStop(CStation& station) {
 int ServeStation(const SStationOptions& options) {
     const std::string home = CStation::AbsoluteHome(options.home);
     std::string why = CStation::PrepareHome(home);
+    // Held until the station has stopped and written its configuration back: markui-config
+    // refuses to change the home's files meanwhile.
+    CStationLock homeLock;
+    homeLock.HoldWhileRunning(ToLogicalPath(home));
     CStation station;
     if (why.empty()) {
         why = station.Start(home, {}, options.lang, 1.0);

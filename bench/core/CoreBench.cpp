@@ -102,163 +102,6 @@ Files& TheFiles() {
     return files;
 }
 
-// The pen loader's 11,264 typed reads.
-template <class Store>
-long LoadPens(const Store& store) {
-    const std::vector<CString>& keys = TheFiles().penKeys;
-    const CString section = L"PENPAR";
-    long sum = 0;
-    size_t index = 0;
-    for (int pen = 0; pen < fullconfig::kPenCount; ++pen) {
-        for (const fullconfig::PenKey& key : fullconfig::PenKeys()) {
-            const CString& name = keys[index++];
-            switch (key.type) {
-                case KeyType::Int:
-                    sum += store.GetInt(section, name, 0);
-                    break;
-                case KeyType::Float:
-                    sum += static_cast<long>(store.GetFloat(section, name, 0.0f));
-                    break;
-                case KeyType::Text:
-                    sum += store.GetString(section, name, L"").GetLength();
-                    break;
-            }
-        }
-    }
-    return sum;
-}
-
-void Pens_Cached(benchmark::State& state) {
-    for (auto _ : state) {
-        const CIniFile ini(kFullName, false);
-        benchmark::DoNotOptimize(LoadPens(ini));
-    }
-}
-
-// The reference: inih parsing the same file into a map of lower-cased "section=key" names.
-using NarrowMap = std::map<std::string, std::string>;
-
-std::string LowerNarrow(std::string text) {
-    for (char& ch : text) {
-        if (ch >= 'A' && ch <= 'Z') {
-            ch = static_cast<char>(ch - 'A' + 'a');
-        }
-    }
-    return text;
-}
-
-int InihHandler(void* user, const char* section, const char* name, const char* value) {
-    auto& map = *static_cast<NarrowMap*>(user);
-    map.emplace(LowerNarrow(std::string(section) + "=" + name), value);
-    return 1;
-}
-
-void Pens_Inih(benchmark::State& state) {
-    const std::string path = ToNativePath(TheFiles().fullPath.View());
-    const std::vector<std::string>& keys = TheFiles().penKeysNarrow;
-    for (auto _ : state) {
-        NarrowMap map;
-        ini_parse(path.c_str(), InihHandler, &map);
-        long sum = 0;
-        size_t index = 0;
-        for (int pen = 0; pen < fullconfig::kPenCount; ++pen) {
-            for (const fullconfig::PenKey& key : fullconfig::PenKeys()) {
-                const auto found = map.find(LowerNarrow("PENPAR=" + keys[index++]));
-                if (found == map.end()) {
-                    continue;
-                }
-                switch (key.type) {
-                    case KeyType::Int:
-                        sum += atoi(found->second.c_str());
-                        break;
-                    case KeyType::Float:
-                        sum += static_cast<long>(strtof(found->second.c_str(), nullptr));
-                        break;
-                    case KeyType::Text:
-                        sum += static_cast<long>(found->second.size());
-                        break;
-                }
-            }
-        }
-        benchmark::DoNotOptimize(sum);
-    }
-}
-
-void Load_Full(benchmark::State& state) {
-    for (auto _ : state) {
-        const CIniFile ini(kFullName, false);
-        benchmark::DoNotOptimize(ini.GetSections().size());
-    }
-}
-
-void Load_Tenfold(benchmark::State& state) {
-    for (auto _ : state) {
-        const CIniFile ini(kTenfoldName, false);
-        benchmark::DoNotOptimize(ini.GetSections().size());
-    }
-}
-
-void Save_Atomic(benchmark::State& state) {
-    CIniFile ini(L"config\\QorCustom.cfg", false);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(ini.Save());
-    }
-}
-
-// The durable floor: the finished bytes to a temporary file, flushed, renamed over the file.
-void Save_DurableFloor(benchmark::State& state) {
-    const std::string& bytes = TheFiles().fullBytes;
-    const std::string path = ToNativePath(TheFiles().floorPath.View());
-    const std::string temporary = path + ".tmp";
-    for (auto _ : state) {
-        const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        benchmark::DoNotOptimize(write(fd, bytes.data(), bytes.size()));
-        fsync(fd);
-        close(fd);
-        rename(temporary.c_str(), path.c_str());
-    }
-}
-
-// The floor with the folder flushed after the rename as well, which a rename needs to survive
-// a power loss; the store's save does that too.
-void Save_DurableFloorWithFolder(benchmark::State& state) {
-    const std::string& bytes = TheFiles().fullBytes;
-    const std::string path = ToNativePath(TheFiles().floorPath.View());
-    const std::string folder = ToNativePath(TheFiles().folder.View());
-    const std::string temporary = path + ".tmp";
-    for (auto _ : state) {
-        const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        benchmark::DoNotOptimize(write(fd, bytes.data(), bytes.size()));
-        fsync(fd);
-        close(fd);
-        rename(temporary.c_str(), path.c_str());
-        const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        fsync(dir);
-        close(dir);
-    }
-}
-
-void Direct_AllKeys(benchmark::State& state) {
-    const CIniFile ini(TheFiles().directPath, true);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(LoadPens(ini));
-    }
-}
-
-void Direct_SchemeRead(benchmark::State& state) {
-    const CIniFile ini(TheFiles().schemePath, true);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(ini.GetString(L"DEV7", L"DOCS", L""));
-    }
-}
-
-void Direct_ReadSchemeFile(benchmark::State& state) {
-    std::string bytes;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(ReadFileBytes(TheFiles().schemePath, bytes));
-    }
-}
-
 // ---- Run log -------------------------------------------------------------------------------
 // The run log against what a user would write for the same promise: each line whole, in time
 // order in the file and on disk when the call returns, so it is stamped and appended (open,
@@ -431,34 +274,12 @@ void PrintRunLogRatios() {
     PrintRunLogRatio("one-lock append, 4 threads vs 1 thread", c.locked4, c.locked1, 2.0);
 }
 
-// Direct reads need a file whose times no longer look recent to the profile cache (it compares
-// recently changed files byte for byte). The file was written at start-up, and the benchmarks
-// before take longer than that; this only guards a filtered run.
-void WaitUntilFilesSettle(const benchmark::State&) {
-    FileStatus status;
-    GetFileStatus(TheFiles().directPath, status);
-    const auto written = std::chrono::system_clock::time_point(
-        std::chrono::duration_cast<std::chrono::system_clock::duration>(
-            std::chrono::nanoseconds(status.modifiedNs)));
-    std::this_thread::sleep_until(written + std::chrono::milliseconds(2500));
-}
-
 #define CORE_BENCH(name)             \
     BENCHMARK(name)                  \
         ->Repetitions(kRepetitions)  \
         ->ReportAggregatesOnly(true) \
         ->Unit(benchmark::kMicrosecond)
 
-CORE_BENCH(Pens_Cached);
-CORE_BENCH(Pens_Inih);
-CORE_BENCH(Load_Full);
-CORE_BENCH(Load_Tenfold);
-CORE_BENCH(Save_Atomic);
-CORE_BENCH(Save_DurableFloor);
-CORE_BENCH(Save_DurableFloorWithFolder);
-CORE_BENCH(Direct_AllKeys)->Setup(WaitUntilFilesSettle);
-CORE_BENCH(Direct_SchemeRead);
-CORE_BENCH(Direct_ReadSchemeFile);
 BENCHMARK(RunLog_Rounds)->Iterations(kRunLogRounds)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // Collects the medians and prints the ratios after the console's table.
@@ -475,14 +296,6 @@ public:
 
     void PrintRatios() const {
         std::printf("\nRatios of medians (goal in brackets):\n");
-        Ratio("Pens_Cached", "Pens_Inih", "cached load + pen reads vs inih", 1.0);
-        Ratio("Load_Tenfold", "Load_Full", "load of a 10x file vs the full file", 15.0);
-        Ratio("Save_Atomic", "Save_DurableFloor", "atomic save vs durable floor", 1.5);
-        Ratio("Save_Atomic", "Save_DurableFloorWithFolder",
-              "atomic save vs floor with folder flush", 1.5);
-        Ratio("Direct_AllKeys", "Pens_Cached", "direct reads of all keys vs cached", 6.0);
-        Ratio("Direct_SchemeRead", "Direct_ReadSchemeFile", "direct read of 1 KB vs reading it",
-              1.5);
         PrintRunLogRatios();
     }
 

@@ -3,21 +3,28 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <stdlib.h>
 
 #include <algorithm>
-#include <atomic>
+#include <cctype>
+#include <cstdio>
+#include <memory>
+#include <random>
 
 #include "platform/text/Paths.h"
 
 namespace {
 
-// Temporary files of concurrent atomic writes to the same folder get distinct names.
-std::atomic<unsigned> g_temporaryCounter{0};
 constexpr int kTemporaryAttempts = 16;
+// Longest name of a folder entry, in bytes.
+constexpr size_t kNameMax = 255;
+constexpr size_t kRandomHexDigits = 16;
+constexpr std::string_view kTemporarySuffix = ".tmp";
 
 // Closes a descriptor when it goes out of scope.
 class FileDescriptor {
@@ -72,33 +79,185 @@ void SyncFolder(const std::string& folder) {
     }
 }
 
-// Creates a fresh temporary file in folder; returns its descriptor and name. The name is
-// short so that a file whose own name is near the length limit can still be replaced.
-int CreateTemporary(const std::string& folder, std::string& temporaryName) {
-    for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
-        temporaryName = folder + "/.markui-" + std::to_string(::getpid()) + "-" +
-                        std::to_string(g_temporaryCounter.fetch_add(1)) + ".tmp";
-        const int fd = ::open(temporaryName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) {
-            return fd;
-        }
-    }
-    return -1;
+// The name of a folder entry of a native path.
+std::string NativeNameOf(const std::string& native) {
+    const size_t slash = native.rfind('/');
+    return slash == std::string::npos ? native : native.substr(slash + 1);
 }
 
+// Temporary files of a file are named "." + its name + "." + 16 hex digits + ".tmp" (the name
+// cut short where the whole would not fit a folder entry), so that the next save of that file
+// finds what a killed save left.
+std::string TemporaryPrefix(const std::string& name) {
+    const size_t room = kNameMax - 2 - kRandomHexDigits - kTemporarySuffix.size();
+    return "." + name.substr(0, room) + ".";
+}
+
+bool IsTemporaryName(const std::string& entry, const std::string& prefix) {
+    if (entry.size() != prefix.size() + kRandomHexDigits + kTemporarySuffix.size() ||
+        entry.compare(0, prefix.size(), prefix) != 0 ||
+        entry.compare(entry.size() - kTemporarySuffix.size(), std::string::npos,
+                      kTemporarySuffix) != 0) {
+        return false;
+    }
+    return std::all_of(entry.begin() + static_cast<ptrdiff_t>(prefix.size()),
+                       entry.end() - static_cast<ptrdiff_t>(kTemporarySuffix.size()),
+                       [](char ch) { return std::isxdigit(static_cast<unsigned char>(ch)); });
+}
+
+std::string RandomHex() {
+    uint64_t value = 0;
+    if (::getrandom(&value, sizeof value, 0) != static_cast<ssize_t>(sizeof value)) {
+        static std::random_device device;
+        value = (static_cast<uint64_t>(device()) << 32) ^ device();
+    }
+    char text[kRandomHexDigits + 1];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
+// Removes the temporary files of earlier saves of the file that no writer holds any more: a
+// writer locks its temporary file for as long as it exists under its name.
+void RemoveStaleTemporaries(const std::string& folder, const std::string& prefix) {
+    std::vector<std::string> stale;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            if (IsTemporaryName(entry->d_name, prefix)) {
+                stale.push_back(folder + "/" + entry->d_name);
+            }
+        }
+        ::closedir(dir);
+    }
+    for (const std::string& path : stale) {
+        FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat held;
+        struct stat named;
+        if (fd.valid() && ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 &&
+            ::fstat(fd.get(), &held) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+            held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+            ::unlink(path.c_str());
+        }
+    }
+}
+
+// A temporary file on its way to replace a file: created unnamed where the file system allows
+// it, so that a killed writer leaves nothing behind, and named only just before the rename.
+class TemporaryFile {
+public:
+    TemporaryFile(const std::string& folder, const std::string& prefix)
+        : m_folder(folder), m_prefix(prefix) {}
+    ~TemporaryFile() {
+        if (!m_name.empty()) {
+            ::unlink(m_name.c_str());
+        }
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    // Opens the file and locks it for as long as it lives; false when the folder does not
+    // take new files.
+    bool Create() {
+        m_fd = std::make_unique<FileDescriptor>(
+            ::open(m_folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+        if (!m_fd->valid()) {
+            // Only a file system without unnamed files gets a named one; a folder that is
+            // missing or not writable fails either way.
+            if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+                return false;
+            }
+            if (!CreateNamed()) {
+                return false;
+            }
+        }
+        ::flock(m_fd->get(), LOCK_EX);
+        return true;
+    }
+
+    // Gives the file its name, when it has none yet. False when it cannot be named.
+    bool Name() {
+        if (!m_name.empty()) {
+            return true;
+        }
+        const std::string self = "/proc/self/fd/" + std::to_string(m_fd->get());
+        for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
+            const std::string name = NewName();
+            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+                ::linkat(m_fd->get(), "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) {
+                m_name = name;
+                return true;
+            }
+            if (errno != EEXIST) {
+                return false;
+            }
+        }
+        return false;
+    }
+
+    // Renames the file over target; the name is gone afterwards, whatever the outcome.
+    bool RenameOver(const std::string& target) {
+        const bool renamed = ::rename(m_name.c_str(), target.c_str()) == 0;
+        if (renamed) {
+            m_name.clear();
+        }
+        return renamed;
+    }
+
+    FileDescriptor& Descriptor() { return *m_fd; }
+
+private:
+    std::string NewName() const { return m_folder + "/" + m_prefix + RandomHex() + ".tmp"; }
+
+    bool CreateNamed() {
+        for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
+            const std::string name = NewName();
+            m_fd = std::make_unique<FileDescriptor>(
+                ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+            if (m_fd->valid()) {
+                m_name = name;
+                return true;
+            }
+            if (errno != EEXIST) {
+                return false;
+            }
+        }
+        return false;
+    }
+
+    std::string m_folder;
+    std::string m_prefix;
+    std::string m_name;  // empty while unnamed
+    std::unique_ptr<FileDescriptor> m_fd;
+};
+
 // A symbolic link is replaced through: the file it names gets the new content, the link stays.
-std::string ResolveLink(const std::string& native) {
+// False when the link cannot be followed (a loop, a folder that cannot be searched), which an
+// in-place write could not get through either.
+bool ResolveLink(const std::string& native, std::string& target) {
     struct stat info;
     if (::lstat(native.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
-        return native;
+        target = native;
+        return true;
     }
     char* resolved = ::realpath(native.c_str(), nullptr);
     if (!resolved) {
-        return native;  // a dangling link is replaced by a regular file
+        // A dangling link is replaced by a regular file.
+        target = native;
+        return errno == ENOENT;
     }
-    std::string target = resolved;
+    target = resolved;
     ::free(resolved);
-    return target;
+    return true;
+}
+
+void FillStatus(const struct stat& info, FileStatus& status) {
+    status.size = static_cast<uint64_t>(info.st_size);
+    status.modifiedNs =
+        static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    status.changedNs =
+        static_cast<int64_t>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+    status.device = static_cast<uint64_t>(info.st_dev);
+    status.inode = static_cast<uint64_t>(info.st_ino);
+    status.isFolder = S_ISDIR(info.st_mode);
 }
 
 bool StatNative(const std::string& native, struct stat& info) {
@@ -155,24 +314,44 @@ bool ReadFileBytes(const CString& path, std::string& bytes) {
     }
 }
 
-bool WriteFileAtomic(const CString& path, std::string_view bytes) {
-    const std::string native = ResolveLink(ToNativePath(path.View()));
-    const std::string folder = NativeFolderOf(native);
-    std::string temporaryName;
-    FileDescriptor fd(CreateTemporary(folder, temporaryName));
-    if (!fd.valid()) {
+bool WriteFileAtomic(const CString& path, std::string_view bytes, FileStatus* written) {
+    std::string native;
+    if (!ResolveLink(ToNativePath(path.View()), native)) {
         return false;
     }
+    // The replace must fail wherever writing the file in place would: a file the process may
+    // not write keeps its content, although a rename would not ask.
     struct stat old;
-    if (StatNative(native, old)) {
-        ::fchmod(fd.get(), old.st_mode & 07777);
-    }
-    const bool written = WriteAll(fd.get(), bytes) && ::fsync(fd.get()) == 0 && fd.Close();
-    if (!written || ::rename(temporaryName.c_str(), native.c_str()) != 0) {
-        fd.Close();
-        ::unlink(temporaryName.c_str());
+    const bool exists = StatNative(native, old);
+    if (exists &&
+        (S_ISDIR(old.st_mode) || ::faccessat(AT_FDCWD, native.c_str(), W_OK, AT_EACCESS) != 0)) {
         return false;
     }
+    const std::string folder = NativeFolderOf(native);
+    const std::string prefix = TemporaryPrefix(NativeNameOf(native));
+    RemoveStaleTemporaries(folder, prefix);
+    TemporaryFile temporary(folder, prefix);
+    if (!temporary.Create()) {
+        return false;
+    }
+    const int fd = temporary.Descriptor().get();
+    if (exists) {
+        // Owner first: a change of owner clears the set-id bits that the mode then restores.
+        if (::geteuid() == 0) {
+            (void)::fchown(fd, old.st_uid, old.st_gid);
+        }
+        ::fchmod(fd, old.st_mode & 07777);
+    }
+    if (!WriteAll(fd, bytes) || ::fsync(fd) != 0 || !temporary.Name() ||
+        !temporary.RenameOver(native)) {
+        return false;
+    }
+    struct stat info;
+    if (written && ::fstat(fd, &info) == 0) {
+        FillStatus(info, *written);
+    }
+    // Closed only now: the lock on the temporary file lasts until it has its final name.
+    temporary.Descriptor().Close();
     SyncFolder(folder);
     return true;
 }
@@ -210,14 +389,7 @@ bool GetFileStatus(const CString& path, FileStatus& status) {
     if (!StatNative(ToNativePath(path.View()), info)) {
         return false;
     }
-    status.size = static_cast<uint64_t>(info.st_size);
-    status.modifiedNs =
-        static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
-    status.changedNs =
-        static_cast<int64_t>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
-    status.device = static_cast<uint64_t>(info.st_dev);
-    status.inode = static_cast<uint64_t>(info.st_ino);
-    status.isFolder = S_ISDIR(info.st_mode);
+    FillStatus(info, status);
     return true;
 }
 

@@ -34,10 +34,14 @@ bool ReadFileBytes(const CString& path, std::string& bytes);
 
 // Replaces the file with bytes atomically: they go to a temporary file in the same folder,
 // which is flushed to disk and renamed over the file; the folder is flushed afterwards. The
-// old file keeps its permissions; a symbolic link keeps pointing at the file, which gets the new
-// content. Returns false when any step fails: the old content (or its
-// absence) is then left as it was and no temporary file remains.
-bool WriteFileAtomic(const CString& path, std::string_view bytes);
+// old file keeps its permissions (and, for a process run as root, its owner); a symbolic link
+// keeps pointing at the file, which gets the new content. Fails wherever writing the file in
+// place would fail: a file the process may not write, a folder in the way, a link that loops.
+// Returns false when any step fails: the old content (or its absence) is then left as it was
+// and no temporary file remains. A temporary file is named "." + the file's name + "." + 16
+// hex digits + ".tmp" and is locked while it exists; one left by a killed writer is removed by
+// the next save of the same file. With written, receives the status of the new file.
+bool WriteFileAtomic(const CString& path, std::string_view bytes, FileStatus* written = nullptr);
 
 // Opens the file for appending (creating it when missing), writes bytes in one call and
 // closes it. Returns false when the file cannot be opened or written.

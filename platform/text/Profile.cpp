@@ -10,17 +10,20 @@
 #include <unordered_map>
 
 #include "platform/text/CodePage.h"
+#include "platform/text/FileLock.h"
 #include "platform/text/FileSystem.h"
 #include "platform/text/Paths.h"
 
-namespace {
+namespace profile_internal {
 
-constexpr wchar_t kBlanks[] = L" \t";
 constexpr size_t kNone = static_cast<size_t>(-1);
-constexpr size_t kMaxCachedFiles = 32;
-// A file whose last change is this close to the moment it was read may change again without
-// its size or times telling: such a cache entry is checked against the file's bytes.
-constexpr int64_t kRacyWindowNs = 2'000'000'000;
+
+// Folded names are looked up as views, so that a lookup needs no copy of the caller's name.
+struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::wstring_view name) const { return std::hash<std::wstring_view>{}(name); }
+};
+using NameMap = std::unordered_map<std::wstring, size_t, NameHash, std::equal_to<>>;
 
 enum class LineKind { Blank, Comment, Header, Key };
 
@@ -37,11 +40,11 @@ struct Line {
 // One block of lines under a header (or the lines before the first header).
 struct Section {
     std::wstring name;
-    size_t header = kNone;       // line index of the header; kNone for the leading block
-    size_t end = 0;              // one past the block's last line
-    size_t lastKeyLine = kNone;  // the block's last key line
-    std::unordered_map<std::wstring, size_t> keys;  // folded key -> first line of that key
-    std::vector<size_t> keyOrder;                   // first lines of the keys, in file order
+    size_t header = kNone;         // line index of the header; kNone for the leading block
+    size_t end = 0;                // one past the block's last line
+    size_t lastKeyLine = kNone;    // the block's last key line
+    NameMap keys;                  // folded key -> first line of that key
+    std::vector<size_t> keyOrder;  // first lines of the keys, in file order
 };
 
 struct Document {
@@ -50,9 +53,25 @@ struct Document {
     // The odd last byte of a damaged UTF-16LE file: kept at the very end, so that lines added
     // before it stay aligned on code units.
     std::string tail;
-    std::vector<Section> sections;                          // every block, in file order
-    std::unordered_map<std::wstring, size_t> firstSection;  // folded name -> first block
+    std::vector<Section> sections;  // every block, in file order
+    NameMap firstSection;           // folded name -> first block
 };
+
+}  // namespace profile_internal
+
+namespace {
+
+constexpr wchar_t kBlanks[] = L" \t";
+using profile_internal::kNone;
+constexpr size_t kMaxCachedFiles = 32;
+// A file whose last change is this close to the moment it was read may change again without
+// its size or times telling: such a cache entry is checked against the file's bytes.
+constexpr int64_t kRacyWindowNs = 2'000'000'000;
+
+using profile_internal::Document;
+using profile_internal::Line;
+using profile_internal::LineKind;
+using profile_internal::Section;
 
 std::wstring Trim(std::wstring_view text) {
     const size_t first = text.find_first_not_of(kBlanks);
@@ -121,22 +140,36 @@ std::vector<Line> SplitLines(std::string_view bytes, TextEncoding encoding) {
     auto isChar = [&](size_t at, char ch) {
         return at + unit <= bytes.size() && bytes[at] == ch && (unit == 1 || bytes[at + 1] == 0);
     };
+    // The next CR or LF at or after from: found by the C library for single bytes, each kept
+    // until passed so that a file without one of them is still searched once.
+    size_t nextLf = bytes.find('\n');
+    size_t nextCr = bytes.find('\r');
+    auto nextBreak = [&](size_t from) {
+        if (unit == 1) {
+            if (nextLf != std::string_view::npos && nextLf < from) {
+                nextLf = bytes.find('\n', from);
+            }
+            if (nextCr != std::string_view::npos && nextCr < from) {
+                nextCr = bytes.find('\r', from);
+            }
+            return std::min(nextLf, nextCr);
+        }
+        for (size_t at = from; at + unit <= bytes.size(); at += unit) {
+            if (isChar(at, '\r') || isChar(at, '\n')) {
+                return at;
+            }
+        }
+        return std::string_view::npos;
+    };
     std::vector<Line> lines;
     size_t start = 0;
-    size_t at = 0;
-    while (at + unit <= bytes.size()) {
-        if (isChar(at, '\r') || isChar(at, '\n')) {
-            const size_t endLength =
-                (isChar(at, '\r') && isChar(at + unit, '\n')) ? 2 * unit : unit;
-            Line line;
-            line.raw = bytes.substr(start, at - start);
-            line.end = bytes.substr(at, endLength);
-            lines.push_back(std::move(line));
-            at += endLength;
-            start = at;
-        } else {
-            at += unit;
-        }
+    for (size_t at = nextBreak(0); at != std::string_view::npos; at = nextBreak(start)) {
+        const size_t endLength = (isChar(at, '\r') && isChar(at + unit, '\n')) ? 2 * unit : unit;
+        Line line;
+        line.raw = bytes.substr(start, at - start);
+        line.end = bytes.substr(at, endLength);
+        lines.push_back(std::move(line));
+        start = at + endLength;
     }
     if (start < bytes.size()) {
         Line line;
@@ -177,8 +210,8 @@ void Index(Document& document) {
     }
 }
 
-std::shared_ptr<Document> Parse(std::string_view bytes) {
-    auto document = std::make_shared<Document>();
+std::unique_ptr<Document> Parse(std::string_view bytes) {
+    auto document = std::make_unique<Document>();
     document->encoding = DetectTextEncoding(bytes);
     bytes.remove_prefix(ByteOrderMark(document->encoding).size());
     if (document->encoding == TextEncoding::Utf16Le && bytes.size() % 2 != 0) {
@@ -202,17 +235,40 @@ std::string Serialize(const Document& document) {
     return bytes + document.tail;
 }
 
+// Calls use(the caller's name as lookups compare it) without a heap copy for the short names
+// that lookups see.
+template <class Use>
+auto WithLookupName(const wchar_t* name, Use&& use) {
+    std::wstring_view text = name ? std::wstring_view(name) : std::wstring_view();
+    const size_t first = text.find_first_not_of(kBlanks);
+    text = first == std::wstring_view::npos ? std::wstring_view() : text.substr(first);
+    text = text.substr(0, text.find_last_not_of(kBlanks) + 1);
+    constexpr size_t kShort = 96;
+    if (text.size() > kShort) {
+        return use(std::wstring_view(Fold(text)));
+    }
+    wchar_t buffer[kShort];
+    for (size_t i = 0; i < text.size(); ++i) {
+        buffer[i] = FoldCase(text[i]);
+    }
+    return use(std::wstring_view(buffer, text.size()));
+}
+
 const Section* FindSection(const Document& document, const wchar_t* section) {
-    const auto found = document.firstSection.find(LookupName(section));
-    return found == document.firstSection.end() ? nullptr : &document.sections[found->second];
+    return WithLookupName(section, [&document](std::wstring_view name) -> const Section* {
+        const auto found = document.firstSection.find(name);
+        return found == document.firstSection.end() ? nullptr : &document.sections[found->second];
+    });
 }
 
 const Line* FindKey(const Document& document, const wchar_t* section, const wchar_t* key) {
     const Section* block = FindSection(document, section);
     if (!block)
         return nullptr;
-    const auto found = block->keys.find(LookupName(key));
-    return found == block->keys.end() ? nullptr : &document.lines[found->second];
+    return WithLookupName(key, [&](std::wstring_view name) -> const Line* {
+        const auto found = block->keys.find(name);
+        return found == block->keys.end() ? nullptr : &document.lines[found->second];
+    });
 }
 
 int64_t RealTimeNs() {
@@ -227,15 +283,15 @@ class ProfileCache {
 public:
     // The parsed file, or null when it does not exist; readable is false when it exists but
     // cannot be read.
-    std::shared_ptr<const Document> Get(const CString& path, bool& readable) {
+    std::shared_ptr<Document> Get(const CString& path, bool& readable) {
         readable = true;
         // Taken before the file's status, so that a change racing with this read counts as
         // recent.
         const int64_t readAt = RealTimeNs();
         FileStatus status;
-        if (!GetFileStatus(path, status) || status.isFolder) {
+        if (!GetFileStatus(path, status) || status.isFolder || status.size > kMaxProfileFileBytes) {
             m_entries.erase(path);
-            readable = !status.isFolder;
+            readable = !status.isFolder && status.size <= kMaxProfileFileBytes;
             return nullptr;
         }
         Entry& entry = m_entries[path];
@@ -246,24 +302,53 @@ public:
             entry.document.reset();
             entry.codePage = codePage;
         }
-        if (entry.document && entry.status == status && !IsRacy(entry)) {
+        // A file this process wrote is known byte for byte: until its times can tell versions
+        // apart, the next reads trust it unchanged while its status is, and the first read after
+        // that compares its bytes once.
+        if (entry.document && entry.status == status &&
+            (readAt < entry.trustedUntilNs || !IsRacy(entry))) {
             return entry.document;
         }
         std::string bytes;
-        if (!ReadFileBytes(path, bytes)) {
+        // A file that grew past the limit since its status was taken, or that there is no
+        // memory to hold, is not readable: nothing thrown leaves the profile functions.
+        try {
+            if (!ReadFileBytes(path, bytes) || bytes.size() > kMaxProfileFileBytes) {
+                m_entries.erase(path);
+                readable = false;
+                return nullptr;
+            }
+            // A file re-read because its times were too recent is parsed again only if it
+            // changed.
+            if (!entry.document || entry.bytes != bytes || !(entry.status == status)) {
+                entry.document = Parse(bytes);
+                entry.bytes = std::move(bytes);
+            }
+        } catch (const std::bad_alloc&) {
             m_entries.erase(path);
             readable = false;
             return nullptr;
         }
-        // A file re-read because its times were too recent is parsed again only if it changed.
-        if (!entry.document || entry.bytes != bytes || !(entry.status == status)) {
-            entry.document = Parse(bytes);
-            entry.bytes = std::move(bytes);
-        }
         entry.status = status;
         entry.readAtNs = readAt;
+        entry.trustedUntilNs = 0;
         Evict();
         return entry.document;
+    }
+
+    // Takes what this process just wrote to the file as the cached parse: the document, the
+    // bytes and the status of the new file, written at writtenAt.
+    void Remember(const CString& path, std::shared_ptr<Document> document, std::string bytes,
+                  const FileStatus& status, int64_t writtenAt) {
+        Entry& entry = m_entries[path];
+        entry.lastUse = ++m_useCounter;
+        entry.codePage = GetAnsiCodePage();
+        entry.document = std::move(document);
+        entry.bytes = std::move(bytes);
+        entry.status = status;
+        entry.readAtNs = writtenAt;
+        entry.trustedUntilNs = writtenAt + kRacyWindowNs;
+        Evict();
     }
 
     void Forget(const CString& path) { m_entries.erase(path); }
@@ -273,8 +358,9 @@ private:
     struct Entry {
         FileStatus status;
         std::string bytes;
-        std::shared_ptr<const Document> document;
+        std::shared_ptr<Document> document;
         int64_t readAtNs = 0;
+        int64_t trustedUntilNs = 0;  // the end of the trust in a file this process wrote
         uint64_t lastUse = 0;
         unsigned codePage = 0;
     };
@@ -417,8 +503,36 @@ void InsertLine(Document& document, size_t at, Line line) {
     document.lines.insert(document.lines.begin() + static_cast<ptrdiff_t>(at), std::move(line));
 }
 
-void SetKey(Document& document, const wchar_t* section, const wchar_t* key, const wchar_t* value) {
+// Moves every line number at or after at one line on, for a line inserted there.
+void ShiftLines(Document& document, size_t at) {
+    auto shift = [at](size_t& line) {
+        if (line != kNone && line >= at) {
+            ++line;
+        }
+    };
+    for (Section& section : document.sections) {
+        shift(section.header);
+        shift(section.end);
+        shift(section.lastKeyLine);
+        for (auto& [name, line] : section.keys) {
+            shift(line);
+        }
+        for (size_t& line : section.keyOrder) {
+            shift(line);
+        }
+    }
+}
+
+// True when line is a key line that lookups find under folded.
+bool IsKeyLineOf(const Line& line, const std::wstring& folded) {
+    return line.kind == LineKind::Key && Fold(line.name) == folded;
+}
+
+// Sets the key; true when a line changed. The index follows the change: in place for the lines
+// a write makes (a changed key line, a key line added to its section), rebuilt for the rest.
+bool SetKey(Document& document, const wchar_t* section, const wchar_t* key, const wchar_t* value) {
     const std::wstring keyName = Trim(key);
+    const std::wstring folded = Fold(keyName);
     const std::wstring text = std::wstring(value);
     const auto found = document.firstSection.find(LookupName(section));
     if (found == document.firstSection.end()) {
@@ -426,35 +540,59 @@ void SetKey(Document& document, const wchar_t* section, const wchar_t* key, cons
                    MakeLine(L"[" + Trim(section) + L"]", document.encoding));
         InsertLine(document, document.lines.size(),
                    MakeLine(keyName + L"=" + text, document.encoding));
-        return;
+        Index(document);
+        return true;
     }
-    const Section& block = document.sections[found->second];
-    const auto existing = block.keys.find(Fold(keyName));
+    const size_t sectionIndex = found->second;
+    Section& block = document.sections[sectionIndex];
+    const auto existing = block.keys.find(folded);
     if (existing != block.keys.end()) {
         Line& line = document.lines[existing->second];
         Line replaced = MakeLine(line.name + L"=" + text, document.encoding);
+        if (replaced.raw == line.raw) {
+            return false;
+        }
         replaced.end = line.end;  // the line keeps its own line end
+        const std::wstring oldName = Fold(line.name);
         line = std::move(replaced);
-        return;
+        // A value can turn a key line into a header ("[k" set to "x]"): then index afresh.
+        if (!IsKeyLineOf(line, oldName)) {
+            Index(document);
+        }
+        return true;
     }
-    size_t at = block.lastKeyLine != kNone ? block.lastKeyLine + 1
-                : block.header != kNone    ? block.header + 1
-                                           : 0;
+    const size_t at = block.lastKeyLine != kNone ? block.lastKeyLine + 1
+                      : block.header != kNone    ? block.header + 1
+                                                 : 0;
     InsertLine(document, at, MakeLine(keyName + L"=" + text, document.encoding));
+    if (!IsKeyLineOf(document.lines[at], folded)) {
+        Index(document);  // a name that makes another kind of line
+        return true;
+    }
+    ShiftLines(document, at);
+    Section& grown = document.sections[sectionIndex];
+    grown.lastKeyLine = at;
+    grown.keys.emplace(folded, at);
+    grown.keyOrder.push_back(at);
+    return true;
 }
 
-void RemoveKey(Document& document, const wchar_t* section, const wchar_t* key) {
+bool RemoveKey(Document& document, const wchar_t* section, const wchar_t* key) {
     const auto found = document.firstSection.find(LookupName(section));
     if (found == document.firstSection.end())
-        return;
+        return false;
     const Section& block = document.sections[found->second];
     const auto existing = block.keys.find(LookupName(key));
-    if (existing != block.keys.end()) {
-        document.lines.erase(document.lines.begin() + static_cast<ptrdiff_t>(existing->second));
+    if (existing == block.keys.end()) {
+        return false;
     }
+    document.lines.erase(document.lines.begin() + static_cast<ptrdiff_t>(existing->second));
+    Index(document);
+    return true;
 }
 
-void RemoveSection(Document& document, const wchar_t* section) {
+bool RemoveSection(Document& document, const wchar_t* section) {
+    const size_t before = document.lines.size();
     const std::wstring name = LookupName(section);
     for (auto block = document.sections.rbegin(); block != document.sections.rend(); ++block) {
         if (Fold(block->name) != name || (block->header == kNone && block->keys.empty()))
@@ -463,6 +601,27 @@ void RemoveSection(Document& document, const wchar_t* section) {
         document.lines.erase(document.lines.begin() + static_cast<ptrdiff_t>(first),
                              document.lines.begin() + static_cast<ptrdiff_t>(block->end));
     }
+    if (document.lines.size() == before) {
+        return false;
+    }
+    Index(document);
+    return true;
+}
+
+// Applies the writes in order, each seeing the lines the ones before made, as calls one after
+// another would; true when any line changed.
+bool ApplyWrites(Document& document, const std::vector<ProfileWrite>& writes) {
+    bool changed = false;
+    for (const ProfileWrite& write : writes) {
+        if (!write.key) {
+            changed = RemoveSection(document, write.section) || changed;
+        } else if (!write.value) {
+            changed = RemoveKey(document, write.section, *write.key) || changed;
+        } else {
+            changed = SetKey(document, write.section, *write.key, *write.value) || changed;
+        }
+    }
+    return changed;
 }
 
 }  // namespace
@@ -505,28 +664,52 @@ int WritePrivateProfileStringW(const wchar_t* section, const wchar_t* key, const
     if (!section || !fileName) {
         return 0;
     }
-    std::lock_guard lock(g_profileMutex);
+    ProfileWrite write{CString(section), std::nullopt, std::nullopt};
+    if (key) {
+        write.key = CString(key);
+    }
+    if (value) {
+        write.value = CString(value);
+    }
+    return WritePrivateProfileStrings({write}, fileName);
+}
+
+int WritePrivateProfileStrings(const std::vector<ProfileWrite>& writes, const wchar_t* fileName) {
+    if (!fileName) {
+        return 0;
+    }
     const CString path(fileName);
-    bool readable = true;
-    const std::shared_ptr<const Document> current = Cache().Get(path, readable);
-    if (!readable) {
-        return 0;  // never replace a file we could not read
+    // Taken before the process's own lock: waiting for another process must not stop this
+    // one's readers. A folder that cannot hold the lock file cannot take the new file either.
+    CFileLock besideLock;
+    besideLock.Acquire(CFileLock::BesidePath(path), CFileLock::Mode::Exclusive, true);
+    std::lock_guard lock(g_profileMutex);
+    try {
+        bool readable = true;
+        std::shared_ptr<Document> document = Cache().Get(path, readable);
+        if (!readable) {
+            return 0;  // never replace a file we could not read
+        }
+        // The cached parse is changed in place: a write costs what it changes, and the one
+        // write of the file. Readers use it only under the lock held here.
+        if (!document) {
+            document = std::make_shared<Document>();
+        }
+        if (!ApplyWrites(*document, writes)) {
+            return 1;  // nothing changed (or nothing to remove from a missing file)
+        }
+        std::string bytes = Serialize(*document);
+        FileStatus written;
+        if (!WriteFileAtomic(path, bytes, &written)) {
+            Cache().Forget(path);
+            return 0;
+        }
+        Cache().Remember(path, std::move(document), std::move(bytes), written, RealTimeNs());
+        return 1;
+    } catch (const std::bad_alloc&) {
+        Cache().Forget(path);
+        return 0;
     }
-    Document document = current ? *current : Document{};
-    const std::string before = current ? Serialize(document) : std::string();
-    if (!key) {
-        RemoveSection(document, section);
-    } else if (!value) {
-        RemoveKey(document, section, key);
-    } else {
-        SetKey(document, section, key, value);
-    }
-    const std::string after = Serialize(document);
-    if (after == before) {
-        return 1;  // nothing changed (or nothing to remove from a missing file)
-    }
-    Cache().Forget(path);
-    return WriteFileAtomic(path, after) ? 1 : 0;
 }
 
 std::vector<CString> GetProfileSectionNames(const CString& fileName) {
@@ -544,4 +727,37 @@ std::vector<CString> GetProfileKeyNames(const CString& fileName, const CString& 
 void FlushProfileCache() {
     std::lock_guard lock(g_profileMutex);
     Cache().Clear();
+}
+
+CProfileText::CProfileText(std::string_view bytes) : m_document(Parse(bytes)) {}
+
+CProfileText::~CProfileText() = default;
+
+CProfileText::CProfileText(CProfileText&&) noexcept = default;
+CProfileText& CProfileText::operator=(CProfileText&&) noexcept = default;
+
+CString CProfileText::GetValue(const CString& section, const CString& key, const CString& def,
+                               uint32_t size) const {
+    std::vector<wchar_t> buffer(std::max<uint32_t>(size, 1));
+    const Line* line = FindKey(*m_document, section, key);
+    const uint32_t length =
+        line ? CopyValue(line->value, buffer.data(), size)
+             : CopyValue(Unquote(TrimRight(def.GetString())), buffer.data(), size);
+    return CString(buffer.data(), static_cast<int>(length));
+}
+
+std::vector<CString> CProfileText::GetSectionNames() const {
+    return SectionNames(*m_document);
+}
+
+std::vector<CString> CProfileText::GetKeyNames(const CString& section) const {
+    return KeyNames(*m_document, section);
+}
+
+void CProfileText::Apply(const std::vector<ProfileWrite>& writes) {
+    ApplyWrites(*m_document, writes);
+}
+
+std::string CProfileText::Bytes() const {
+    return Serialize(*m_document);
 }

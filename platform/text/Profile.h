@@ -17,6 +17,10 @@
 // File names are logical names (platform/text/Paths.h).
 
 #include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/text/CString.h"
@@ -38,13 +42,59 @@ uint32_t GetPrivateProfileStringW(const wchar_t* section, const wchar_t* key,
 unsigned GetPrivateProfileIntW(const wchar_t* section, const wchar_t* key, int defaultValue,
                                const wchar_t* fileName);
 
+// Files above this size are refused: they read as missing and are never written. A real
+// configuration is far smaller (one with 256 pens is 0.3 MB), and a file this size already
+// takes some hundred megabytes to hold parsed.
+constexpr uint64_t kMaxProfileFileBytes = 16ull << 20;
+
 // Sets key in section to value and writes the file at once. An existing key keeps its spelling
 // and position; a new key goes after the last key line of its section; a new section goes at
 // the end of the file. A null value removes the key line, a null key removes every block of
 // the section. Returns nonzero (TRUE) on success; 0 (FALSE) when the file cannot be read or
-// written (for example when its folder is missing), leaving the file as it was.
+// written (for example when its folder is missing), leaving the file as it was. The
+// read-modify-write holds the lock beside the file (CFileLock::BesidePath), so that writers in
+// other processes that take it lose none of each other's changes.
 int WritePrivateProfileStringW(const wchar_t* section, const wchar_t* key, const wchar_t* value,
                                const wchar_t* fileName);
+
+// The arguments of one WritePrivateProfileStringW call.
+struct ProfileWrite {
+    CString section;
+    std::optional<CString> key;    // none: remove the section
+    std::optional<CString> value;  // none: remove the key
+};
+// Applies the writes in order, as that many WritePrivateProfileStringW calls would, and writes
+// the file once, atomically: afterwards it holds exactly the bytes the calls would have left,
+// or, when the result is 0 (FALSE), what it held before.
+int WritePrivateProfileStrings(const std::vector<ProfileWrite>& writes, const wchar_t* fileName);
+
+namespace profile_internal {
+struct Document;
+}
+
+// CProfileText: the bytes of a profile file parsed in memory, read and changed by the same rules
+// as the functions above, without a file: for parsers that take their input from memory.
+class CProfileText {
+public:
+    explicit CProfileText(std::string_view bytes);
+    ~CProfileText();
+    CProfileText(CProfileText&&) noexcept;
+    CProfileText& operator=(CProfileText&&) noexcept;
+
+    // What GetPrivateProfileStringW copies into a buffer of size characters.
+    CString GetValue(const CString& section, const CString& key, const CString& def,
+                     uint32_t size) const;
+    // As GetProfileSectionNames and GetProfileKeyNames.
+    std::vector<CString> GetSectionNames() const;
+    std::vector<CString> GetKeyNames(const CString& section) const;
+    // As WritePrivateProfileStrings, on memory.
+    void Apply(const std::vector<ProfileWrite>& writes);
+    // The bytes of the file as the writes left it.
+    std::string Bytes() const;
+
+private:
+    std::unique_ptr<profile_internal::Document> m_document;
+};
 
 // The section names of a file, in file order, each once (first spelling). Empty for a missing
 // file.

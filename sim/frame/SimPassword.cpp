@@ -2,7 +2,9 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 #include "sim/frame/SimLangTable.h"
@@ -15,6 +17,7 @@ constexpr size_t kMemLimitKiB = 8192;
 constexpr size_t kSaltBytes = crypto_pwhash_SALTBYTES;
 constexpr size_t kHashBytes = 16;
 constexpr int kVariant = sodium_base64_VARIANT_URLSAFE_NO_PADDING;
+constexpr std::wstring_view kHashPrefix = L"$A2$";
 
 bool SodiumReady() {
     static const bool ready = sodium_init() >= 0;
@@ -90,6 +93,39 @@ bool VerifyPassword(const std::wstring& entry, const std::wstring& password) {
         return false;
     const bool match = sodium_memcmp(stored, computed, kHashBytes) == 0;
     sodium_memzero(computed, sizeof computed);
+    return match;
+}
+
+bool IsHashedEntry(const std::wstring& entry) {
+    return entry.starts_with(kHashPrefix);
+}
+
+bool CheckLoginPassword(const std::wstring& entry, const std::wstring& password,
+                        std::wstring& upgraded) {
+    upgraded.clear();
+    if (IsHashedEntry(entry)) {
+        return VerifyPassword(entry, password);
+    }
+    if (entry.empty() || !SodiumReady()) {
+        return false;
+    }
+    // Compared in constant time over the longer length, so that the time taken tells nothing
+    // about how much of the password was right.
+    std::string stored = EncodeUtf8(entry);
+    std::string typed = EncodeUtf8(password);
+    const size_t length = std::max(stored.size(), typed.size());
+    std::string left(length, '\0');
+    std::string right(length, '\0');
+    std::copy(stored.begin(), stored.end(), left.begin());
+    std::copy(typed.begin(), typed.end(), right.begin());
+    const bool match =
+        stored.size() == typed.size() && sodium_memcmp(left.data(), right.data(), length) == 0;
+    for (std::string* text : {&stored, &typed, &left, &right}) {
+        sodium_memzero(text->data(), text->size());
+    }
+    if (match) {
+        upgraded = HashPassword(password);
+    }
     return match;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "CoreTestSupport.h"
+#include "core/StationLock.h"
 #include "platform/text/CodePage.h"
 
 namespace {
@@ -19,9 +20,16 @@ struct ToolResult {
 
 class ConfigToolTest : public coretest::ModuleFolderTest {
 protected:
-    // Runs markui-config with arguments typed as on a shell command line.
-    ToolResult Run(const std::string& arguments) const {
-        const std::string command = std::string(MARKUI_CONFIG_EXE) + " " + arguments + " 2>&1";
+    // Runs markui-config with arguments typed as on a shell command line, in the working
+    // folder cd when one is given.
+    ToolResult Run(const std::string& arguments, const std::string& cd = "") const {
+        return Shell((cd.empty() ? "" : "cd " + cd + " && ") + std::string(MARKUI_CONFIG_EXE) +
+                     " " + arguments);
+    }
+
+    // Runs a shell command line, its standard error joined to its output.
+    static ToolResult Shell(const std::string& script) {
+        const std::string command = "(" + script + ") 2>&1";
         ToolResult result;
         FILE* pipe = popen(command.c_str(), "r");
         if (pipe == nullptr) {
@@ -80,6 +88,70 @@ TEST_F(ConfigToolTest, DirectCommandsGoStraightToTheFile) {
     EXPECT_EQ(result.output, "dflt\n");
     result = Run("--direct list " + plan);
     EXPECT_EQ(result.output, "[ITEM0]\nFILE=a.orz\nEMPTY=\n[ITEM1]\nFILE=b.orz\n");
+    // A missing file reads as the defaults, as the library answers.
+    const std::string missing = ToNativePath(PathOf(L"missing.fcd").View());
+    result = Run("--direct get " + missing + " ITEM0 FILE none");
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_EQ(result.output, "none\n");
+    result = Run("--direct getint " + missing + " ITEM0 COUNT 7");
+    EXPECT_EQ(result.output, "7\n");
+    EXPECT_FALSE(PathExists(PathOf(L"missing.fcd")));
+}
+
+TEST_F(ConfigToolTest, ReadingCommandsNeverWrite) {
+    // Unsorted, and the main file is missing: the store reads the backup without copying it.
+    const std::string unsorted = "[b]\r\nk=1\r\n[a]\r\nk=2\r\n[FileEnd]\r\n";
+    WriteBytes(PathOf(L"config\\QorCAD.cfg"), unsorted);
+    WriteBytes(PathOf(L"config\\AutoSave\\DlgPar.cfg"), unsorted);
+    for (const char* arguments :
+         {"get config/QorCAD.cfg a k", "getint config/QorCAD.cfg b k 0", "list config/QorCAD.cfg",
+          "get config/DlgPar.cfg a k", "list config/DlgPar.cfg"}) {
+        const ToolResult result = Run(Home() + " " + arguments);
+        EXPECT_EQ(result.status, 0) << arguments << "\n" << result.output;
+    }
+    EXPECT_EQ(ReadBytes(PathOf(L"config\\QorCAD.cfg")), unsorted);
+    EXPECT_FALSE(PathExists(PathOf(L"config\\DlgPar.cfg")));
+}
+
+TEST_F(ConfigToolTest, TheStationsHomeIsTheDefaultAndIsLeftAloneWhileAStationRuns) {
+    WriteBytes(PathOf(L"station\\config\\QorCAD.cfg"),
+               "[FileBegin]\r\n[S]\r\nk=1\r\n[FileEnd]\r\n");
+    const std::string cd = ToNativePath(m_folder.View());
+    EXPECT_EQ(Run("get config/QorCAD.cfg S k", cd).output, "1\n");
+
+    CStationLock station;
+    ASSERT_TRUE(station.HoldWhileRunning(PathOf(L"station")));
+    ToolResult result = Run("set config/QorCAD.cfg S k 2", cd);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.output.find("a station runs on"), std::string::npos) << result.output;
+    EXPECT_EQ(Run("get config/QorCAD.cfg S k", cd).output, "1\n");  // reading is fine
+
+    station.Release();
+    result = Run("set config/QorCAD.cfg S k 2", cd);
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_EQ(Run("get config/QorCAD.cfg S k", cd).output, "2\n");
+    // The last holder removes the lock file.
+    EXPECT_FALSE(PathExists(PathOf(L"station\\station.lock")));
+}
+
+// Forty tools set three keys each at once, cached and direct: every key survives.
+TEST_F(ConfigToolTest, ToolsRunAtOnceLoseNoKey) {
+    WriteBytes(PathOf(L"config\\QorCAD.cfg"), "[FileBegin]\r\n[S]\r\nk=1\r\n[FileEnd]\r\n");
+    WriteBytes(PathOf(L"plan.fcd"), "[S]\r\nk=1\r\n");
+    const struct {
+        std::string options;
+        std::string file;
+    } cases[] = {{Home(), "config/QorCAD.cfg"},
+                 {"--direct", ToNativePath(PathOf(L"plan.fcd").View())}};
+    for (const auto& c : cases) {
+        const std::string set = std::string(MARKUI_CONFIG_EXE) + " " + c.options + " set " + c.file;
+        const ToolResult run = Shell("for i in $(seq 0 39); do (" + set + " S a$i $i && " + set +
+                                     " S b$i $i && " + set + " S c$i $i) & done; wait");
+        EXPECT_EQ(run.output, "") << c.file;
+        const ToolResult list = Run(c.options + " list " + c.file + " S");
+        EXPECT_EQ(std::count(list.output.begin(), list.output.end(), '\n'), 121) << c.file << "\n"
+                                                                                 << list.output;
+    }
 }
 
 TEST_F(ConfigToolTest, BadUsageAndUnreadableFilesFailWithOneLine) {
@@ -94,7 +166,7 @@ TEST_F(ConfigToolTest, BadUsageAndUnreadableFilesFailWithOneLine) {
         {"get /abs/path.cfg S K", 2},
         {"--direct get relative.cfg S K", 2},
         {Home() + " get config/Missing.cfg S K", 1},
-        {"--direct get /nonexistent/markui/plan.fcd S K", 1},
+        {"--direct list /nonexistent/markui/plan.fcd", 1},
         {"--direct set /nonexistent/markui/plan.fcd S K V", 1},
     };
     for (const auto& c : cases) {

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "core/RunLog.h"
 #include "platform/text/CString.h"
 #include "platform/text/FileSystem.h"
 #include "platform/text/Paths.h"
@@ -31,6 +32,16 @@ inline void WriteBytes(const CString& path, const std::string& bytes) {
         CreateFolders(path.Left(last));
     }
     ASSERT_TRUE(WriteFileAtomic(path, bytes)) << "cannot write the fixture file";
+}
+
+// Every line the run log wrote, from all its day files.
+inline std::string RunLogText() {
+    std::string text;
+    const CString folder = CRunLog::Instance()->GetLogFolder();
+    for (const FolderEntry& day : ListFolder(folder)) {
+        text += ReadBytes(PathAppend(folder, day.name) + L"\\run.log");
+    }
+    return text;
 }
 
 // Each test works in a module folder of its own, removed afterwards.

@@ -6,8 +6,9 @@
 #include "CoreTestSupport.h"
 #include "core/IniFile.h"
 #include "platform/runtime/Clock.h"
-#include "platform/text/CodePage.h"
 #include "platform/runtime/Sync.h"
+#include "platform/text/CodePage.h"
+#include "platform/text/Profile.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ struct NormaliseCase {
     std::string saved;
 };
 
-// Loading a file and dropping the store rewrites it in the saved form.
+// Loading a file and saving it writes the normalised form.
 TEST_F(IniFileTest, LoadAndSaveGiveTheNormalisedFileByteForByte) {
     const std::vector<NormaliseCase> cases = {
         {"first-seen case of keys and sections", "[SYSPAR]\r\nilogLevel = 3\r\n",
@@ -54,7 +55,10 @@ TEST_F(IniFileTest, LoadAndSaveGiveTheNormalisedFileByteForByte) {
     };
     for (const NormaliseCase& c : cases) {
         WriteBytes(PathOf(kConfig), c.input);
-        { CIniFile ini(kConfig, false); }
+        {
+            CIniFile ini(kConfig, false);
+            EXPECT_TRUE(ini.Save()) << c.what;
+        }
         EXPECT_EQ(ReadBytes(PathOf(kConfig)), c.saved) << c.what;
     }
 }
@@ -123,9 +127,11 @@ TEST_F(IniFileTest, SettersKeepTheFirstSeenCaseAndSaveTheDocumentedLayout) {
               "ILOGLEVEL=2\r\n[FileEnd]\r\n");
 }
 
-TEST_F(IniFileTest, OnlyTheExemptFilesAreNotSavedOnDestruction) {
+// Opening a file never changes it: only a store whose content changed saves on destruction,
+// and the dialog, card and custom settings files not even then.
+TEST_F(IniFileTest, OnlyChangedStoresOfTheFilesSavedOnDestructionAreSaved) {
     const std::string unsorted = "[b]\r\nk=1\r\n[a]\r\nk=2\r\n[FileEnd]\r\n";
-    const std::string sorted = "[FileBegin]\r\n[a]\r\nk=2\r\n[b]\r\nk=1\r\n[FileEnd]\r\n";
+    const std::string changed = "[FileBegin]\r\n[a]\r\nk=2\r\n[b]\r\nk=3\r\n[FileEnd]\r\n";
     const struct {
         const wchar_t* name;
         bool saved;
@@ -136,8 +142,17 @@ TEST_F(IniFileTest, OnlyTheExemptFilesAreNotSavedOnDestruction) {
                  {L"config\\QorCustom.cfg", false}};
     for (const auto& c : cases) {
         WriteBytes(PathOf(c.name), unsorted);
-        { CIniFile ini(c.name, false); }
-        EXPECT_EQ(ReadBytes(PathOf(c.name)), c.saved ? sorted : unsorted) << WideToUtf8(c.name);
+        {
+            CIniFile ini(c.name, false);
+            ini.SetString(L"b", L"k", L"1");  // the value it has
+            EXPECT_FALSE(ini.IsChanged());
+        }
+        EXPECT_EQ(ReadBytes(PathOf(c.name)), unsorted) << WideToUtf8(c.name);
+        {
+            CIniFile ini(c.name, false);
+            ini.SetString(L"B", L"K", L"3");
+        }
+        EXPECT_EQ(ReadBytes(PathOf(c.name)), c.saved ? changed : unsorted) << WideToUtf8(c.name);
     }
 }
 
@@ -257,21 +272,65 @@ TEST_F(IniFileTest, CodePageWithoutAsciiIsEncodedWhole) {
     EXPECT_EQ(bytes, WideToCodePage(L"[FileBegin]\r\n[S]\r\nKey=Value\r\n[FileEnd]\r\n", 500));
 }
 
-TEST_F(IniFileTest, DamagedFilesLoadWithoutHarm) {
+// Damaged or foreign files load without harm, and a store never writes back a file it could
+// not read whole and exactly: the file stays as it is and the run log says why.
+TEST_F(IniFileTest, DamagedFilesLoadAndOnlyFaithfullyReadOnesAreWrittenBack) {
     std::string binary;
     for (int i = 0; i < 4096; ++i) {
         binary.push_back(static_cast<char>((i * 131 + 7) % 256));
     }
-    const std::string hugeLine = "[S]\r\nk=" + std::string(1 << 20, 'v') + "\r\n[FileEnd]\r\n";
-    for (const std::string& input : {binary, hugeLine, std::string("\r\n\r\n"), std::string("[")}) {
-        WriteBytes(PathOf(kDialogs), input);
-        CIniFile ini(kDialogs, false);
-        EXPECT_TRUE(ini.IsLoaded());
-        ini.SetString(L"S", L"after", L"1");
-        EXPECT_TRUE(ini.Save());
-        const CIniFile again(kDialogs, false);
-        EXPECT_EQ(again.GetString(L"S", L"after", L""), CString(L"1"));
+    const struct {
+        const char* what;
+        std::string input;
+        bool written;
+    } cases[] = {
+        {"binary noise", binary, false},
+        {"UTF-16 with its byte-order mark",
+         std::string(kUtf16LeBom) + WideToUtf16Le(L"[S]\r\nk=1\r\n[FileEnd]\r\n"), false},
+        {"UTF-8 with its byte-order mark", std::string(kUtf8Bom) + "[S]\r\nk=1\r\n", false},
+        {"bytes the code page cannot decode",
+         "[S]\r\nk=a\xFF"
+         "b\r\n[FileEnd]\r\n",
+         false},
+        {"NUL bytes", std::string(64, '\0'), false},
+        {"cut short", "[FileBegin]\r\n[S]\r\nk=1\r\nj=", false},
+        {"a 1 MiB value", "[S]\r\nk=" + std::string(1 << 20, 'v') + "\r\n[FileEnd]\r\n", true},
+        {"plain INI without markers", "[S]\r\nk=1\r\n", true},
+        {"blank lines", "\r\n\r\n", true},
+        {"a lone bracket", "[", true},
+    };
+    for (const auto& c : cases) {
+        WriteBytes(PathOf(kConfig), c.input);
+        {
+            CIniFile ini(kConfig, false);
+            EXPECT_TRUE(ini.IsLoaded()) << c.what;
+            EXPECT_EQ(ini.GetReadProblem().IsEmpty(), c.written) << c.what;
+            ini.SetString(L"S", L"after", L"1");
+            EXPECT_EQ(ini.Save(), c.written) << c.what;
+        }
+        if (c.written) {
+            const CIniFile again(kConfig, false);
+            EXPECT_EQ(again.GetString(L"S", L"after", L""), CString(L"1")) << c.what;
+        } else {
+            EXPECT_EQ(ReadBytes(PathOf(kConfig)), c.input) << c.what;
+        }
     }
+    EXPECT_NE(coretest::RunLogText().find("QorCAD.cfg is not written back: it is cut short"),
+              std::string::npos);
+}
+
+TEST_F(IniFileTest, FilesAboveTheSizeLimitAreRefusedInBothModes) {
+    const std::string huge = "[S]\r\nk=" + std::string(kMaxProfileFileBytes, 'v') + "\r\n";
+    WriteBytes(PathOf(kConfig), huge);
+    CIniFile cached(kConfig, false);
+    EXPECT_FALSE(cached.IsLoaded());
+    EXPECT_NE(cached.GetReadProblem().Find(L"larger than 16 MiB"), -1);
+    EXPECT_EQ(cached.GetString(L"S", L"k", L"d"), CString(L"d"));
+    EXPECT_FALSE(cached.SetString(L"S", L"k", L"small"));
+    CIniFile direct(PathOf(kConfig), true);
+    EXPECT_EQ(direct.GetString(L"S", L"k", L"d"), CString(L"d"));
+    EXPECT_FALSE(direct.SetString(L"S", L"j", L"1"));
+    EXPECT_EQ(ReadBytes(PathOf(kConfig)).size(), huge.size());
 }
 
 TEST_F(IniFileTest, AttachedLockIsWaitedForAndReleased) {

@@ -49,4 +49,16 @@ TEST_F(IniRegistryTest, ClearSavesTheStoresSavedOnDestruction) {
               "[FileBegin]\r\n[S]\r\nk=2\r\n[FileEnd]\r\n");
 }
 
+TEST_F(IniRegistryTest, ASaveThatFailsAtShutdownIsLogged) {
+    WriteBytes(PathOf(L"config\\QorCAD.cfg"), "[FileBegin]\r\n[FileEnd]\r\n");
+    IniRegistry::Get(L"config\\QorCAD.cfg", false)->SetInt(L"S", L"k", 2);
+    IniRegistry::Get(L"config\\Other.cfg", false);  // unchanged: nothing to save, nothing said
+    ASSERT_TRUE(RemoveFolderTree(PathOf(L"config")));
+    IniRegistry::Clear();
+    const std::string log = coretest::RunLogText();
+    EXPECT_NE(log.find("QorCAD.cfg are lost: the file cannot be written"), std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("Other.cfg"), std::string::npos);
+}
+
 }  // namespace

@@ -70,9 +70,8 @@ TEST_F(RunLogTest, LineLayoutFormatAndCut) {
     platform::ScopedManualClock clock;
     platform::ManualClock::SetLocalTime(LocalTime(2024, 3, 15, 9, 7, 2, 45));
     TestRunLog log;
-    // The settings' store rewrote the main configuration in its saved form.
-    EXPECT_EQ(ReadBytes(PathOf(L"config\\QorCAD.cfg")),
-              "[FileBegin]\r\n[SYSPAR]\r\nILOGLEVEL=2\r\n[FileEnd]\r\n");
+    // Reading the settings left the main configuration as it was.
+    EXPECT_EQ(ReadBytes(PathOf(L"config\\QorCAD.cfg")), "[SYSPAR]\r\nILOGLEVEL=2\r\n");
     log.Write(2, L"OnRedLight %s %d", L"dev", 3);
     log.Write(2, L"%s", std::wstring(3000, L'x'));
     log.Write(2, L"two\nlines");

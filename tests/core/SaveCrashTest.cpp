@@ -77,6 +77,15 @@ TEST_F(SaveCrashTest, FileIsAlwaysWholeOldOrWholeNewWhenTheSaverIsKilled) {
             << "round " << round << ": the file holds " << bytes.size()
             << " bytes that are neither the old nor the new configuration";
     }
+    // Whatever the killed saves left is gone after the next save of the file.
+    {
+        CIniFile ini(L"config\\QorCAD.cfg", false);
+        fullconfig::SetPens(ini, 0);
+        ASSERT_TRUE(ini.Save());
+    }
+    const std::vector<FolderEntry> left = ListFolder(PathOf(L"config"));
+    ASSERT_EQ(left.size(), 1u) << WideToUtf8(left.back().name.View());
+    EXPECT_EQ(left[0].name, L"QorCAD.cfg");
 }
 
 }  // namespace

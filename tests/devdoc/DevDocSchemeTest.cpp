@@ -1,10 +1,18 @@
 // The scheme file: written byte for byte, read back into a working copy whose dialog window
 // does not exist (as the marking control bar restores a scheme).
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <random>
 #include <string>
 #include <vector>
 
+#include "devdoc/DevDocScheme.h"
+#include "platform/text/Profile.h"
 #include "tests/devdoc/DevDocTestSupport.h"
+#include "tests/support/TestFolder.h"
 
 namespace devdoc_testing {
 namespace {
@@ -73,7 +81,7 @@ TEST_F(SchemeLoadTest, ReadsSchemesIntoTheWorkingCopy) {
         CDlgDevDoc dlg;
         EXPECT_EQ(dlg.LoadScheme(path), 1);
         EXPECT_EQ(TableOf(dlg), c.table);
-        EXPECT_EQ(dlg.GetDevCount(), 2);
+        EXPECT_EQ(CDlgDevDocTestApi(dlg).DevCount(), 2);
         EXPECT_EQ(dlg.GetSchemePath(), path);
         EXPECT_EQ(OpenDocs(), c.openDocs);
     }
@@ -142,7 +150,7 @@ TEST_F(DevDocTest, ShorterSchemeLeavesStaleSectionsThatAreNeverRead) {
     {
         CDlgDevDoc two;
         two.LoadScheme(path);
-        ASSERT_EQ(two.GetDevCount(), 2);
+        ASSERT_EQ(CDlgDevDocTestApi(two).DevCount(), 2);
         ASSERT_EQ(two.SaveScheme(), 1);
     }
     std::string bytes;
@@ -156,6 +164,113 @@ TEST_F(DevDocTest, ShorterSchemeLeavesStaleSectionsThatAreNeverRead) {
     again.LoadScheme(path);
     EXPECT_EQ(TableOf(again), (Table{{L"plate.orzx"}, {L"serial.orzx"}, {}}));
     EXPECT_EQ(OpenDocs(), (Names{L"plate.orzx", L"serial.orzx"}));
+}
+
+// Two schemes of the same devices, different in every value but the IDs.
+std::vector<tagDevDocSchemeEntry> Generation(int generation) {
+    std::vector<tagDevDocSchemeEntry> entries;
+    for (int device = 0; device < 6; ++device) {
+        const std::wstring n = std::to_wstring(device) + L"-" + std::to_wstring(generation);
+        entries.push_back({CString(L"SIM-CARD-" + std::to_wstring(device)),
+                           CString(generation == device % 2 ? L"YES" : L""),
+                           CString(L"D:\\jobs\\part" + n + L".orz;D:\\jobs\\logo" + n + L".orz"),
+                           CString(L"Head " + n), CString(L"Param" + n)});
+    }
+    return entries;
+}
+
+std::string FileBytes(const CString& path) {
+    std::string bytes;
+    ReadFileBytes(path, bytes);
+    return bytes;
+}
+
+// Spins for a count of steps instead of reading a clock: the kill lands at a random point of
+// the save loop without the test waiting on time.
+void Spin(unsigned steps) {
+    volatile unsigned sink = 0;
+    for (unsigned i = 0; i < steps; ++i) {
+        sink = sink + i;
+    }
+}
+
+class SchemeFileTest : public ::testing::Test {
+protected:
+    void TearDown() override { RemoveFolderTree(m_folder); }
+    CString m_folder = markui_test::MakeTestFolder("devdoc");
+};
+
+// Written over an old file, a scheme leaves exactly the bytes that its values written one by
+// one leave: keys changed in place, in their spelling, and everything else as it was.
+TEST_F(SchemeFileTest, WritingOverAnOldSchemeGivesTheBytesOfItsValuesWrittenOneByOne) {
+    const std::string old =
+        "; kept\r\n[devcount]\r\ncount = 9\r\n[DEV0]\r\nDevId=OLD\r\nExtra=1\n"
+        "[DEV1]\r\nMainDev=YES\r\n\r\n[DEV7]\r\nDEVID=STALE\r\n[OTHER]\r\nk=v";
+    const CString path = m_folder + L"over.mfa";
+    const CString oneByOne = m_folder + L"one-by-one.mfa";
+    ASSERT_TRUE(WriteFileAtomic(path, old));
+    ASSERT_TRUE(WriteFileAtomic(oneByOne, old));
+    const std::vector<tagDevDocSchemeEntry> entries = Generation(1);
+    const wchar_t* keys[] = {L"DEVID", L"MainDev", L"AssDocNames", L"DevAliasName", L"ParamName"};
+    WritePrivateProfileStringW(L"DEVCOUNT", L"COUNT", std::to_wstring(entries.size()).c_str(),
+                               oneByOne);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const tagDevDocSchemeEntry& e = entries[i];
+        const CString values[] = {e.m_strDevID, e.m_strMainDev, e.m_strAssDocNames, e.m_strAlias,
+                                  e.m_strParamName};
+        for (size_t k = 0; k < 5; ++k) {
+            WritePrivateProfileStringW(SchemeEntrySection(static_cast<int>(i)), keys[k], values[k],
+                                       oneByOne);
+        }
+    }
+    CIniFile store(path, true);
+    ASSERT_TRUE(WriteScheme(store, entries));
+    EXPECT_EQ(FileBytes(path), FileBytes(oneByOne));
+}
+
+// The saver is killed at random points while it writes two schemes in turn: the file always
+// holds one whole scheme, never a mix of both.
+TEST_F(SchemeFileTest, AKilledSaveLeavesTheOldOrTheNewSchemeWhole) {
+    const CString path = m_folder + L"kill.mfa";
+    std::string whole[2];
+    for (int generation : {1, 0}) {
+        CIniFile store(path, true);
+        ASSERT_TRUE(WriteScheme(store, Generation(generation)));
+        whole[generation] = FileBytes(path);
+    }
+    ASSERT_NE(whole[0], whole[1]);
+    std::mt19937 random(20240316);
+    std::uniform_int_distribution<unsigned> steps(0, 20'000'000);
+    for (int round = 0; round < 30; ++round) {
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(ready[0]);
+            CIniFile store(path, true);
+            for (int generation = 1;; generation = 1 - generation) {
+                WriteScheme(store, Generation(generation));
+                if (ready[1] >= 0) {
+                    const char started = 's';
+                    if (write(ready[1], &started, 1) != 1) {
+                        _exit(3);
+                    }
+                    close(ready[1]);
+                    ready[1] = -1;
+                }
+            }
+        }
+        close(ready[1]);
+        char started = 0;
+        ASSERT_EQ(read(ready[0], &started, 1), 1);
+        close(ready[0]);
+        Spin(steps(random));
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        const std::string bytes = FileBytes(path);
+        ASSERT_TRUE(bytes == whole[0] || bytes == whole[1]) << "round " << round;
+    }
 }
 
 }  // namespace

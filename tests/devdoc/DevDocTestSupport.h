@@ -12,13 +12,14 @@
 
 #include "devdoc/DlgDevDoc.h"
 #include "host/BaseDoc.h"
-#include "platform/text/FileSystem.h"
-#include "platform/windows/Input.h"
-#include "platform/windows/ListCtrl.h"
-#include "platform/text/Paths.h"
 #include "platform/runtime/ScriptedOperator.h"
 #include "platform/runtime/Thread.h"
+#include "platform/text/FileSystem.h"
+#include "platform/text/Paths.h"
+#include "platform/windows/Input.h"
+#include "platform/windows/ListCtrl.h"
 #include "sim/device/SimMarkMgr.h"
+#include "tests/devdoc/DlgDevDocTestApi.h"
 #include "tests/support/SimTestStation.h"
 
 namespace devdoc_testing {
@@ -169,7 +170,7 @@ protected:
     // The document file names of each device's association list in a working copy.
     static std::vector<std::vector<std::wstring>> TableOf(const CDlgDevDoc& dlg) {
         std::vector<std::vector<std::wstring>> table;
-        for (const std::vector<int>& ids : dlg.GetAssociationTable()) {
+        for (const std::vector<int>& ids : CDlgDevDocTestApi(dlg).AssociationTable()) {
             std::vector<std::wstring> names;
             for (int id : ids) {
                 names.push_back(PathFileName(dlg.GetDocNameByID(id)).StdString());

@@ -1,6 +1,9 @@
 // The association dialog, driven through the input door as an operator would, with the
 // simulated host behind it.
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <string>
 #include <vector>
 
@@ -20,6 +23,29 @@ std::string ReadBytes(const CString& path) {
     EXPECT_TRUE(ReadFileBytes(path, bytes)) << platform::Utf8(path.StdString());
     return bytes;
 }
+
+// Limits the size of files this process writes, and ignores the signal that exceeding it
+// raises, so that such a write fails as on a full disk.
+class ScopedFileSizeLimit {
+public:
+    explicit ScopedFileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~ScopedFileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        signal(SIGXFSZ, m_oldHandler);
+    }
+    ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+    ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+
+private:
+    rlimit m_old{};
+    sighandler_t m_oldHandler;
+};
 
 std::wstring Column(const DialogView& view, int row, int column) {
     if (row >= static_cast<int>(view.devRows.size()) ||
@@ -104,12 +130,59 @@ TEST_F(DevDocTest, OpenSaveAndConfirmAScheme) {
     EXPECT_EQ(second.m_strParName, L"Fiber20W");
 }
 
+// Only a scheme that names an alias replaces the device's; an empty or missing one keeps it.
+TEST_F(DevDocTest, OpeningASchemeWithoutAliasesKeepsTheDevicesAliases) {
+    Start();
+    Mgr().SetDevAliasName(L"SIM-CARD-1", L"Old 1");
+    Mgr().SetDevAliasName(L"SIM-CARD-2", L"Old 2");
+    const CString path = SchemePath(L"no-alias.mfa");
+    WriteScheme(
+        path,
+        L"[DEVCOUNT]\nCOUNT=2\n[DEV0]\nDEVID=SIM-CARD-1\nDevAliasName=\n"
+        L"AssDocNames=$STATION$docs\\logo.orz\n[DEV1]\nDEVID=SIM-CARD-2\nParamName=Fiber20W\n");
+    m_operator.ExpectFileDialog(L"mfa", path.StdString());
+    CDlgDevDoc dlg;
+    input::Click(Dialog(), kBtnOpen);
+    Peek(dlg);
+    input::Click(Dialog(), IDOK);
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+
+    ASSERT_EQ(m_views.size(), 1u);
+    EXPECT_EQ(Column(m_views[0], 0, kColAlias), L"Old 1");
+    EXPECT_EQ(Column(m_views[0], 1, kColAlias), L"Old 2");
+    EXPECT_EQ(ServiceDevice(L"SIM-CARD-1").m_strAlias, L"Old 1");
+    EXPECT_EQ(ServiceDevice(L"SIM-CARD-2").m_strAlias, L"Old 2");
+    EXPECT_EQ(ServiceDevice(L"SIM-CARD-2").m_strParName, L"Fiber20W");
+    EXPECT_EQ(ServiceDocs(L"SIM-CARD-1"), Names{L"logo.orz"});
+}
+
+// An old scheme of the same device count that cannot be replaced is reported, not taken for
+// the saved one.
+TEST_F(DevDocTest, ASchemeThatCannotBeReplacedIsReportedAsNotSaved) {
+    Start();
+    Associate(L"SIM-CARD-1", {L"logo.orz"});
+    const CString path = SchemePath(L"two-cards.mfa");
+    const std::string before = ReadBytes(path);
+    m_operator.ExpectFileDialog(L"mfa", path.StdString());
+    m_operator.ExpectMessageBox(L"IDS_MFA_SAVETIPS", IDOK);
+    CDlgDevDoc dlg;
+    input::Click(Dialog(), kBtnSave);
+    input::Click(Dialog(), IDCANCEL);
+    {
+        const ScopedFileSizeLimit fullDisk(16);
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    }
+    EXPECT_EQ(ReadBytes(path), before);
+}
+
 TEST_F(DevDocTest, AssociatesDocumentsByDeviceNumber) {
     Start(Config({Card(L"SIM-CARD-1"), Card(L"SIM-CARD-2"), Card(L"SIM-CARD-3")},
                  {L"docs\\plate.orzx", L"docs\\serial.orzx"}));
     Associate(L"SIM-CARD-3", {L"plate.orzx", L"serial.orzx"});
     CDlgDevDoc dlg;
-    dlg.m_nAutoAssAsNo = 1;
+    tagDevDocOptions options;
+    options.m_nAutoAssAsNo = 1;
+    dlg.SetOptions(options);
     Peek(dlg);
     input::Click(Dialog(), IDOK);
     EXPECT_EQ(dlg.DoModal(), IDOK);
@@ -253,7 +326,7 @@ TEST_F(DevDocTest, MainCardRulesOnOk) {
             EXPECT_EQ(ServiceDevice(L"SIM-CARD-2").m_nMainDev, 0);
         } else {
             EXPECT_EQ(dlg.DoModal(), IDOK);
-            EXPECT_EQ(dlg.m_nMainDev, c.enabled);
+            EXPECT_EQ(dlg.GetOptions().m_nMainDev, c.enabled);
             EXPECT_EQ(ServiceDevice(L"SIM-CARD-1").m_nMainDev, c.yesRows >= 1 ? 1 : 0);
             EXPECT_EQ(ServiceDevice(L"SIM-CARD-2").m_nMainDev, c.yesRows >= 2 ? 1 : 0);
         }
@@ -292,7 +365,7 @@ TEST_F(DevDocTest, SaveWithoutDevicesIsRefused) {
     ASSERT_EQ(m_views.size(), 1u);
     EXPECT_TRUE(m_views[0].devRows.empty());
     EXPECT_EQ(m_views[0].label, L"");
-    EXPECT_EQ(dlg.GetCurDev(), -1);
+    EXPECT_EQ(CDlgDevDocTestApi(dlg).CurDev(), -1);
 }
 
 TEST_F(DevDocTest, SaveAsksAboutModifiedDocumentsFirst) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cwchar>
+
 #include "core/IniFile.h"
 #include "host/BaseMarkMgr.h"
 #include "host/DlgCfg.h"
@@ -10,9 +12,12 @@
 #include "host/DlgPwdEntry.h"
 #include "host/DlgSelectCol.h"
 #include "host/Lang.h"
+#include "platform/runtime/ScriptedOperator.h"
+#include "platform/text/FileSystem.h"
+#include "platform/text/Paths.h"
 #include "platform/windows/Dialog.h"
 #include "platform/windows/Input.h"
-#include "platform/runtime/ScriptedOperator.h"
+#include "sim/frame/SimPassword.h"
 #include "tests/support/SimTestStation.h"
 
 namespace {
@@ -47,6 +52,31 @@ TEST_F(HostDialogs, PasswordEntryAcceptsOnlyTheConfiguredPassword) {
     // The typed text is neither left in the window nor anywhere in what the operator saw.
     for (const auto& entry : m_op.Transcript())
         EXPECT_EQ(entry.text.find(L"4711"), std::wstring::npos);
+}
+
+// A configuration from before hashing keeps "ENTRY" in the clear: the right password logs in
+// once and leaves the hash in its place, in the record and in the file.
+TEST_F(HostDialogs, PasswordEntryAcceptsAClearEntryOnceAndStoresItsHash) {
+    tagSysPar& sysPar = m_station->GetFrame().GetSysPar();
+    std::wcscpy(sysPar.szEntry, L"4711");
+    CIniFile* ini = CBaseMarkMgr::InstanceOfIni(L"config\\QorCAD.cfg", 0, 0);
+    ini->SetString(L"SYSPAR", L"ENTRY", L"4711");
+    ASSERT_TRUE(ini->Save());
+    CDlgPwdEntry dlg(&sysPar);
+    const WindowRef ref = WindowRef::Template(CDlgPwdEntry::IDD);
+    input::EnterText(ref, 1001, L"471");
+    input::Click(ref, IDOK);
+    m_op.ExpectMessageBox(L"DLG_PWD_WRONG", IDOK);
+    input::EnterText(ref, 1001, L"4711");
+    input::Click(ref, IDOK);
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+
+    EXPECT_TRUE(sim::IsHashedEntry(sysPar.szEntry));
+    EXPECT_TRUE(sim::VerifyPassword(sysPar.szEntry, L"4711"));
+    std::string file;
+    ASSERT_TRUE(ReadFileBytes(PathAppend(m_station.Folder(), L"config\\QorCAD.cfg"), file));
+    EXPECT_EQ(file.find("4711"), std::string::npos);
+    EXPECT_NE(file.find("ENTRY=$A2$"), std::string::npos);
 }
 
 TEST_F(HostDialogs, PasswordEntryCancelsAndWithoutPasswordAcceptsAtOnce) {

@@ -28,4 +28,19 @@ TEST(Password, MalformedOrTamperedEntriesMatchNothing) {
     }
 }
 
+TEST(Password, ALoginAcceptsAClearEntryOnlyForItsOwnTextAndHashesIt) {
+    std::wstring upgraded = L"stale";
+    EXPECT_FALSE(sim::CheckLoginPassword(L"4711", L"4712", upgraded));
+    EXPECT_TRUE(upgraded.empty());
+    EXPECT_FALSE(sim::CheckLoginPassword(L"4711", L"47110", upgraded));
+    EXPECT_FALSE(sim::CheckLoginPassword(L"", L"", upgraded));
+    ASSERT_TRUE(sim::CheckLoginPassword(L"4711", L"4711", upgraded));
+    EXPECT_TRUE(sim::VerifyPassword(upgraded, L"4711"));
+    // A hashed entry is never compared as text, and needs no upgrade.
+    std::wstring again = L"stale";
+    EXPECT_FALSE(sim::CheckLoginPassword(upgraded, upgraded, again));
+    ASSERT_TRUE(sim::CheckLoginPassword(upgraded, L"4711", again));
+    EXPECT_TRUE(again.empty());
+}
+
 }  // namespace
