@@ -2,6 +2,9 @@
 
 #include <httplib.h>
 
+#include <cstdlib>
+
+#include "console/ActionLimits.h"
 #include "console/ConsoleAssets.h"
 
 using nlohmann::json;
@@ -80,6 +83,7 @@ bool CConsoleServer::Start() {
     m_server->set_keep_alive_timeout(2);
     m_server->set_read_timeout(5);
     m_server->set_write_timeout(5);
+    m_server->set_payload_max_length(kMaxActionBytes);
     if (m_options.port == 0) {
         m_port = m_server->bind_to_any_port(m_options.listenHost);
     } else {
@@ -185,21 +189,55 @@ void CConsoleServer::Route() {
             [this](bool) { --m_streams; });
     });
 
-    m_server->Post("/act", [this](const httplib::Request& req, httplib::Response& res) {
+    m_server->Post("/act", [this](const httplib::Request& req, httplib::Response& res,
+                                  const httplib::ContentReader& read) {
         SetPrivacyHeaders(res);
-        json action = json::parse(req.body, nullptr, false);
-        json result;
-        if (action.is_discarded() || !action.is_object()) {
-            res.status = 400;
-            result = {{"ok", false}, {"error", "the action is no JSON object"}};
-        } else if (m_stopping) {
-            res.status = 503;
-            result = {{"ok", false}, {"error", "the station is stopping"}};
-        } else {
-            result = m_act(action);
+        json result = Act(req, read, res.status);
+        if (res.status >= 400) {
+            // What is left of a refused body is not read: the connection cannot be reused.
+            res.set_header("Connection", "close");
         }
         res.set_content(result.dump(), "application/json");
     });
+}
+
+json CConsoleServer::Act(const httplib::Request& req, const httplib::ContentReader& read,
+                         int& status) {
+    auto refuse = [&status](int code, const std::string& why) {
+        status = code;
+        return json{{"ok", false}, {"error", why}};
+    };
+    // A body larger than any action is refused before a byte of it is read; one that does
+    // not say its length is read only up to the limit.
+    const std::string declared = req.get_header_value("Content-Length");
+    const std::string tooLargeText =
+        "the action is larger than " + std::to_string(kMaxActionBytes / 1024) + " KB";
+    if (!declared.empty() && std::strtoull(declared.c_str(), nullptr, 10) > kMaxActionBytes) {
+        return refuse(413, tooLargeText);
+    }
+    std::string body;
+    bool tooLarge = false;
+    const bool whole = read([&](const char* data, size_t length) {
+        tooLarge = body.size() + length > kMaxActionBytes;
+        if (!tooLarge) {
+            body.append(data, length);
+        }
+        return !tooLarge;
+    });
+    if (tooLarge) {
+        return refuse(413, tooLargeText);
+    }
+    if (!whole) {
+        return refuse(400, "the action did not arrive whole");
+    }
+    json action;
+    if (std::string why = ParseAction(body, action); !why.empty()) {
+        return refuse(400, why);
+    }
+    if (m_stopping) {
+        return refuse(503, "the station is stopping");
+    }
+    return m_act(action);
 }
 
 void CConsoleServer::Stop() {

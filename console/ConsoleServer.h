@@ -18,8 +18,10 @@
 #include "console/ConsoleGuard.h"
 
 namespace httplib {
+class ContentReader;
+struct Request;
 class Server;
-}
+}  // namespace httplib
 
 class CConsoleServer {
 public:
@@ -62,6 +64,9 @@ public:
 
 private:
     void Route();
+    // Reads, checks and carries out the action a POST carries; sets `status` when refused.
+    nlohmann::json Act(const httplib::Request& req, const httplib::ContentReader& read,
+                       int& status);
 
     CChangeHub& m_hub;
     ActHandler m_act;

@@ -106,6 +106,51 @@ TEST_F(ConsoleServerTest, ServesThePageAndCarriesActions) {
     EXPECT_EQ(m_acted.load(), 1);
 }
 
+TEST_F(ConsoleServerTest, RefusesActionsTooDeepOrTooLargeBeforeReadingThem) {
+    httplib::Client client = Client();
+    const httplib::Headers headers = {{"X-Markui-Token", m_token}};
+    const std::string deep = std::string(200 * 1024, '[') + std::string(200 * 1024, ']');
+    const std::string large = R"({"kind":"input","text":")" + std::string(300 * 1024, 'x') + "\"}";
+    struct Case {
+        const char* what;
+        std::string body;
+        bool chunked;
+        int status;
+    };
+    const Case cases[] = {
+        {"nested arrays", deep.substr(0, 100 * 1024) + deep.substr(300 * 1024), false, 400},
+        {"nested objects", R"({"a":{"a":{"a":{"a":{"a":{"a":{"a":{"a":{"a":1}}}}}}}}})", false,
+         400},
+        {"a large body", large, false, 413},
+        {"a large body without its length", large, true, 413},
+    };
+    for (const Case& c : cases) {
+        httplib::Result res =
+            c.chunked ? client.Post(
+                            "/act", headers,
+                            [&](size_t offset, httplib::DataSink& sink) {
+                                const size_t n = std::min<size_t>(16384, c.body.size() - offset);
+                                sink.write(c.body.data() + offset, n);
+                                if (offset + n == c.body.size()) {
+                                    sink.done();
+                                }
+                                return true;
+                            },
+                            "application/json")
+                      : client.Post("/act", headers, c.body, "application/json");
+        if (!res && c.status == 413) {
+            continue;  // the server may close the connection while the client still sends
+        }
+        ASSERT_TRUE(res) << c.what;
+        EXPECT_EQ(res->status, c.status) << c.what;
+        EXPECT_EQ(json::parse(res->body, nullptr, false).value("ok", true), false) << c.what;
+    }
+    EXPECT_EQ(m_acted.load(), 0) << "no refused action reaches the station";
+    auto flat = client.Post("/act", headers, R"({"kind":"input","a":[[[1]]]})", "application/json");
+    ASSERT_TRUE(flat);
+    EXPECT_EQ(flat->status, 200);
+}
+
 TEST_F(ConsoleServerTest, StreamStartsWithSnapshotThenSendsDeltas) {
     m_hub.Publish(json{{"count", 1}});
     std::string received;
