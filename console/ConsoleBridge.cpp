@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "console/ActionLimits.h"
 #include "console/ConsoleWindows.h"
 #include "platform/runtime/Thread.h"
 
@@ -113,6 +114,11 @@ json CConsoleBridge::ActOnUiThread(const json& action) {
 }
 
 json CConsoleBridge::Act(const json& action) {
+    // Before any field is read: a number outside its field's range would otherwise be cut to
+    // fit (a window 2^32+5 is window 5) or be undefined to convert.
+    if (std::string why = CheckActionFields(action); !why.empty()) {
+        return Outcome(why);
+    }
     std::string kind;
     try {
         kind = action.value("kind", "");

@@ -1,12 +1,14 @@
 #include "console/ConsoleBridge.h"
 
+#include "console/ActionLimits.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 
-#include "platform/windows/Input.h"
 #include "platform/runtime/ScriptedOperator.h"
 #include "platform/runtime/Thread.h"
+#include "platform/windows/Input.h"
 
 using nlohmann::json;
 
@@ -91,4 +93,48 @@ TEST_F(ConsoleBridgeTest, ActionsReachTheUiThreadAndStopRefusesThem) {
     EXPECT_EQ(ActFromServer({{"kind", "panel"}, {"panel", "counter"}, {"action", "add"}}),
               json({{"ok", false}, {"error", "the station is stopping"}}));
     EXPECT_EQ(m_panel.m_value, 3);
+}
+
+TEST_F(ConsoleBridgeTest, RefusesNumbersOutsideTheirFieldAndOverlongTexts) {
+    m_bridge.AddPanel(m_panel);
+    const json add = {{"kind", "panel"}, {"panel", "counter"}, {"action", "add"}};
+    auto with = [](json action, const char* field, json value) {
+        action[field] = std::move(value);
+        return action;
+    };
+    const json close = {{"kind", "input"}, {"action", "close"}};
+    const json typing = {{"kind", "input"}, {"action", "text"}, {"window", 1}, {"control", 1}};
+    struct Case {
+        json action;
+        std::string error;
+    };
+    const Case cases[] = {
+        {with(add, "by", 4294967299.0), "field \"by\" takes a whole number"},
+        {with(add, "by", json::parse("4294967299")), "field \"by\" takes a whole number"},
+        {with(add, "by", -2147483649LL), "field \"by\" takes a whole number"},
+        {with(add, "by", 1e308), "field \"by\" takes a whole number"},
+        {with(add, "by", 2.5), "field \"by\" takes a whole number"},
+        {with(close, "window", json::parse("4294967301")), "field \"window\" takes a whole"},
+        {with(close, "window", -1), "field \"window\" takes a whole number"},
+        {with(typing, "text", std::string(kMaxWindowTextChars + 1, 'x')),
+         "field \"text\" is longer than 32767 characters"},
+        {with(add, "panel", std::string(kMaxNameChars + 1, 'p')), "field \"panel\" is longer"},
+    };
+    for (const Case& c : cases) {
+        const json result = ActFromServer(c.action);
+        EXPECT_EQ(result.value("ok", true), false) << c.action.dump().substr(0, 200);
+        EXPECT_EQ(result.value("error", "").substr(0, c.error.size()), c.error)
+            << c.action.dump().substr(0, 200);
+    }
+    EXPECT_EQ(m_panel.m_value, 0) << "no refused action reached the panel";
+
+    // Characters, not bytes, are counted; numbers inside the range are carried out as sent.
+    std::string longest;
+    for (size_t i = 0; i < kMaxWindowTextChars; ++i) {
+        longest += "\xe5\xad\x97";  // one CJK character
+    }
+    const json typed = ActFromServer(with(typing, "text", longest));
+    EXPECT_NE(typed.value("error", "").rfind("field", 0), 0u) << typed.dump().substr(0, 200);
+    EXPECT_EQ(ActFromServer(with(add, "by", 2147483647.0)), json({{"ok", true}}));
+    EXPECT_EQ(m_panel.m_value, 2147483647);
 }
