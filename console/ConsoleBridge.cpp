@@ -50,6 +50,8 @@ void CConsoleBridge::AddPanel(IConsolePanel& panel) {
 }
 
 void CConsoleBridge::SetStation(json station) {
+    const json main = station.value("mainWindow", json());
+    m_mainWindow = main.is_number_unsigned() ? HwndFromId(main.get<uint32_t>()) : nullptr;
     m_station = std::move(station);
 }
 
@@ -131,7 +133,7 @@ json CConsoleBridge::Act(const json& action) {
         if (kind == "input") {
             // The input door queues on the window's thread by itself and passes the same gates
             // as a person's input.
-            return Outcome(ConsoleInjectInput(action, m_uiThread, kActTimeoutMs));
+            return Outcome(ConsoleInjectInput(action, m_uiThread, kActTimeoutMs, m_mainWindow));
         }
     } catch (const json::exception& e) {
         return Outcome(std::string("bad action: ") + e.what());

@@ -7,6 +7,7 @@
 // panel actions are posted to the UI thread's queue. The server thread waits for either, with
 // a bound.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -37,7 +38,8 @@ public:
 
     // UI thread, before the server starts.
     void AddPanel(IConsolePanel& panel);
-    // Facts about the station the page shows (its title, language, folder).
+    // Facts about the station the page shows (its title, language, folder). Its "mainWindow"
+    // (a handle) is the window the page offers no close box for: actions cannot close it either.
     void SetStation(nlohmann::json station);
 
     // UI thread: collects the state now and publishes it if it changed. Returns the hub's new
@@ -67,6 +69,7 @@ private:
     CConsoleOperator& m_operator;
     std::vector<IConsolePanel*> m_panels;
     nlohmann::json m_station = nlohmann::json::object();
+    std::atomic<HWND> m_mainWindow{nullptr};
     HWND m_hwnd = nullptr;
     DWORD m_uiThread = 0;
     // Posted tasks still queued when the bridge is gone must not reach it.

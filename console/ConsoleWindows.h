@@ -26,4 +26,7 @@ uint64_t ConsoleWindowsVersion();
 //  "window": HANDLE or name, "control": ID, ...}. Returns once the UI thread has taken it
 // (it may still run: a click that opened a modal dialog), waiting at most timeoutMs for that.
 // Returns "" when taken, otherwise why not (refused by the gates, unknown window, ...).
-std::string ConsoleInjectInput(const nlohmann::json& action, DWORD uiThread, DWORD timeoutMs);
+// keepOpen: a window "close" is refused for (the host's main window: closing it leaves the
+// station running with nothing to drive), null for none.
+std::string ConsoleInjectInput(const nlohmann::json& action, DWORD uiThread, DWORD timeoutMs,
+                               HWND keepOpen = nullptr);

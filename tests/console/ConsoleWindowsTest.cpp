@@ -5,13 +5,13 @@
 #include <atomic>
 
 #include "console/ConsoleBridge.h"
+#include "platform/runtime/ScriptedOperator.h"
+#include "platform/runtime/Thread.h"
+#include "platform/runtime/UiThread.h"
 #include "platform/windows/App.h"
 #include "platform/windows/Dialog.h"
 #include "platform/windows/Input.h"
 #include "platform/windows/Resources.h"
-#include "platform/runtime/ScriptedOperator.h"
-#include "platform/runtime/Thread.h"
-#include "platform/runtime/UiThread.h"
 
 using nlohmann::json;
 
@@ -146,4 +146,29 @@ TEST_F(ConsoleWindowsTest, InputsWhileTheMainLoopRunsLeaveNothingBehindInTheQueu
     EXPECT_EQ(answers, std::vector<std::string>(4, ""));
     const json state = ConsoleSnapshotWindows();
     EXPECT_EQ(Control(state, 1001)->value("checked", -1), 0) << "four clicks toggle back";
+}
+
+TEST_F(ConsoleWindowsTest, TheMainWindowIsNotClosedFromTheConsole) {
+    CChangeHub hub;
+    CConsoleOperator op("/st",
+                        [](const std::string&) { return std::vector<CConsoleOperator::SEntry>(); });
+    CConsoleBridge bridge(hub, op);
+    const uint32_t hwnd = HwndId(m_dialog.GetSafeHwnd());
+    bridge.SetStation({{"mainWindow", hwnd}});
+    for (const json& window : {json(hwnd), json("#" + std::to_string(hwnd)), json("CDialog")}) {
+        json result;
+        std::atomic<bool> done{false};
+        HANDLE helper = platform::StartThread([&] {
+            result = bridge.Act({{"kind", "input"}, {"action", "close"}, {"window", window}});
+            done = true;
+            return DWORD{0};
+        });
+        EXPECT_TRUE(markui::WaitFor([&] { return done.load(); }, 10000));
+        WaitForSingleObject(helper, INFINITE);
+        CloseHandle(helper);
+        EXPECT_EQ(result.value("ok", true), false) << window.dump();
+        EXPECT_NE(result.value("error", "").find("main window"), std::string::npos)
+            << window.dump() << " -> " << result.dump();
+        EXPECT_TRUE(::IsWindow(m_dialog.GetSafeHwnd()));
+    }
 }
