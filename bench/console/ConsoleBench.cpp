@@ -148,7 +148,8 @@ public:
 private:
     CChangeHub m_hub;
     CConsoleOperator m_operator{
-        "/", [](const std::string&) { return std::vector<CConsoleOperator::SEntry>(); }};
+        "/", [](const std::string&) { return std::vector<CConsoleOperator::SEntry>(); },
+        [](const std::string& path) { return std::optional<std::string>(path); }};
     CConsoleBridge* m_bridge = nullptr;
     DWORD m_uiThread = 0;
     HANDLE m_ui = nullptr;

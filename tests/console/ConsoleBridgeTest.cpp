@@ -50,7 +50,8 @@ protected:
     platform::ScriptedOperator m_scripted{platform::GTestFailure()};
     CChangeHub m_hub;
     CConsoleOperator m_operator{
-        "/st", [](const std::string&) { return std::vector<CConsoleOperator::SEntry>(); }};
+        "/st", [](const std::string&) { return std::vector<CConsoleOperator::SEntry>(); },
+        [](const std::string& path) { return std::optional<std::string>(path); }};
     CCounterPanel m_panel;
     CConsoleBridge m_bridge{m_hub, m_operator};
 };

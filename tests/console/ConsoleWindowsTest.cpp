@@ -150,8 +150,9 @@ TEST_F(ConsoleWindowsTest, InputsWhileTheMainLoopRunsLeaveNothingBehindInTheQueu
 
 TEST_F(ConsoleWindowsTest, TheMainWindowIsNotClosedFromTheConsole) {
     CChangeHub hub;
-    CConsoleOperator op("/st",
-                        [](const std::string&) { return std::vector<CConsoleOperator::SEntry>(); });
+    CConsoleOperator op(
+        "/st", [](const std::string&) { return std::vector<CConsoleOperator::SEntry>(); },
+        [](const std::string& path) { return std::optional<std::string>(path); });
     CConsoleBridge bridge(hub, op);
     const uint32_t hwnd = HwndId(m_dialog.GetSafeHwnd());
     bridge.SetStation({{"mainWindow", hwnd}});
