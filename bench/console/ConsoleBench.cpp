@@ -18,14 +18,14 @@
 #include "console/ConsoleServer.h"
 #include "console/ConsoleWindows.h"
 #include "console/StateDiff.h"
-#include "platform/windows/App.h"
-#include "platform/windows/Dialog.h"
-#include "platform/text/FileSystem.h"
-#include "platform/windows/Input.h"
-#include "platform/text/Paths.h"
-#include "platform/windows/Resources.h"
 #include "platform/runtime/Thread.h"
 #include "platform/runtime/UiThread.h"
+#include "platform/text/FileSystem.h"
+#include "platform/text/Paths.h"
+#include "platform/windows/App.h"
+#include "platform/windows/Dialog.h"
+#include "platform/windows/Input.h"
+#include "platform/windows/Resources.h"
 #include "sim/device/SimMarkMgr.h"
 
 using nlohmann::json;
@@ -318,5 +318,59 @@ void BM_StationCpuWhileMarking(benchmark::State& state) {
     RemoveFolderTree(ToLogicalPath(home));
 }
 BENCHMARK(BM_StationCpuWhileMarking)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The whole station with 24 cards and a page connected, while nothing changes: what the
+// station costs the machine between the operator's actions.
+void BM_StationCpuIdle24Cards(benchmark::State& state) {
+    const std::string home = "/tmp/markui-bench-idle-" + std::to_string(getpid());
+    RemoveFolderTree(ToLogicalPath(home));
+    if (!CStation::PrepareHome(home).empty()) {
+        state.SkipWithError("cannot make the station folder");
+        return;
+    }
+    std::vector<SScenarioCard> cards;
+    for (int i = 1; i <= 24; ++i) {
+        cards.push_back({"SIM-IDLE-" + std::to_string(i), 8, "card " + std::to_string(i)});
+    }
+    std::unique_ptr<CStation> station;
+    std::string why;
+    {
+        CConsoleRig rig(
+            [&](CConsoleBridge& bridge) {
+                station = std::make_unique<CStation>();
+                why = station->Start(home, cards, "en", 1.0);
+                if (!why.empty()) {
+                    return;
+                }
+                bridge.AddPanel(station->Simulator());
+                bridge.AddPanel(station->Document());
+            },
+            [&] { station.reset(); });
+        if (!why.empty()) {
+            state.SkipWithError(why.c_str());
+            return;
+        }
+        CStreamReader reader(rig.Server().Port(), rig.Server().Guard().Token(),
+                             [](const json& s) { return static_cast<long long>(s.size()); });
+        // Let the windows settle (first layout, first drawing) before measuring.
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        for (auto _ : state) {
+            const double cpu = CpuSeconds();
+            const long long events = reader.Events();
+            const uint64_t version = ConsoleWindowsVersion();
+            const Clock::time_point start = Clock::now();
+            std::this_thread::sleep_for(std::chrono::seconds(10));
+            const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+            state.counters["cpu_percent_of_one_core"] = 100.0 * (CpuSeconds() - cpu) / wall;
+            state.counters["tree_changes_per_s"] =
+                static_cast<double>(ConsoleWindowsVersion() - version) / wall;
+            state.counters["page_events_per_s"] =
+                static_cast<double>(reader.Events() - events) / wall;
+        }
+        rig.Server().Stop();
+    }
+    RemoveFolderTree(ToLogicalPath(home));
+}
+BENCHMARK(BM_StationCpuIdle24Cards)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
