@@ -6,6 +6,7 @@
 
 #include "console/ActionLimits.h"
 #include "console/ConsoleAssets.h"
+#include "console/ConsoleHttp.h"
 
 using nlohmann::json;
 
@@ -70,7 +71,10 @@ bool CConsoleServer::Start() {
     m_page = BuildPage();
     // The server's constructor ignores SIGPIPE for the whole process: a browser closing a
     // stream mid-write must not end the station.
-    m_server = std::make_unique<httplib::Server>();
+    CConsoleHttp::SLimits limits;
+    limits.headerDeadlineMs = m_options.headerDeadlineMs;
+    limits.untrustedPerAddress = m_options.untrustedPerAddress;
+    m_server = std::make_unique<CConsoleHttp>(limits);
     const size_t pool = static_cast<size_t>(std::max(m_options.poolThreads, 4));
     m_server->new_task_queue = [pool] { return new httplib::ThreadPool(pool); };
     // The library's default also sets SO_REUSEPORT, which lets a second station bind the same
@@ -80,7 +84,6 @@ bool CConsoleServer::Start() {
         int yes = 1;
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
     });
-    m_server->set_keep_alive_timeout(2);
     m_server->set_read_timeout(5);
     m_server->set_write_timeout(5);
     m_server->set_payload_max_length(kMaxActionBytes);
@@ -95,6 +98,7 @@ bool CConsoleServer::Start() {
         m_server.reset();
         return false;
     }
+    m_server->WidenBacklog();
     const std::string token =
         m_options.token.empty() ? CConsoleGuard::MakeToken() : m_options.token;
     m_guard =
@@ -126,9 +130,11 @@ void CConsoleServer::Route() {
         const CConsoleGuard::Verdict verdict =
             m_guard->Check(req.get_header_value("Host"), origin, token);
         if (verdict == CConsoleGuard::Verdict::Allowed) {
+            CConsoleHttp::TrustCurrentConnection();
             return httplib::Server::HandlerResponse::Unhandled;
         }
         SetPrivacyHeaders(res);
+        res.set_header("Connection", "close");
         res.status = 403;
         res.set_content(CConsoleGuard::Describe(verdict), "text/plain; charset=utf-8");
         return httplib::Server::HandlerResponse::Handled;
@@ -245,8 +251,10 @@ void CConsoleServer::Stop() {
         return;
     }
     m_stopping = true;
-    // Streams wait in the hub: stop it first so every pool thread comes free.
+    // Streams wait in the hub: stop it first so every pool thread comes free; then no thread
+    // waits for a client either.
     m_hub.Stop();
+    m_server->CloseAll();
     m_server->stop();
     if (m_listener.joinable()) {
         m_listener.join();

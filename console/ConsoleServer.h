@@ -20,8 +20,8 @@
 namespace httplib {
 class ContentReader;
 struct Request;
-class Server;
 }  // namespace httplib
+class CConsoleHttp;
 
 class CConsoleServer {
 public:
@@ -32,7 +32,11 @@ public:
         std::string token;                     // empty: a fresh random token
         int heartbeatMs = 5000;                // a stream sends ": ping" after this much quiet
         int maxStreams = 6;                    // each stream holds a pool thread
-        int poolThreads = 16;                  // streams plus requests
+        int poolThreads = 24;                  // streams plus requests
+        // A connection without the token must have sent its first request's headers this
+        // soon, and one address holds at most so many of them (see CConsoleHttp).
+        int headerDeadlineMs = 2000;
+        int untrustedPerAddress = 8;
     };
 
     // Carries out one action from the page and returns its result ({"ok":true,...} or
@@ -49,8 +53,8 @@ public:
     // bound (Error() says why); the server is then not running.
     bool Start();
 
-    // Stops the hub (which ends every stream), then the server, and joins its thread. Safe to
-    // call more than once and when Start failed.
+    // Stops the hub (which ends every stream), closes every connection at once, stops the
+    // server and joins its thread. Safe to call more than once and when Start failed.
     void Stop();
 
     int Port() const { return m_port; }
@@ -71,7 +75,7 @@ private:
     CChangeHub& m_hub;
     ActHandler m_act;
     SOptions m_options;
-    std::unique_ptr<httplib::Server> m_server;
+    std::unique_ptr<CConsoleHttp> m_server;
     std::unique_ptr<CConsoleGuard> m_guard;
     std::thread m_listener;
     std::atomic<int> m_streams{0};

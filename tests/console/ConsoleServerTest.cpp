@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -24,6 +29,62 @@ bool WaitFor(Condition condition, int ms) {
     return true;
 }
 
+// Connections that send a request's headers a byte at a time, for as long as the server keeps
+// them open: clients slow on purpose.
+class CSlowClients {
+public:
+    CSlowClients(int port, int count) {
+        const std::string start =
+            "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\nX-Slow: ";
+        for (int i = 0; i < count; ++i) {
+            const int sock = socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(static_cast<uint16_t>(port));
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            EXPECT_EQ(connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+            send(sock, start.data(), start.size(), MSG_NOSIGNAL);
+            m_sockets.push_back(sock);
+        }
+        m_closed.assign(m_sockets.size(), false);
+        m_thread = std::thread([this] { Trickle(); });
+    }
+    ~CSlowClients() {
+        m_stop = true;
+        m_thread.join();
+        for (const int sock : m_sockets) {
+            close(sock);
+        }
+    }
+    // How many of them the server has closed.
+    int Closed() const { return m_closedCount; }
+
+private:
+    void Trickle() {
+        while (!m_stop) {
+            for (size_t i = 0; i < m_sockets.size(); ++i) {
+                char answer[4096];  // whatever the server said before it closed
+                const ssize_t got = recv(m_sockets[i], answer, sizeof answer, MSG_DONTWAIT);
+                if (!m_closed[i] && (got == 0 || (got < 0 && errno != EAGAIN))) {
+                    m_closed[i] = true;
+                    ++m_closedCount;
+                } else if (!m_closed[i]) {
+                    send(m_sockets[i], "a", 1, MSG_NOSIGNAL);
+                }
+            }
+            // Paces the trickle (a byte per connection every 50 ms), well inside any read
+            // timeout: it waits for nothing.
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+
+    std::vector<int> m_sockets;
+    std::vector<bool> m_closed;
+    std::atomic<int> m_closedCount{0};
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
 // A running server on a free port, whose actions are echoed back.
 class ConsoleServerTest : public ::testing::Test {
 protected:
@@ -31,6 +92,7 @@ protected:
         CConsoleServer::SOptions options;
         options.port = 0;
         options.heartbeatMs = 50;
+        options.headerDeadlineMs = 500;
         m_server = std::make_unique<CConsoleServer>(
             m_hub,
             [this](const json& action) {
@@ -188,6 +250,45 @@ TEST_F(ConsoleServerTest, StopEndsOpenStreams) {
     m_server->Stop();  // must not wait for the stream's heartbeat or its client
     stream.join();
     EXPECT_TRUE(m_hub.IsStopped());
+}
+
+TEST_F(ConsoleServerTest, SlowClientsNeitherHoldTheServerNorLockOutTheTokenHolder) {
+    // More slow connections than the server has threads, all from the token holder's address.
+    CSlowClients slow(m_server->Port(), 40);
+    httplib::Client client = Client();
+    auto page = client.Get(("/?token=" + m_token).c_str());
+    ASSERT_TRUE(page) << "the token holder's request was not served";
+    EXPECT_EQ(page->status, 200);
+    EXPECT_TRUE(WaitFor([&] { return slow.Closed() == 40; }, 20000))
+        << "the server still holds " << 40 - slow.Closed() << " slow connections";
+}
+
+TEST(ConsoleServer, StopClosesEveryConnectionAtOnce) {
+    CChangeHub hub;
+    CConsoleServer::SOptions options;
+    options.port = 0;
+    options.headerDeadlineMs = 600000;  // only stopping can end the slow connections in time
+    CConsoleServer server(
+        hub,
+        [](const json&) {
+            return json{{"ok", true}};
+        },
+        options);
+    ASSERT_TRUE(server.Start());
+    CSlowClients slow(server.Port(), 3);
+    httplib::Client idle("127.0.0.1", server.Port());
+    idle.set_keep_alive(true);
+    ASSERT_TRUE(idle.Get(("/?token=" + server.Guard().Token()).c_str()));
+
+    std::atomic<bool> stopped{false};
+    std::thread stopping([&] {
+        server.Stop();
+        stopped = true;
+    });
+    const bool inTime = WaitFor([&] { return stopped.load(); }, 20000);
+    EXPECT_TRUE(inTime) << "Stop waited for its clients";
+    stopping.join();
+    EXPECT_TRUE(WaitFor([&] { return slow.Closed() == 3; }, 20000));
 }
 
 TEST(ConsoleServer, PortInUseIsReported) {
