@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -193,6 +194,10 @@ void CConsoleHttp::CloseAll() {
 }
 
 bool CConsoleHttp::process_and_close_socket(socket_t sock) {
+    // An answer is written in pieces (headers, then body; an event's chunk in three): without
+    // this, each piece after the first waits for the client's delayed acknowledgement.
+    const int noDelay = 1;
+    setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
     SConnection connection{
         sock, {}, Clock::now() + std::chrono::milliseconds(m_limits.headerDeadlineMs)};
     int port = 0;

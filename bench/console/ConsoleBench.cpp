@@ -255,6 +255,62 @@ void BM_CardChangeToPage(benchmark::State& state) {
 }
 BENCHMARK(BM_CardChangeToPage)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The operator clicks a card's input in the page: POST /act over a connection kept alive (as a
+// browser keeps it, headers and body written apart, no delay on its own side), until the page
+// has both the action's answer and the change on its stream.
+void BM_ActOverKeptAliveConnection(benchmark::State& state) {
+    CSimMarkMgr service;
+    SimCardConfig config;
+    config.m_strDevID = L"SIM-1";
+    service.AddCard(config);
+    CSimulatorPanel panel(service);
+    CConsoleRig rig([&](CConsoleBridge& bridge) { bridge.AddPanel(panel); });
+    const std::string token = rig.Server().Guard().Token();
+    CStreamReader reader(rig.Server().Port(), token, [](const json& s) {
+        const json cards = s.value("/panels/simulator/cards"_json_pointer, json::array());
+        return cards.empty() ? -1LL : cards[0].value("inputs", -1LL);
+    });
+    reader.WaitFor(0);
+    httplib::Client client("127.0.0.1", rig.Server().Port());
+    client.set_keep_alive(true);
+    client.set_tcp_nodelay(true);
+    const httplib::Headers headers = {{"X-Markui-Token", token}};
+    std::vector<double> latencies;
+    std::vector<double> answers;
+    for (auto _ : state) {
+        latencies.clear();
+        answers.clear();
+        for (int i = 0; i < 500; ++i) {
+            const bool high = i % 2 == 0;
+            const json action = {{"kind", "panel"},   {"panel", "simulator"},
+                                 {"action", "input"}, {"card", "SIM-1"},
+                                 {"bit", 0},          {"value", high ? 1 : 0}};
+            const Clock::time_point clicked = Clock::now();
+            auto res = client.Post("/act", headers, action.dump(), "application/json");
+            const Clock::time_point answered = Clock::now();
+            const std::optional<Clock::time_point> seen = reader.WaitFor(high ? 1 : 0);
+            if (!res || res->status != 200 || !seen) {
+                state.SkipWithError("a click never reached the page");
+                return;
+            }
+            answers.push_back(
+                std::chrono::duration<double, std::milli>(answered - clicked).count());
+            latencies.push_back(
+                std::chrono::duration<double, std::milli>(std::max(*seen, answered) - clicked)
+                    .count());
+        }
+    }
+    rig.Server().Stop();  // ends the reader's stream
+    state.counters["median_ms"] = Percentile(latencies, 0.5);
+    state.counters["p99_ms"] = Percentile(latencies, 0.99);
+    state.counters["max_ms"] = Percentile(latencies, 1.0);
+    state.counters["answer_median_ms"] = Percentile(answers, 0.5);
+}
+BENCHMARK(BM_ActOverKeptAliveConnection)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 double CpuSeconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);

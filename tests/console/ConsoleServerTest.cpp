@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <dirent.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -261,6 +264,44 @@ TEST_F(ConsoleServerTest, SlowClientsNeitherHoldTheServerNorLockOutTheTokenHolde
     EXPECT_EQ(page->status, 200);
     EXPECT_TRUE(WaitFor([&] { return slow.Closed() == 40; }, 20000))
         << "the server still holds " << 40 - slow.Closed() << " slow connections";
+}
+
+// The TCP_NODELAY setting of every connection this process accepted on `port` (the server runs
+// in the test's own process, so its sockets are among the test's descriptors).
+std::vector<int> AcceptedNoDelay(int port) {
+    std::vector<int> settings;
+    DIR* fds = opendir("/proc/self/fd");
+    while (const dirent* entry = fds != nullptr ? readdir(fds) : nullptr) {
+        const int fd = std::atoi(entry->d_name);
+        struct stat info;
+        sockaddr_in local{};
+        sockaddr_in peer{};
+        socklen_t length = sizeof local;
+        socklen_t peerLength = sizeof peer;
+        if (entry->d_name[0] == '.' || fstat(fd, &info) != 0 || !S_ISSOCK(info.st_mode) ||
+            getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0 ||
+            local.sin_family != AF_INET || ntohs(local.sin_port) != port ||
+            getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0) {
+            continue;
+        }
+        int noDelay = 0;
+        socklen_t size = sizeof noDelay;
+        getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, &size);
+        settings.push_back(noDelay);
+    }
+    if (fds != nullptr) {
+        closedir(fds);
+    }
+    return settings;
+}
+
+TEST_F(ConsoleServerTest, AnswersAreNotHeldBackForAcknowledgements) {
+    httplib::Client client = Client();
+    client.set_keep_alive(true);  // the server keeps the connection open for the next request
+    ASSERT_TRUE(client.Get(("/?token=" + m_token).c_str()));
+    const std::vector<int> settings = AcceptedNoDelay(m_server->Port());
+    ASSERT_FALSE(settings.empty()) << "no accepted connection found";
+    EXPECT_EQ(settings, std::vector<int>(settings.size(), 1));
 }
 
 TEST(ConsoleServer, StopClosesEveryConnectionAtOnce) {
