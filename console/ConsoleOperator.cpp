@@ -164,6 +164,18 @@ json CConsoleOperator::Questions() const {
     return all;
 }
 
+void CConsoleOperator::SetChangeListener(std::function<void()> listener) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_listener = std::move(listener);
+}
+
+void CConsoleOperator::Changed() {
+    ++m_version;
+    if (m_listener) {
+        m_listener();
+    }
+}
+
 uint64_t CConsoleOperator::Version() const {
     std::lock_guard<std::mutex> hold(m_lock);
     return m_version;

@@ -35,6 +35,10 @@ public:
     nlohmann::json Questions() const;
     // Counts every change of the questions, so a publisher can tell when to look again.
     uint64_t Version() const;
+    // Calls `listener` after every change of the questions, on the changing thread and under
+    // the operator's lock (keep it short: post work elsewhere). Null removes it; once this
+    // returns, the previous listener is not running and will not be called again.
+    void SetChangeListener(std::function<void()> listener);
 
     // Answers a question from the page: {"question":ID,"button":"yes"|"no"|"ok"|"cancel",
     // "path":"relative/name"}. Returns "" when answered, otherwise why not. Any thread.
@@ -72,7 +76,7 @@ private:
     // The real path of a name relative to the station folder when it lies inside the station
     // folder's real path, else nothing.
     std::optional<std::string> RealInside(const std::string& relative) const;
-    void Changed() { ++m_version; }
+    void Changed();
 
     const std::string m_root;
     const Lister m_lister;
@@ -82,5 +86,6 @@ private:
     std::map<int, SQuestion> m_questions;
     int m_nextId = 1;
     uint64_t m_version = 0;
+    std::function<void()> m_listener;
     bool m_closed = false;  // CancelAll ran
 };

@@ -2,10 +2,11 @@
 // The console's view of the active document: its drawing (as the host's view draws it, shown
 // in the view's window, "view") and the open documents the operator can switch between. Drawn again
 // only when the document, its refreshes or its modified state changed, and at most once a second
-// otherwise.
+// otherwise; encoded again only when the drawing changed.
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "console/ConsolePanel.h"
 
@@ -30,7 +31,8 @@ public:
 
 private:
     sim::CSimStation& m_station;
-    std::string m_key;    // what the cached drawing was made from
-    std::string m_image;  // data URL of the cached drawing
+    std::string m_key;               // what the cached drawing was made from
+    std::string m_image;             // data URL of the cached drawing
+    std::vector<uint32_t> m_pixels;  // the cached drawing's pixels
     uint32_t m_drawnAt = 0;
 };

@@ -6,6 +6,7 @@
 
 #include <atomic>
 
+#include "platform/runtime/Clock.h"
 #include "platform/runtime/ScriptedOperator.h"
 #include "platform/runtime/Thread.h"
 #include "platform/windows/Input.h"
@@ -18,7 +19,10 @@ namespace {
 class CCounterPanel : public IConsolePanel {
 public:
     std::string Name() const override { return "counter"; }
-    json State() override { return {{"value", m_value}}; }
+    json State() override {
+        ++m_states;
+        return {{"value", m_value}};
+    }
     std::string Act(const json& action) override {
         if (action.value("action", "") != "add") {
             return "unknown counter action";
@@ -27,6 +31,17 @@ public:
         return "";
     }
     int m_value = 0;
+    int m_states = 0;  // how often the console asked for the state
+};
+
+// Asks questions without a nested loop: what the console does with them is all that counts.
+class CAskingOperator : public CConsoleOperator {
+public:
+    CAskingOperator()
+        : CConsoleOperator(
+              "/st", [](const std::string&) { return std::vector<CConsoleOperator::SEntry>(); },
+              [](const std::string& path) { return std::optional<std::string>(path); }) {}
+    using CConsoleOperator::BeginMessageBox;
 };
 
 // The test thread is the UI thread; the page's actions come from a helper thread while this
@@ -138,4 +153,41 @@ TEST_F(ConsoleBridgeTest, RefusesNumbersOutsideTheirFieldAndOverlongTexts) {
     EXPECT_NE(typed.value("error", "").rfind("field", 0), 0u) << typed.dump().substr(0, 200);
     EXPECT_EQ(ActFromServer(with(add, "by", 2147483647.0)), json({{"ok", true}}));
     EXPECT_EQ(m_panel.m_value, 2147483647);
+}
+
+TEST(ConsoleBridgeQuiet, LooksRarelyWhileNothingChangesAndWakesAtOnceWhenSomethingDoes) {
+    platform::ScopedManualClock clock;
+    platform::ScriptedOperator scripted{platform::GTestFailure()};
+    CChangeHub hub;
+    CAskingOperator op;
+    CCounterPanel panel;
+    CConsoleBridge bridge(hub, op);
+    bridge.AddPanel(panel);
+    bridge.PublishNow();
+    EXPECT_TRUE(bridge.IsLively());
+
+    platform::ManualClock::Advance(CConsoleBridge::kQuietAfterMs + 100);
+    EXPECT_FALSE(bridge.IsLively()) << "nothing changed: the bridge goes quiet";
+    const int asked = panel.m_states;
+    platform::ManualClock::Advance(1000);
+    EXPECT_LE(panel.m_states - asked, 1000 / static_cast<int>(CConsoleBridge::kQuietPollMs) + 1)
+        << "a quiet bridge builds the panels' state only at its slow pace";
+
+    // A question wakes it without waiting for its slow tick.
+    const uint64_t before = hub.Seq();
+    platform::MessageBoxQuestion question;
+    question.text = L"Stop?";
+    question.type = MB_YESNO;
+    op.BeginMessageBox(question, [](int) {});
+    markui::PumpMessages();
+    EXPECT_TRUE(bridge.IsLively());
+    EXPECT_EQ(hub.Seq(), before + 1) << "the question reached the hub at once";
+
+    // A panel changes on its own: the slow look still finds it.
+    platform::ManualClock::Advance(CConsoleBridge::kQuietAfterMs + 100);
+    ASSERT_FALSE(bridge.IsLively());
+    panel.m_value = 9;
+    platform::ManualClock::Advance(CConsoleBridge::kQuietPollMs);
+    EXPECT_EQ(json::parse(hub.Snapshot().data)["state"]["panels"]["counter"]["value"], 9);
+    op.CancelAll();
 }
