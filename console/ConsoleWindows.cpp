@@ -17,8 +17,12 @@ using nlohmann::json;
 
 namespace {
 
-// Children lists become objects keyed by handle, at every depth, in place.
+// Children lists become objects keyed by handle, and a list control's rows objects keyed by
+// position, at every depth, in place.
 void KeyChildren(json& node) {
+    if (auto rows = node.find("rows"); rows != node.end() && rows->is_array()) {
+        *rows = KeyedByPosition(std::move(*rows));
+    }
     auto children = node.find("children");
     if (children == node.end() || !children->is_array()) {
         return;

@@ -10,7 +10,8 @@
 #include "platform/runtime/Messages.h"
 
 // UI thread: every top-level window with its children as the page draws it: windows keyed by
-// handle, each window's children keyed by handle (see StateDiff.h, KeyedByMember), plus
+// handle, each window's children keyed by handle (see StateDiff.h, KeyedByMember), a list's
+// rows keyed by position (KeyedByPosition), plus
 // "modal" (the innermost modal dialog's handle or 0) and "menu" (an open popup's or 0).
 nlohmann::json ConsoleSnapshotWindows();
 

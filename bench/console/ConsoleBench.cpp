@@ -25,6 +25,7 @@
 #include "platform/windows/App.h"
 #include "platform/windows/Dialog.h"
 #include "platform/windows/Input.h"
+#include "platform/windows/ListCtrl.h"
 #include "platform/windows/Resources.h"
 #include "sim/device/SimMarkMgr.h"
 
@@ -213,6 +214,53 @@ void BM_SnapshotAndDiff200Controls(benchmark::State& state) {
     markui::DetachModule(&module);
 }
 BENCHMARK(BM_SnapshotAndDiff200Controls)->Unit(benchmark::kMicrosecond);
+
+// A report list of 4,096 rows in 4 columns; one cell changes before each snapshot.
+void BM_SnapshotAndDiffOneCellOf4096Rows(benchmark::State& state) {
+    constexpr unsigned kList = 1001;
+    markui::DialogTemplate t;
+    t.id = 9402;
+    t.caption = L"4096 rows";
+    t.cx = 400;
+    t.cy = 300;
+    t.style = markui::DlgStyle::Popup | markui::DlgStyle::Caption | markui::DlgStyle::Visible;
+    t.controls = {{kList, markui::ControlKind::ListView, L"", {4, 4, 390, 290}}};
+    markui::ResourceModule module(L"console bench rows");
+    module.AddDialog(t);
+    markui::AttachModule(&module);
+    {
+        CDialog dialog;
+        dialog.Create(t.id, nullptr);
+        CListCtrl list;
+        list.SubclassDlgItem(kList, &dialog);
+        for (int c = 0; c < 4; ++c) {
+            list.InsertColumn(c, CString(L"Column " + std::to_wstring(c)), LVCFMT_LEFT, 80);
+        }
+        for (int r = 0; r < 4096; ++r) {
+            list.InsertItem(r, CString(L"Pen " + std::to_wstring(r)));
+            for (int c = 1; c < 4; ++c) {
+                list.SetItemText(r, c, CString(L"value " + std::to_wstring(r * 4 + c)));
+            }
+        }
+        json before = ConsoleSnapshotWindows();
+        size_t patchBytes = 0;
+        int round = 0;
+        for (auto _ : state) {
+            list.SetItemText(2000, 2, CString(L"changed " + std::to_wstring(++round)));
+            json after = ConsoleSnapshotWindows();
+            patchBytes = StateDiff(before, after).dump().size();
+            before = std::move(after);
+            benchmark::DoNotOptimize(patchBytes);
+        }
+        state.counters["patch_bytes"] = static_cast<double>(patchBytes);
+        state.counters["snapshot_bytes"] = static_cast<double>(before.dump().size());
+        list.UnsubclassWindow();
+        dialog.DestroyWindow();
+        markui::PumpMessages();
+    }
+    markui::DetachModule(&module);
+}
+BENCHMARK(BM_SnapshotAndDiffOneCellOf4096Rows)->Unit(benchmark::kMillisecond);
 
 double Percentile(std::vector<double> values, double p) {
     std::sort(values.begin(), values.end());

@@ -5,12 +5,14 @@
 #include <atomic>
 
 #include "console/ConsoleBridge.h"
+#include "console/StateDiff.h"
 #include "platform/runtime/ScriptedOperator.h"
 #include "platform/runtime/Thread.h"
 #include "platform/runtime/UiThread.h"
 #include "platform/windows/App.h"
 #include "platform/windows/Dialog.h"
 #include "platform/windows/Input.h"
+#include "platform/windows/ListCtrl.h"
 #include "platform/windows/Resources.h"
 
 using nlohmann::json;
@@ -32,6 +34,7 @@ markui::DialogTemplate PanelTemplate() {
         {1001, ControlKind::CheckBox, L"Red light", {10, 10, 80, 10}},
         {1002, ControlKind::PushButton, L"Mark", {10, 30, 50, 14}, CtlStyle::Disabled},
         {1003, ControlKind::Edit, L"", {10, 50, 60, 12}},
+        {1004, ControlKind::ListView, L"", {100, 10, 90, 80}},
     };
     return t;
 }
@@ -103,6 +106,33 @@ TEST_F(ConsoleWindowsTest, SnapshotIsKeyedByHandleAndInputChangesIt) {
     EXPECT_EQ(Control(state, 1001)->value("checked", -1), 1);
     EXPECT_EQ(Control(state, 1003)->value("text", ""), "42");
     EXPECT_GT(ConsoleWindowsVersion(), before);
+}
+
+TEST_F(ConsoleWindowsTest, OneChangedListCellPatchesItsRowAlone) {
+    CListCtrl list;
+    ASSERT_TRUE(list.SubclassDlgItem(1004, &m_dialog));
+    list.InsertColumn(0, L"Pen");
+    list.InsertColumn(1, L"Power");
+    for (int row = 0; row < 50; ++row) {
+        list.InsertItem(row, CString(L"Pen " + std::to_wstring(row)));
+        list.SetItemText(row, 1, L"50");
+    }
+    const std::string control = std::to_string(HwndId(list.GetSafeHwnd()));
+    const json before = ConsoleSnapshotWindows();
+    list.SetItemText(30, 1, L"75");
+    const json after = ConsoleSnapshotWindows();
+    list.UnsubclassWindow();
+
+    const json patch = StateDiff(before, after);
+    const std::string dialog = std::to_string(HwndId(m_dialog.GetSafeHwnd()));
+    const json row = {{"cells", {{{"text", "Pen 30"}}, {{"text", "75"}}}}};
+    EXPECT_EQ(
+        patch,
+        json({{"windows", {{dialog, {{"children", {{control, {{"rows", {{"30", row}}}}}}}}}}}}))
+        << patch.dump();
+    json patched = before;
+    patched.merge_patch(patch);
+    EXPECT_EQ(patched, after);
 }
 
 TEST_F(ConsoleWindowsTest, RefusedAndMalformedInputSaysWhy) {
