@@ -62,6 +62,34 @@ std::string CConsoleGuard::Address() const {
     return "http://" + host + ":" + std::to_string(m_port) + "/?token=" + m_token;
 }
 
+std::string CConsoleGuard::CookieName() const {
+    return "markui-token-" + std::to_string(m_port);
+}
+
+std::string CConsoleGuard::SessionCookie() const {
+    return CookieName() + "=" + m_token + "; HttpOnly; SameSite=Strict; Path=/";
+}
+
+std::string CConsoleGuard::CookieToken(std::string_view cookies) const {
+    const std::string name = CookieName() + "=";
+    size_t start = 0;
+    while (start < cookies.size()) {
+        size_t end = cookies.find(';', start);
+        if (end == std::string_view::npos) {
+            end = cookies.size();
+        }
+        std::string_view one = cookies.substr(start, end - start);
+        while (!one.empty() && one.front() == ' ') {
+            one.remove_prefix(1);
+        }
+        if (one.substr(0, name.size()) == name) {
+            return std::string(one.substr(name.size()));
+        }
+        start = end + 1;
+    }
+    return "";
+}
+
 bool CConsoleGuard::IsOwnHost(std::string_view host) const {
     const std::string name = Lower(host);
     return std::find(m_hosts.begin(), m_hosts.end(), name) != m_hosts.end();

@@ -24,12 +24,22 @@ const std::string& AssetText(const std::string& name) {
     return kNone;
 }
 
-void ReplaceMarker(std::string& page, const std::string& marker, const std::string& content) {
-    const size_t at = page.find(marker);
-    if (at != std::string::npos) {
-        page.replace(at, marker.size(), content);
-    }
-}
+// The page and the files it loads. The script and the style sheet come from the station itself,
+// so the page's security policy can forbid every inline script.
+struct SServedFile {
+    const char* path;
+    const char* asset;
+    const char* type;
+};
+constexpr SServedFile kServedFiles[] = {
+    {"/", "index.html", "text/html; charset=utf-8"},
+    {"/console.js", "console.js", "text/javascript; charset=utf-8"},
+    {"/console.css", "console.css", "text/css; charset=utf-8"},
+};
+
+constexpr const char* kPagePolicy =
+    "default-src 'none'; script-src 'self'; style-src 'self'; img-src data:; connect-src 'self'; "
+    "form-action 'none'; frame-ancestors 'none'; base-uri 'none'";
 
 // The page keeps nothing of the station in the browser's caches or history, and may not be
 // framed by another page (a framed laser console could be clicked blind).
@@ -53,13 +63,6 @@ CConsoleServer::~CConsoleServer() {
     Stop();
 }
 
-std::string CConsoleServer::BuildPage() {
-    std::string page = AssetText("index.html");
-    ReplaceMarker(page, "/*CONSOLE_CSS*/", AssetText("console.css"));
-    ReplaceMarker(page, "/*CONSOLE_JS*/", AssetText("console.js"));
-    return page;
-}
-
 std::string CConsoleServer::Address() const {
     return m_guard ? m_guard->Address() : "";
 }
@@ -68,7 +71,6 @@ bool CConsoleServer::Start() {
     if (m_server) {
         return true;
     }
-    m_page = BuildPage();
     // The server's constructor ignores SIGPIPE for the whole process: a browser closing a
     // stream mid-write must not end the station.
     CConsoleHttp::SLimits limits;
@@ -123,9 +125,14 @@ void CConsoleServer::Route() {
         if (req.has_header("Origin")) {
             origin = req.get_header_value("Origin");
         }
+        // Scripts send the token in the header or the query; the page, once loaded, in its
+        // cookie.
         std::string token = req.get_header_value(kTokenHeader);
         if (token.empty()) {
             token = req.get_param_value("token");
+        }
+        if (token.empty()) {
+            token = m_guard->CookieToken(req.get_header_value("Cookie"));
         }
         const CConsoleGuard::Verdict verdict =
             m_guard->Check(req.get_header_value("Host"), origin, token);
@@ -140,14 +147,22 @@ void CConsoleServer::Route() {
         return httplib::Server::HandlerResponse::Handled;
     });
 
-    m_server->Get("/", [this](const httplib::Request&, httplib::Response& res) {
-        SetPrivacyHeaders(res);
-        res.set_header("Content-Security-Policy",
-                       "default-src 'none'; script-src 'unsafe-inline'; style-src "
-                       "'unsafe-inline'; img-src data:; connect-src 'self'; form-action 'none'; "
-                       "frame-ancestors 'none'");
-        res.set_content(m_page, "text/html; charset=utf-8");
-    });
+    for (const SServedFile& file : kServedFiles) {
+        m_server->Get(file.path, [this, file](const httplib::Request& req, httplib::Response& res) {
+            SetPrivacyHeaders(res);
+            res.set_header("Content-Security-Policy", kPagePolicy);
+            if (std::string_view(file.path) == "/" && req.has_param("token")) {
+                // The printed address carries the token: trade it for a cookie the page's
+                // script cannot read, and show the bare address, so that the token stays out
+                // of the address bar and the browser's history.
+                res.status = 303;
+                res.set_header("Set-Cookie", m_guard->SessionCookie());
+                res.set_header("Location", "/");
+                return;
+            }
+            res.set_content(AssetText(file.asset), file.type);
+        });
+    }
 
     m_server->Get("/events", [this](const httplib::Request&, httplib::Response& res) {
         SetPrivacyHeaders(res);

@@ -63,9 +63,6 @@ public:
     std::string Address() const;
     const CConsoleGuard& Guard() const { return *m_guard; }
 
-    // The page as served: index.html with the style sheet and script put in place.
-    static std::string BuildPage();
-
 private:
     void Route();
     // Reads, checks and carries out the action a POST carries; sets `status` when refused.
@@ -83,5 +80,4 @@ private:
     std::atomic<bool> m_listenerDone{false};
     int m_port = 0;
     std::string m_error;
-    std::string m_page;
 };

@@ -46,6 +46,19 @@ TEST(ConsoleGuard, WildcardBindAcceptsOnlyNamedHosts) {
     EXPECT_EQ(guard.Address(), "http://127.0.0.1:9000/?token=t0k3n");
 }
 
+TEST(ConsoleGuard, TheCookieIsThisStationsOwn) {
+    const CConsoleGuard guard("127.0.0.1", 8765, "t0k3n");
+    EXPECT_EQ(guard.SessionCookie(), "markui-token-8765=t0k3n; HttpOnly; SameSite=Strict; Path=/");
+    const std::pair<const char*, const char*> cases[] = {
+        {"markui-token-8765=abc", "abc"}, {"a=1; markui-token-8765=abc; b=2", "abc"},
+        {"markui-token-8766=abc", ""},  // another station on the same machine
+        {"xmarkui-token-8765=abc", ""},   {"", ""},
+    };
+    for (const auto& [cookies, token] : cases) {
+        EXPECT_EQ(guard.CookieToken(cookies), token) << cookies;
+    }
+}
+
 TEST(ConsoleGuard, TokensAreFreshHex) {
     std::set<std::string> seen;
     for (int i = 0; i < 20; ++i) {

@@ -114,6 +114,9 @@ protected:
     }
 
     std::string Own() const { return "http://127.0.0.1:" + std::to_string(m_server->Port()); }
+    std::string Cookie(const std::string& token) const {
+        return "markui-token-" + std::to_string(m_server->Port()) + "=" + token;
+    }
 
     CChangeHub m_hub;
     std::unique_ptr<CConsoleServer> m_server;
@@ -136,8 +139,12 @@ TEST_F(ConsoleServerTest, RefusesRequestsWithoutTokenOrFromForeignPages) {
         {"/?token=" + m_token, {{"Origin", "http://evil.example"}}, 403},
         {"/?token=" + m_token, {{"Host", "evil.example"}}, 403},
         {"/events", {}, 403},
-        {"/?token=" + m_token, {}, 200},
+        {"/", {{"Cookie", Cookie("0000")}}, 403},
+        {"/console.js", {}, 403},
+        {"/?token=" + m_token, {}, 303},
         {"/", {{"X-Markui-Token", m_token}, {"Origin", Own()}}, 200},
+        {"/", {{"Cookie", "other=1; " + Cookie(m_token)}}, 200},
+        {"/console.js", {{"Cookie", Cookie(m_token)}}, 200},
     };
     for (const Case& c : cases) {
         auto res = client.Get(c.path.c_str(), c.headers);
@@ -154,11 +161,25 @@ TEST_F(ConsoleServerTest, RefusesRequestsWithoutTokenOrFromForeignPages) {
 
 TEST_F(ConsoleServerTest, ServesThePageAndCarriesActions) {
     httplib::Client client = Client();
-    auto page = client.Get(("/?token=" + m_token).c_str());
-    ASSERT_TRUE(page);
-    EXPECT_NE(page->body.find("EventSource"), std::string::npos) << "the script is inlined";
-    EXPECT_EQ(page->body.find("/*CONSOLE_JS*/"), std::string::npos);
-    EXPECT_EQ(page->get_header_value("X-Frame-Options"), "DENY");
+    // The printed address trades its token for a cookie and shows the bare address.
+    auto first = client.Get(("/?token=" + m_token).c_str());
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->status, 303);
+    EXPECT_EQ(first->get_header_value("Location"), "/");
+    EXPECT_EQ(first->get_header_value("Set-Cookie"), m_server->Guard().SessionCookie());
+
+    const httplib::Headers page = {{"Cookie", Cookie(m_token)}};
+    auto html = client.Get("/", page);
+    ASSERT_TRUE(html);
+    EXPECT_NE(html->body.find("<script src=\"/console.js\"></script>"), std::string::npos);
+    EXPECT_EQ(html->body.find("<script>"), std::string::npos) << "no inline script";
+    const std::string policy = html->get_header_value("Content-Security-Policy");
+    EXPECT_NE(policy.find("script-src 'self'"), std::string::npos) << policy;
+    EXPECT_EQ(policy.find("unsafe-inline"), std::string::npos) << policy;
+    EXPECT_EQ(html->get_header_value("X-Frame-Options"), "DENY");
+    auto script = client.Get("/console.js", page);
+    ASSERT_TRUE(script);
+    EXPECT_NE(script->body.find("EventSource"), std::string::npos);
 
     const httplib::Headers headers = {{"X-Markui-Token", m_token}, {"Origin", Own()}};
     auto done =
@@ -259,7 +280,7 @@ TEST_F(ConsoleServerTest, SlowClientsNeitherHoldTheServerNorLockOutTheTokenHolde
     // More slow connections than the server has threads, all from the token holder's address.
     CSlowClients slow(m_server->Port(), 40);
     httplib::Client client = Client();
-    auto page = client.Get(("/?token=" + m_token).c_str());
+    auto page = client.Get("/", {{"X-Markui-Token", m_token}});
     ASSERT_TRUE(page) << "the token holder's request was not served";
     EXPECT_EQ(page->status, 200);
     EXPECT_TRUE(WaitFor([&] { return slow.Closed() == 40; }, 20000))

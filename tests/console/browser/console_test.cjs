@@ -1,8 +1,8 @@
 "use strict";
 // Drives the station's console in Debian's chromium, headless: starts markui-station on a free
-// port, checks that foreign requests are refused, loads the page, sees the pen panel's rows,
-// clicks a row, answers a message box, sees a simulated card's change arrive and saves a
-// screenshot.
+// port, checks that foreign requests are refused, loads the page (which trades the token in its
+// address for a cookie and runs no inline script), sees the pen panel's rows, clicks a row,
+// answers a message box, sees a simulated card's change arrive and saves a screenshot.
 //   node console_test.cjs STATION_BINARY OUTPUT_DIR
 const { chromium } = require("playwright-core");
 const { spawn, execFileSync } = require("node:child_process");
@@ -26,17 +26,18 @@ function chromiumPath() {
 }
 
 // Starts the station and resolves with its address once it printed it.
-function startStation(home) {
-  const child = spawn(station, ["--home", home, "--port", "0", "--lang", "en"], {
+function startStation(home, extra = [], host = "127\\.0\\.0\\.1") {
+  const child = spawn(station, ["--home", home, "--port", "0", "--lang", "en", ...extra], {
     stdio: ["ignore", "pipe", "pipe"],
   });
   let output = "";
+  const printed = new RegExp(`http://${host}:(\\d+)/\\?token=([0-9a-f]+)`);
   const address = new Promise((resolve, reject) => {
     const timer = setTimeout(() => reject(new Error("the station printed no address:\n" + output)),
                              30000);
     const seen = (chunk) => {
       output += chunk;
-      const found = output.match(/http:\/\/127\.0\.0\.1:(\d+)\/\?token=([0-9a-f]+)/);
+      const found = output.match(printed);
       if (found) {
         clearTimeout(timer);
         resolve({ url: found[0], port: Number(found[1]), token: found[2] });
@@ -47,6 +48,19 @@ function startStation(home) {
     child.on("exit", (code) => reject(new Error(`the station ended (${code}):\n${output}`)));
   });
   return { child, address, log: () => output };
+}
+
+// Stops a station with SIGTERM; resolves with its exit code (or the signal that ended it).
+function stopStation(run) {
+  run.child.kill("SIGTERM");
+  return new Promise((resolve) => {
+    if (run.child.exitCode !== null) return resolve(run.child.exitCode);
+    const force = setTimeout(() => run.child.kill("SIGKILL"), 10000);
+    run.child.on("exit", (code, signal) => {
+      clearTimeout(force);
+      resolve(signal ? signal : code);
+    });
+  });
 }
 
 async function checkRefusals({ port, token }) {
@@ -70,8 +84,34 @@ async function checkRefusals({ port, token }) {
     const res = await fetch(c.url, c.init);
     assert.equal(res.status, 403, `${c.what} must be refused`);
   }
-  const own = await fetch(`${base}/?token=${token}`);
-  assert.equal(own.status, 200, "the station's own page loads with the token");
+  // The printed address trades its token for the page's cookie; scripts keep the header and
+  // the query.
+  const first = await fetch(`${base}/?token=${token}`, { redirect: "manual" });
+  assert.equal(first.status, 303, "the printed address redirects");
+  assert.equal(first.headers.get("location"), "/");
+  assert.match(first.headers.get("set-cookie"), /HttpOnly; SameSite=Strict; Path=\//);
+  const byHeader = await fetch(`${base}/`, { headers: { "X-Markui-Token": token } });
+  assert.equal(byHeader.status, 200, "a script's header carries the token");
+  const stream = new AbortController();
+  const byQuery = await fetch(`${base}/events?token=${token}`, { signal: stream.signal });
+  assert.equal(byQuery.status, 200, "a script's query carries the token");
+  stream.abort();
+}
+
+// The page's own files load under a policy that refuses inline scripts.
+async function checkScriptPolicy(page, policyErrors) {
+  assert.deepEqual(policyErrors, [], "the page's own files break its security policy");
+  const inline = await page.evaluate(async () => {
+    const violations = [];
+    document.addEventListener("securitypolicyviolation", (e) => violations.push(e.violatedDirective));
+    const script = document.createElement("script");
+    script.textContent = "window.markuiInlineRan = true;";
+    document.body.append(script);
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    return { ran: window.markuiInlineRan === true, violations };
+  });
+  assert.equal(inline.ran, false, "an inline script ran");
+  assert.ok(inline.violations.some((d) => d.startsWith("script-src")), JSON.stringify(inline));
 }
 
 async function main() {
@@ -96,7 +136,24 @@ async function main() {
     });
     const page = context.pages()[0] || (await context.newPage());
     page.setDefaultTimeout(kStepMs);
+    const policyErrors = [];
+    page.on("console", (m) => {
+      if (m.text().includes("Content Security Policy")) policyErrors.push(m.text());
+    });
     await page.goto(where.url);
+    await page.waitForFunction(() => window.markuiConsole && window.markuiConsole.connected);
+
+    // The token left the address bar for a cookie the page's script cannot read.
+    const bare = `http://127.0.0.1:${where.port}/`;
+    assert.equal(page.url(), bare, "the address bar still shows the token");
+    const cookie = (await context.cookies(bare)).find((c) => c.name === `markui-token-${where.port}`);
+    assert.ok(cookie, "the page has no station cookie");
+    assert.equal(cookie.httpOnly, true);
+    assert.equal(cookie.sameSite, "Strict");
+    assert.equal(cookie.path, "/");
+    assert.equal(await page.evaluate(() => document.cookie.includes("markui-token")), false);
+    await checkScriptPolicy(page, policyErrors);
+    await page.reload();
     await page.waitForFunction(() => window.markuiConsole && window.markuiConsole.connected);
 
     const opened = await page.evaluate(() => window.markuiConsole.state.station.windows || []);
@@ -144,7 +201,6 @@ async function main() {
     await page.screenshot({ path: path.join(outDir, "console.png"), fullPage: true });
     assert.deepEqual(await page.evaluate(() => window.markuiConsole.errors), []);
     for (const what of skipped) console.log("skipped: " + what);
-    console.log("console browser test: 1 passed, 0 failed");
   } catch (e) {
     console.error(e);
     console.error("station output:\n" + run.log());
@@ -155,21 +211,14 @@ async function main() {
     process.exitCode = 1;
   } finally {
     if (context) await context.close();
-    run.child.kill("SIGTERM");
-    const status = await new Promise((resolve) => {
-      if (run.child.exitCode !== null) return resolve(run.child.exitCode);
-      const force = setTimeout(() => run.child.kill("SIGKILL"), 10000);
-      run.child.on("exit", (code, signal) => {
-        clearTimeout(force);
-        resolve(signal ? signal : code);
-      });
-    });
+    const status = await stopStation(run);
     if (status !== 0) {
       console.error(`the station did not stop cleanly on SIGTERM (${status}):\n${run.log()}`);
       process.exitCode = 1;
     }
-    fs.rmSync(scratch, { recursive: true, force: true });
   }
+  fs.rmSync(scratch, { recursive: true, force: true });
+  if (process.exitCode !== 1) console.log("console browser test: 1 passed, 0 failed");
 }
 
 main();
