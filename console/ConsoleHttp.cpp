@@ -63,17 +63,18 @@ bool WaitFor(socket_t sock, short events, int ms) {
 // reads a byte at a time). While the connection is untrusted every wait ends at its deadline.
 class CConsoleHttp::CStream final : public httplib::Stream {
 public:
-    CStream(SConnection& connection, int readTimeoutMs, int writeTimeoutMs)
-        : m_connection(connection), m_readMs(readTimeoutMs), m_writeMs(writeTimeoutMs) {}
+    CStream(CConsoleHttp& server, SConnection& connection, int readTimeoutMs, int writeTimeoutMs)
+        : m_server(server),
+          m_connection(connection),
+          m_readMs(readTimeoutMs),
+          m_writeMs(writeTimeoutMs) {}
 
-    bool is_readable() const override {
-        return m_next < m_end || WaitFor(m_connection.socket, POLLIN, ReadWaitMs());
-    }
+    bool is_readable() const override { return m_next < m_end || WaitReadable(ReadWaitMs()); }
     bool is_writable() const override { return WaitFor(m_connection.socket, POLLOUT, m_writeMs); }
 
     ssize_t read(char* ptr, size_t size) override {
         if (m_next == m_end) {
-            if (!WaitFor(m_connection.socket, POLLIN, ReadWaitMs())) {
+            if (!WaitReadable(ReadWaitMs())) {
                 return -1;
             }
             const ssize_t got = recv(m_connection.socket, m_buffer, sizeof m_buffer, 0);
@@ -112,15 +113,25 @@ public:
 
     // Waits up to `ms` for the next request to begin. False when none came (or the
     // connection ended, or was pushed out).
-    bool WaitForRequest(int ms) const {
-        return m_next < m_end || WaitFor(m_connection.socket, POLLIN, ms);
-    }
+    bool WaitForRequest(int ms) const { return m_next < m_end || WaitReadable(ms); }
 
 private:
+    // Waits for data; an untrusted connection that has to wait counts against its address.
+    bool WaitReadable(int ms) const {
+        if (WaitFor(m_connection.socket, POLLIN, 0)) {
+            return true;
+        }
+        if (!m_connection.trusted) {
+            m_server.BeginWaiting(m_connection);
+        }
+        return WaitFor(m_connection.socket, POLLIN, ms);
+    }
+
     int ReadWaitMs() const {
         return m_connection.trusted ? m_readMs : MsUntil(m_connection.deadline, m_readMs);
     }
 
+    CConsoleHttp& m_server;
     SConnection& m_connection;
     const int m_readMs;
     const int m_writeMs;
@@ -139,9 +150,7 @@ void CConsoleHttp::TrustCurrentConnection() {
 
 void CConsoleHttp::Trust(SConnection& connection) {
     std::lock_guard<std::mutex> hold(m_lock);
-    if (!connection.trusted && !connection.pushedOut) {
-        --m_untrusted[connection.address];
-    }
+    StopCounting(connection);
     connection.trusted = true;
 }
 
@@ -150,33 +159,48 @@ bool CConsoleHttp::Register(SConnection& connection) {
     if (m_closing) {
         return false;
     }
-    // One address may keep only so many connections waiting without the token: the oldest
-    // of them makes room, so a client holding them open on purpose cannot lock out the
-    // station's own page.
-    int& untrusted = m_untrusted[connection.address];
-    if (untrusted >= m_limits.untrustedPerAddress) {
-        for (SConnection* open : m_open) {
-            if (!open->trusted && !open->pushedOut && open->address == connection.address) {
-                open->pushedOut = true;
-                ::shutdown(open->socket, SHUT_RDWR);
-                --untrusted;
-                break;
-            }
-        }
-    }
-    ++untrusted;
     m_open.push_back(&connection);
     return true;
 }
 
-void CConsoleHttp::Unregister(SConnection& connection) {
+void CConsoleHttp::BeginWaiting(SConnection& connection) {
     std::lock_guard<std::mutex> hold(m_lock);
-    if (!connection.trusted && !connection.pushedOut) {
-        --m_untrusted[connection.address];
+    if (connection.trusted || connection.waiting || connection.pushedOut) {
+        return;
     }
-    if (m_untrusted[connection.address] <= 0) {
+    // Only a connection that waits for its headers holds anything: the one of this address
+    // that has waited longest makes room, so clients that keep connections waiting on
+    // purpose cannot lock out the station's own page.
+    int& waiting = m_untrusted[connection.address];
+    if (waiting >= m_limits.untrustedPerAddress) {
+        for (SConnection* open : m_waiting) {
+            if (open->address == connection.address) {
+                open->pushedOut = true;
+                ::shutdown(open->socket, SHUT_RDWR);
+                StopCounting(*open);
+                break;
+            }
+        }
+    }
+    ++waiting;
+    connection.waiting = true;
+    m_waiting.push_back(&connection);
+}
+
+void CConsoleHttp::StopCounting(SConnection& connection) {
+    if (!connection.waiting) {
+        return;
+    }
+    connection.waiting = false;
+    m_waiting.remove(&connection);
+    if (--m_untrusted[connection.address] <= 0) {
         m_untrusted.erase(connection.address);
     }
+}
+
+void CConsoleHttp::Unregister(SConnection& connection) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    StopCounting(connection);
     m_open.remove(&connection);
 }
 
@@ -204,7 +228,7 @@ bool CConsoleHttp::process_and_close_socket(socket_t sock) {
     PeerOf(sock, connection.address, port);
     bool served = false;
     if (Register(connection)) {
-        CStream stream(connection,
+        CStream stream(*this, connection,
                        static_cast<int>(read_timeout_sec_ * 1000 + read_timeout_usec_ / 1000),
                        static_cast<int>(write_timeout_sec_ * 1000 + write_timeout_usec_ / 1000));
         t_server = this;

@@ -1,9 +1,10 @@
 #pragma once
 // cpp-httplib's server with connections of the console's own, so that a client that is slow
 // on purpose cannot hold the station: a connection that has not shown the station's token
-// must send its first request's headers within a short deadline, one address holds only a few
-// such connections at a time (a new one pushes out its oldest, so the token holder always gets
-// in), and stopping closes every connection at once instead of waiting for each client.
+// must send its first request's headers within a short deadline, one address keeps only a few
+// such connections waiting for their headers at a time (one more pushes out the one that has
+// waited longest, so the token holder, whose request arrives whole, always gets in), and
+// stopping closes every connection at once instead of waiting for each client.
 
 #include <httplib.h>
 
@@ -18,7 +19,7 @@ class CConsoleHttp : public httplib::Server {
 public:
     struct SLimits {
         int headerDeadlineMs = 2000;  // from accepting to the first request's last header
-        int untrustedPerAddress = 8;  // connections of one address still without the token
+        int untrustedPerAddress = 8;  // connections of one address waiting without the token
         int keepAliveMs = 5000;       // a trusted connection's wait for its next request
         size_t requestsPerConnection = 1000;
     };
@@ -43,6 +44,7 @@ private:
         std::string address;  // the peer's address, without the port
         std::chrono::steady_clock::time_point deadline;
         bool trusted = false;
+        bool waiting = false;    // counted against its address; guarded by m_lock
         bool pushedOut = false;  // guarded by m_lock
     };
     class CStream;
@@ -51,11 +53,15 @@ private:
     bool Register(SConnection& connection);
     void Unregister(SConnection& connection);
     void Trust(SConnection& connection);
+    // An untrusted connection is about to wait for more of its request.
+    void BeginWaiting(SConnection& connection);
+    void StopCounting(SConnection& connection);
 
     const SLimits m_limits;
     std::mutex m_lock;
     std::list<SConnection*> m_open;          // in the order they were accepted
-    std::map<std::string, int> m_untrusted;  // per address
+    std::list<SConnection*> m_waiting;       // in the order they began to wait
+    std::map<std::string, int> m_untrusted;  // waiting connections per address
     bool m_closing = false;
 
     static thread_local CConsoleHttp* t_server;

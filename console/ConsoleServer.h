@@ -34,7 +34,7 @@ public:
         int maxStreams = 6;                    // each stream holds a pool thread
         int poolThreads = 24;                  // streams plus requests
         // A connection without the token must have sent its first request's headers this
-        // soon, and one address holds at most so many of them (see CConsoleHttp).
+        // soon, and one address keeps at most so many of them waiting (see CConsoleHttp).
         int headerDeadlineMs = 2000;
         int untrustedPerAddress = 8;
     };
