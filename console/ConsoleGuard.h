@@ -23,7 +23,7 @@ public:
 
     const std::string& Token() const { return m_token; }
     int Port() const { return m_port; }
-    // The address to print: "http://HOST:PORT/?token=TOKEN".
+    // The address to print: "http://HOST:PORT/?token=TOKEN" (an IPv6 HOST in brackets).
     std::string Address() const;
 
     // The page's cookie: the token, for this station's port only (cookies do not tell ports

@@ -46,6 +46,16 @@ TEST(ConsoleGuard, WildcardBindAcceptsOnlyNamedHosts) {
     EXPECT_EQ(guard.Address(), "http://127.0.0.1:9000/?token=t0k3n");
 }
 
+TEST(ConsoleGuard, Ipv6AddressesStandInBrackets) {
+    const CConsoleGuard loopback("::1", 8765, "t0k3n");
+    EXPECT_EQ(loopback.Address(), "http://[::1]:8765/?token=t0k3n");
+    EXPECT_EQ(loopback.Check("[::1]:8765", "http://[::1]:8765", "t0k3n"), Verdict::Allowed);
+    const CConsoleGuard any("::", 8765, "t0k3n", {"fe80::1"});
+    EXPECT_EQ(any.Address(), "http://[::1]:8765/?token=t0k3n");
+    EXPECT_EQ(any.Check("[fe80::1]:8765", "http://[FE80::1]:8765", "t0k3n"), Verdict::Allowed);
+    EXPECT_EQ(any.Check("fe80::1:8765", std::nullopt, "t0k3n"), Verdict::ForeignHost);
+}
+
 TEST(ConsoleGuard, TheCookieIsThisStationsOwn) {
     const CConsoleGuard guard("127.0.0.1", 8765, "t0k3n");
     EXPECT_EQ(guard.SessionCookie(), "markui-token-8765=t0k3n; HttpOnly; SameSite=Strict; Path=/");

@@ -2,7 +2,8 @@
 // Drives the station's console in Debian's chromium, headless: starts markui-station on a free
 // port, checks that foreign requests are refused, loads the page (which trades the token in its
 // address for a cookie and runs no inline script), sees the pen panel's rows, clicks a row,
-// answers a message box, sees a simulated card's change arrive and saves a screenshot.
+// answers a message box, sees a simulated card's change arrive and saves a screenshot; then
+// opens the address a station on the IPv6 loopback prints.
 //   node console_test.cjs STATION_BINARY OUTPUT_DIR
 const { chromium } = require("playwright-core");
 const { spawn, execFileSync } = require("node:child_process");
@@ -114,6 +115,19 @@ async function checkScriptPolicy(page, policyErrors) {
   assert.ok(inline.violations.some((d) => d.startsWith("script-src")), JSON.stringify(inline));
 }
 
+// A station on the IPv6 loopback prints an address a browser can open.
+async function checkIpv6Address(home) {
+  const run = startStation(home, ["--listen", "::1"], "\\[::1\\]");
+  try {
+    const where = await run.address;
+    const res = await fetch(where.url, { redirect: "manual" });
+    assert.equal(res.status, 303, "the printed IPv6 address opens the page");
+  } finally {
+    const status = await stopStation(run);
+    assert.equal(status, 0, `the IPv6 station did not stop cleanly:\n${run.log()}`);
+  }
+}
+
 async function main() {
   fs.mkdirSync(outDir, { recursive: true });
   const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "markui-console-"));
@@ -216,6 +230,12 @@ async function main() {
       console.error(`the station did not stop cleanly on SIGTERM (${status}):\n${run.log()}`);
       process.exitCode = 1;
     }
+  }
+  try {
+    await checkIpv6Address(path.join(scratch, "station-v6"));
+  } catch (e) {
+    console.error(e);
+    process.exitCode = 1;
   }
   fs.rmSync(scratch, { recursive: true, force: true });
   if (process.exitCode !== 1) console.log("console browser test: 1 passed, 0 failed");
