@@ -366,9 +366,12 @@ double CpuSeconds() {
            usage.ru_stime.tv_usec / 1e6;
 }
 
-// The whole station (simulated host, windows, console with a page connected) while a card
-// marks continuously: CPU time of the process over wall time.
-void BM_StationCpuWhileMarking(benchmark::State& state) {
+// The whole station (simulated host, windows, console with a page connected) on `cards` (empty:
+// the station's own two): CPU time of the process over `seconds` of wall time, after `begin`
+// ran on its UI thread and the station settled; `end` runs there before it closes.
+void MeasureStationCpu(benchmark::State& state, const std::vector<SScenarioCard>& cards,
+                       std::function<void(CStation&)> begin, std::function<void(CStation&)> end,
+                       int settleSeconds, int seconds) {
     const std::string home = "/tmp/markui-bench-station-" + std::to_string(getpid());
     RemoveFolderTree(ToLogicalPath(home));
     if (!CStation::PrepareHome(home).empty()) {
@@ -381,21 +384,17 @@ void BM_StationCpuWhileMarking(benchmark::State& state) {
         CConsoleRig rig(
             [&](CConsoleBridge& bridge) {
                 station = std::make_unique<CStation>();
-                why = station->Start(home, {}, "en", 1.0);
+                why = station->Start(home, cards, "en", 1.0);
                 if (!why.empty()) {
                     return;
                 }
                 bridge.AddPanel(station->Simulator());
                 bridge.AddPanel(station->Document());
-                std::vector<tagDevDocs> docs;
-                station->Sim().GetFrame().CollectDevDocs(docs, -1, false, false);
-                tagMarkCtlData control;
-                control.m_nContinuous = 1;
-                station->Sim().GetMarkMgr().DoMark(docs, &control, nullptr, true);
+                begin(*station);
             },
             [&] {
                 if (station->IsStarted()) {
-                    station->Sim().GetMarkMgr().StopMark(L"", 1);
+                    end(*station);
                 }
                 station.reset();
             });
@@ -405,75 +404,52 @@ void BM_StationCpuWhileMarking(benchmark::State& state) {
         }
         CStreamReader reader(rig.Server().Port(), rig.Server().Guard().Token(),
                              [](const json& s) { return static_cast<long long>(s.size()); });
-        for (auto _ : state) {
-            const double cpu = CpuSeconds();
-            const uint64_t version = ConsoleWindowsVersion();
-            const Clock::time_point start = Clock::now();
-            std::this_thread::sleep_for(std::chrono::seconds(3));
-            const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-            state.counters["cpu_percent_of_one_core"] = 100.0 * (CpuSeconds() - cpu) / wall;
-            // How often the window tree changed meanwhile (each change costs a snapshot).
-            state.counters["tree_changes_per_s"] =
-                static_cast<double>(ConsoleWindowsVersion() - version) / wall;
-        }
-        state.counters["page_events"] = static_cast<double>(reader.Events());
-        rig.Server().Stop();  // ends the reader's stream
-    }
-    RemoveFolderTree(ToLogicalPath(home));
-}
-BENCHMARK(BM_StationCpuWhileMarking)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The whole station with 24 cards and a page connected, while nothing changes: what the
-// station costs the machine between the operator's actions.
-void BM_StationCpuIdle24Cards(benchmark::State& state) {
-    const std::string home = "/tmp/markui-bench-idle-" + std::to_string(getpid());
-    RemoveFolderTree(ToLogicalPath(home));
-    if (!CStation::PrepareHome(home).empty()) {
-        state.SkipWithError("cannot make the station folder");
-        return;
-    }
-    std::vector<SScenarioCard> cards;
-    for (int i = 1; i <= 24; ++i) {
-        cards.push_back({"SIM-IDLE-" + std::to_string(i), 8, "card " + std::to_string(i)});
-    }
-    std::unique_ptr<CStation> station;
-    std::string why;
-    {
-        CConsoleRig rig(
-            [&](CConsoleBridge& bridge) {
-                station = std::make_unique<CStation>();
-                why = station->Start(home, cards, "en", 1.0);
-                if (!why.empty()) {
-                    return;
-                }
-                bridge.AddPanel(station->Simulator());
-                bridge.AddPanel(station->Document());
-            },
-            [&] { station.reset(); });
-        if (!why.empty()) {
-            state.SkipWithError(why.c_str());
-            return;
-        }
-        CStreamReader reader(rig.Server().Port(), rig.Server().Guard().Token(),
-                             [](const json& s) { return static_cast<long long>(s.size()); });
         // Let the windows settle (first layout, first drawing) before measuring.
-        std::this_thread::sleep_for(std::chrono::seconds(2));
+        std::this_thread::sleep_for(std::chrono::seconds(settleSeconds));
         for (auto _ : state) {
             const double cpu = CpuSeconds();
             const long long events = reader.Events();
             const uint64_t version = ConsoleWindowsVersion();
             const Clock::time_point start = Clock::now();
-            std::this_thread::sleep_for(std::chrono::seconds(10));
+            std::this_thread::sleep_for(std::chrono::seconds(seconds));
             const double wall = std::chrono::duration<double>(Clock::now() - start).count();
             state.counters["cpu_percent_of_one_core"] = 100.0 * (CpuSeconds() - cpu) / wall;
+            // How often the window tree changed meanwhile (each change costs a snapshot), and
+            // how often the page heard of a change.
             state.counters["tree_changes_per_s"] =
                 static_cast<double>(ConsoleWindowsVersion() - version) / wall;
             state.counters["page_events_per_s"] =
                 static_cast<double>(reader.Events() - events) / wall;
         }
-        rig.Server().Stop();
+        rig.Server().Stop();  // ends the reader's stream
     }
     RemoveFolderTree(ToLogicalPath(home));
+}
+
+// A card marks continuously.
+void BM_StationCpuWhileMarking(benchmark::State& state) {
+    MeasureStationCpu(
+        state, {},
+        [](CStation& station) {
+            std::vector<tagDevDocs> docs;
+            station.Sim().GetFrame().CollectDevDocs(docs, -1, false, false);
+            tagMarkCtlData control;
+            control.m_nContinuous = 1;
+            station.Sim().GetMarkMgr().DoMark(docs, &control, nullptr, true);
+        },
+        [](CStation& station) { station.Sim().GetMarkMgr().StopMark(L"", 1); }, 0, 3);
+}
+BENCHMARK(BM_StationCpuWhileMarking)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 24 cards and nothing changes: what the station costs the machine between the operator's
+// actions.
+void BM_StationCpuIdle24Cards(benchmark::State& state) {
+    std::vector<SScenarioCard> cards;
+    for (int i = 1; i <= 24; ++i) {
+        cards.push_back({"SIM-IDLE-" + std::to_string(i), 8, "card " + std::to_string(i)});
+    }
+    MeasureStationCpu(
+        state, cards, [](CStation&) {}, [](CStation&) {}, 2, 10);
 }
 BENCHMARK(BM_StationCpuIdle24Cards)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
