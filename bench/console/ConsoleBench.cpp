@@ -157,15 +157,21 @@ private:
     std::unique_ptr<CConsoleServer> m_server;
 };
 
+// A visible popup dialog's template, without controls yet.
+markui::DialogTemplate BenchDialog(unsigned id, const wchar_t* caption, int cx, int cy) {
+    markui::DialogTemplate t;
+    t.id = id;
+    t.caption = caption;
+    t.cx = cx;
+    t.cy = cy;
+    t.style = markui::DlgStyle::Popup | markui::DlgStyle::Caption | markui::DlgStyle::Visible;
+    return t;
+}
+
 // A dialog of 200 controls (labels, edits, check boxes, buttons in a grid); one label's text
 // changes before each snapshot, so every diff has one control to send.
 void BM_SnapshotAndDiff200Controls(benchmark::State& state) {
-    markui::DialogTemplate t;
-    t.id = 9401;
-    t.caption = L"200 controls";
-    t.cx = 640;
-    t.cy = 400;
-    t.style = markui::DlgStyle::Popup | markui::DlgStyle::Caption | markui::DlgStyle::Visible;
+    markui::DialogTemplate t = BenchDialog(9401, L"200 controls", 640, 400);
     const markui::ControlKind kinds[] = {markui::ControlKind::Label, markui::ControlKind::Edit,
                                          markui::ControlKind::CheckBox,
                                          markui::ControlKind::PushButton};
@@ -218,12 +224,7 @@ BENCHMARK(BM_SnapshotAndDiff200Controls)->Unit(benchmark::kMicrosecond);
 // A report list of 4,096 rows in 4 columns; one cell changes before each snapshot.
 void BM_SnapshotAndDiffOneCellOf4096Rows(benchmark::State& state) {
     constexpr unsigned kList = 1001;
-    markui::DialogTemplate t;
-    t.id = 9402;
-    t.caption = L"4096 rows";
-    t.cx = 400;
-    t.cy = 300;
-    t.style = markui::DlgStyle::Popup | markui::DlgStyle::Caption | markui::DlgStyle::Visible;
+    markui::DialogTemplate t = BenchDialog(9402, L"4096 rows", 400, 300);
     t.controls = {{kList, markui::ControlKind::ListView, L"", {4, 4, 390, 290}}};
     markui::ResourceModule module(L"console bench rows");
     module.AddDialog(t);
