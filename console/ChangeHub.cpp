@@ -6,7 +6,8 @@
 
 using nlohmann::json;
 
-CChangeHub::CChangeHub(size_t keep) : m_keep(keep == 0 ? 1 : keep) {}
+CChangeHub::CChangeHub(size_t keep, size_t keepBytes)
+    : m_keep(keep == 0 ? 1 : keep), m_keepBytes(keepBytes) {}
 
 uint64_t CChangeHub::Publish(json state) {
     // Only the UI thread writes m_state, so reading it here without the lock is safe; the diff,
@@ -23,8 +24,10 @@ uint64_t CChangeHub::Publish(json state) {
         text = json{{"seq", seq}, {"patch", std::move(patch)}}.dump();
         m_state = std::move(state);
         m_snapshotText.clear();
+        m_deltaBytes += text.size();
         m_deltas.push_back(std::move(text));
-        while (m_deltas.size() > m_keep) {
+        while (m_deltas.size() > m_keep || (m_deltas.size() > 1 && m_deltaBytes > m_keepBytes)) {
+            m_deltaBytes -= m_deltas.front().size();
             m_deltas.pop_front();
         }
         m_seq = seq;

@@ -15,8 +15,10 @@
 
 class CChangeHub {
 public:
-    // keep: how many deltas a slow stream may lag behind before it is sent a new snapshot.
-    explicit CChangeHub(size_t keep = 512);
+    // keep: how many deltas a slow stream may lag behind before it is sent a new snapshot;
+    // keepBytes: how much text those deltas may take together (the newest is always kept), so
+    // that a run of large changes cannot fill the memory.
+    explicit CChangeHub(size_t keep = 512, size_t keepBytes = 16 * 1024 * 1024);
 
     // UI thread: the new whole state (no nulls). Returns the new change number, or 0 when the
     // state did not change (nothing is published then).
@@ -50,9 +52,11 @@ private:
     mutable std::mutex m_lock;
     std::condition_variable m_changed;
     const size_t m_keep;
+    const size_t m_keepBytes;
     nlohmann::json m_state = nlohmann::json::object();  // written by Publish under m_lock
     std::string m_snapshotText;                         // cache of m_state's text, "" if stale
     uint64_t m_seq = 0;
     std::deque<std::string> m_deltas;  // texts of deltas m_seq-size()+1 .. m_seq
+    size_t m_deltaBytes = 0;           // their sizes together
     bool m_stopped = false;
 };

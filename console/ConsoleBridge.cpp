@@ -4,8 +4,11 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "console/ActionLimits.h"
 #include "console/ConsoleWindows.h"
+#include "platform/runtime/Clock.h"
 #include "platform/runtime/Thread.h"
+#include "platform/windows/Observer.h"
 
 using nlohmann::json;
 
@@ -15,6 +18,14 @@ struct CConsoleBridge::SCall {
     std::mutex lock;
     std::condition_variable done;
     bool stopped = false;
+};
+
+// What a thread that changed the console's state needs to wake the bridge: whether it is
+// quiet, whether a wake-up is already on its way, and where to post one.
+struct CConsoleBridge::SWake {
+    std::atomic<bool> lively{true};
+    std::atomic<bool> posted{false};
+    DWORD uiThread = 0;
 };
 
 namespace {
@@ -31,17 +42,74 @@ json Outcome(const std::string& error) {
 }  // namespace
 
 CConsoleBridge::CConsoleBridge(CChangeHub& hub, CConsoleOperator& op)
-    : m_hub(hub), m_operator(op), m_calls(std::make_shared<SCall>()) {
+    : m_hub(hub),
+      m_operator(op),
+      m_calls(std::make_shared<SCall>()),
+      m_wake(std::make_shared<SWake>()) {
     m_uiThread = GetCurrentThreadId();
+    m_wake->uiThread = m_uiThread;
     m_hwnd = platform::RegisterTarget(this);
+    m_lastChange = GetTickCount();
     SetTimer(m_hwnd, kPublishTimer, kPublishMs);
+    // The listeners hold only what they share with the bridge: a window may change on
+    // another thread while the bridge goes.
+    m_treeListener = markui::AddChangeListener(
+        [wake = m_wake, bridge = this, alive = m_alive](uint64_t) { Wake(wake, bridge, alive); });
+    m_operator.SetChangeListener(
+        [wake = m_wake, bridge = this, alive = m_alive] { Wake(wake, bridge, alive); });
 }
 
 CConsoleBridge::~CConsoleBridge() {
     Stop();
+    m_operator.SetChangeListener(nullptr);
+    markui::RemoveChangeListener(m_treeListener);
     *m_alive = false;
     KillTimer(m_hwnd, kPublishTimer);
     platform::UnregisterTarget(m_hwnd);
+}
+
+bool CConsoleBridge::IsLively() const {
+    return m_wake->lively;
+}
+
+void CConsoleBridge::Wake(const std::shared_ptr<SWake>& wake, CConsoleBridge* bridge,
+                          const std::shared_ptr<bool>& alive) {
+    // While the bridge is lively its timer sees the change soon enough. The bridge itself is
+    // reached only on its own thread, and only while it is alive.
+    if (wake->lively || wake->posted.exchange(true)) {
+        return;
+    }
+    platform::PostThreadTask(wake->uiThread, [wake, bridge, alive] {
+        wake->posted = false;
+        if (*alive) {
+            bridge->Changed();
+        }
+    });
+}
+
+void CConsoleBridge::Changed() {
+    m_lastChange = GetTickCount();
+    if (!m_wake->lively) {
+        m_wake->lively = true;
+        SetTimer(m_hwnd, kPublishTimer, kPublishMs);
+    }
+    PublishNow();
+}
+
+void CConsoleBridge::Tick() {
+    if (PublishNow() != 0) {
+        m_lastChange = GetTickCount();
+        return;
+    }
+    if (!m_wake->lively || GetTickCount() - m_lastChange < kQuietAfterMs) {
+        return;
+    }
+    m_wake->lively = false;
+    SetTimer(m_hwnd, kPublishTimer, kQuietPollMs);
+    // A change between the look above and going quiet woke nobody: look once more.
+    if (ConsoleWindowsVersion() != m_windowsVersion || m_operator.Version() != m_questionsVersion) {
+        Changed();
+    }
 }
 
 void CConsoleBridge::AddPanel(IConsolePanel& panel) {
@@ -49,12 +117,14 @@ void CConsoleBridge::AddPanel(IConsolePanel& panel) {
 }
 
 void CConsoleBridge::SetStation(json station) {
+    const json main = station.value("mainWindow", json());
+    m_mainWindow = main.is_number_unsigned() ? HwndFromId(main.get<uint32_t>()) : nullptr;
     m_station = std::move(station);
 }
 
 LRESULT CConsoleBridge::WindowProc(UINT message, WPARAM wParam, LPARAM) {
     if (message == WM_TIMER && wParam == kPublishTimer) {
-        PublishNow();
+        Tick();
     }
     return 0;
 }
@@ -113,6 +183,11 @@ json CConsoleBridge::ActOnUiThread(const json& action) {
 }
 
 json CConsoleBridge::Act(const json& action) {
+    // Before any field is read: a number outside its field's range would otherwise be cut to
+    // fit (a window 2^32+5 is window 5) or be undefined to convert.
+    if (std::string why = CheckActionFields(action); !why.empty()) {
+        return Outcome(why);
+    }
     std::string kind;
     try {
         kind = action.value("kind", "");
@@ -125,7 +200,17 @@ json CConsoleBridge::Act(const json& action) {
         if (kind == "input") {
             // The input door queues on the window's thread by itself and passes the same gates
             // as a person's input.
-            return Outcome(ConsoleInjectInput(action, m_uiThread, kActTimeoutMs));
+            const std::string why =
+                ConsoleInjectInput(action, m_uiThread, kActTimeoutMs, m_mainWindow);
+            if (why.empty()) {
+                // Behind the input: the page sees what it did without waiting for the next tick.
+                platform::PostThreadTask(m_uiThread, [bridge = this, alive = m_alive] {
+                    if (*alive) {
+                        bridge->Changed();
+                    }
+                });
+            }
+            return Outcome(why);
         }
     } catch (const json::exception& e) {
         return Outcome(std::string("bad action: ") + e.what());
@@ -144,6 +229,8 @@ json CConsoleBridge::Act(const json& action) {
                 return;
             }
             json value = ActOnUiThread(action);
+            // The page sees what the action did without waiting for the next tick.
+            Changed();
             {
                 std::lock_guard<std::mutex> hold(calls->lock);
                 result->value = std::move(value);

@@ -2,11 +2,13 @@
 // The console's side of the UI thread. It lives on the UI thread and is the only part of the
 // console that reads the window tree: a timer there collects the console state (the windows'
 // snapshot, the questions waiting for an answer, the panels) and publishes it to the hub
-// whenever it changed. The server's threads hand it the page's actions: answers go straight
-// to the operator; input goes through the input door, which queues it on the UI thread;
-// panel actions are posted to the UI thread's queue. The server thread waits for either, with
-// a bound.
+// whenever it changed. While nothing changes the timer slows down and the bridge does next to
+// no work; a change of the windows or the questions, or an action, wakes it at once. The server's
+// threads hand it the page's actions: answers go straight to the operator; input goes through the
+// input door, which queues it on the UI thread; panel actions are posted to the UI thread's queue.
+// The server thread waits for either, with a bound.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -22,9 +24,13 @@
 class CConsoleBridge : public CMessageTarget {
 public:
     static constexpr UINT_PTR kPublishTimer = 1;
-    // How often the UI thread looks for changes. A card's counter reaches the page within
-    // this plus the status window's own poll.
+    // How often the UI thread looks for changes while things change. A card's counter reaches
+    // the page within this plus the status window's own poll.
     static constexpr UINT kPublishMs = 15;
+    // Once nothing changed for kQuietAfterMs, the panels (which change on their own, without
+    // telling anyone) are looked at only this often; everything else wakes the bridge.
+    static constexpr UINT kQuietPollMs = 250;
+    static constexpr DWORD kQuietAfterMs = 2000;
     // How long a server thread waits for the UI thread to take an action.
     static constexpr int kActTimeoutMs = 3000;
 
@@ -37,12 +43,16 @@ public:
 
     // UI thread, before the server starts.
     void AddPanel(IConsolePanel& panel);
-    // Facts about the station the page shows (its title, language, folder).
+    // Facts about the station the page shows (its title, language, folder). Its "mainWindow"
+    // (a handle) is the window the page offers no close box for: actions cannot close it either.
     void SetStation(nlohmann::json station);
 
     // UI thread: collects the state now and publishes it if it changed. Returns the hub's new
     // change number, or 0 when nothing changed.
     uint64_t PublishNow();
+
+    // True while the bridge looks for changes every kPublishMs, false once it went quiet.
+    bool IsLively() const;
 
     // Any thread but the UI thread: carries out one page action and returns {"ok":true} or
     // {"ok":false,"error":"..."}. Kinds: "answer", "browse" (questions), "input" (the window
@@ -60,23 +70,35 @@ public:
 
 private:
     struct SCall;
+    struct SWake;
     nlohmann::json ActOnUiThread(const nlohmann::json& action);
     nlohmann::json CollectPanels();
+    // UI thread: the publishing timer's tick, which slows down after a quiet while.
+    void Tick();
+    // UI thread: something changed or an action was carried out: publish now, and look often.
+    void Changed();
+    // Any thread: asks the UI thread to run Changed when the bridge has gone quiet.
+    static void Wake(const std::shared_ptr<SWake>& wake, CConsoleBridge* bridge,
+                     const std::shared_ptr<bool>& alive);
 
     CChangeHub& m_hub;
     CConsoleOperator& m_operator;
     std::vector<IConsolePanel*> m_panels;
     nlohmann::json m_station = nlohmann::json::object();
+    std::atomic<HWND> m_mainWindow{nullptr};
     HWND m_hwnd = nullptr;
     DWORD m_uiThread = 0;
     // Posted tasks still queued when the bridge is gone must not reach it.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     std::shared_ptr<SCall> m_calls;  // the shared list of waiting server calls (Stop wakes them)
+    std::shared_ptr<SWake> m_wake;   // shared with the threads that wake the bridge
+    int m_treeListener = 0;
 
     // UI thread only: what was last collected, to skip work when nothing moved.
     bool m_published = false;
     uint64_t m_windowsVersion = 0;
     uint64_t m_questionsVersion = 0;
+    DWORD m_lastChange = 0;
     nlohmann::json m_windows = nlohmann::json::object();
     nlohmann::json m_panelStates = nlohmann::json::object();
 };

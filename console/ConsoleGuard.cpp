@@ -26,6 +26,11 @@ bool SameSecret(std::string_view a, std::string_view b) {
     return diff == 0;
 }
 
+// A host as it stands in a URL or a Host header: an IPv6 address in brackets.
+std::string UrlHost(const std::string& host) {
+    return host.find(':') != std::string::npos && host.front() != '[' ? "[" + host + "]" : host;
+}
+
 }  // namespace
 
 CConsoleGuard::CConsoleGuard(std::string listenHost, int port, std::string token,
@@ -38,7 +43,7 @@ CConsoleGuard::CConsoleGuard(std::string listenHost, int port, std::string token
         if (name.empty() || name == "0.0.0.0" || name == "::") {
             continue;  // a wildcard bind address is no name a browser can use
         }
-        m_hosts.push_back(Lower(name) + suffix);
+        m_hosts.push_back(Lower(UrlHost(name)) + suffix);
     }
 }
 
@@ -57,9 +62,41 @@ std::string CConsoleGuard::MakeToken() {
 }
 
 std::string CConsoleGuard::Address() const {
-    const std::string host =
-        (m_listenHost.empty() || m_listenHost == "0.0.0.0") ? "127.0.0.1" : m_listenHost;
-    return "http://" + host + ":" + std::to_string(m_port) + "/?token=" + m_token;
+    std::string host = m_listenHost;
+    if (host.empty() || host == "0.0.0.0") {
+        host = "127.0.0.1";
+    } else if (host == "::") {
+        host = "::1";
+    }
+    return "http://" + UrlHost(host) + ":" + std::to_string(m_port) + "/?token=" + m_token;
+}
+
+std::string CConsoleGuard::CookieName() const {
+    return "markui-token-" + std::to_string(m_port);
+}
+
+std::string CConsoleGuard::SessionCookie() const {
+    return CookieName() + "=" + m_token + "; HttpOnly; SameSite=Strict; Path=/";
+}
+
+std::string CConsoleGuard::CookieToken(std::string_view cookies) const {
+    const std::string name = CookieName() + "=";
+    size_t start = 0;
+    while (start < cookies.size()) {
+        size_t end = cookies.find(';', start);
+        if (end == std::string_view::npos) {
+            end = cookies.size();
+        }
+        std::string_view one = cookies.substr(start, end - start);
+        while (!one.empty() && one.front() == ' ') {
+            one.remove_prefix(1);
+        }
+        if (one.substr(0, name.size()) == name) {
+            return std::string(one.substr(name.size()));
+        }
+        start = end + 1;
+    }
+    return "";
 }
 
 bool CConsoleGuard::IsOwnHost(std::string_view host) const {

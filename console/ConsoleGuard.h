@@ -23,8 +23,15 @@ public:
 
     const std::string& Token() const { return m_token; }
     int Port() const { return m_port; }
-    // The address to print: "http://HOST:PORT/?token=TOKEN".
+    // The address to print: "http://HOST:PORT/?token=TOKEN" (an IPv6 HOST in brackets).
     std::string Address() const;
+
+    // The page's cookie: the token, for this station's port only (cookies do not tell ports
+    // apart, so two stations on one machine each need their own name), out of the script's
+    // reach and never sent by another site: the Set-Cookie value.
+    std::string SessionCookie() const;
+    // The token of this station's cookie in a Cookie header, "" when it has none.
+    std::string CookieToken(std::string_view cookies) const;
 
     // Decides one request. host: its Host header (empty when missing); origin: its Origin
     // header when present; token: the token it carries (empty when none).
@@ -38,6 +45,7 @@ public:
 private:
     bool IsOwnHost(std::string_view host) const;
     bool IsOwnOrigin(std::string_view origin) const;
+    std::string CookieName() const;
 
     std::string m_listenHost;
     int m_port;

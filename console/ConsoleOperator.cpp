@@ -104,8 +104,28 @@ std::vector<std::wstring> SplitPatterns(const std::wstring& patterns) {
 
 }  // namespace
 
-CConsoleOperator::CConsoleOperator(std::string root, Lister lister)
-    : m_root(std::move(root)), m_lister(std::move(lister)) {}
+CConsoleOperator::CConsoleOperator(std::string root, Lister lister, Resolver resolver)
+    : m_root(std::move(root)),
+      m_lister(std::move(lister)),
+      m_resolver(std::move(resolver)),
+      m_realRoot(m_resolver(m_root).value_or(m_root)) {}
+
+std::optional<std::string> CConsoleOperator::RealInside(const std::string& relative) const {
+    const std::optional<std::string> inside = InsideRoot(relative);
+    if (!inside) {
+        return std::nullopt;
+    }
+    // The names are checked where they really lead: a link inside the folder may point out.
+    std::optional<std::string> real = m_resolver(inside->empty() ? m_root : m_root + "/" + *inside);
+    if (!real) {
+        return std::nullopt;
+    }
+    const std::string top = m_realRoot.ends_with('/') ? m_realRoot : m_realRoot + "/";
+    if (*real != m_realRoot && real->compare(0, top.size(), top) != 0) {
+        return std::nullopt;
+    }
+    return real;
+}
 
 std::optional<std::string> CConsoleOperator::InsideRoot(const std::string& relative) {
     if (!relative.empty() && (relative[0] == '/' || relative[0] == '\\')) {
@@ -144,6 +164,18 @@ json CConsoleOperator::Questions() const {
     return all;
 }
 
+void CConsoleOperator::SetChangeListener(std::function<void()> listener) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_listener = std::move(listener);
+}
+
+void CConsoleOperator::Changed() {
+    ++m_version;
+    if (m_listener) {
+        m_listener();
+    }
+}
+
 uint64_t CConsoleOperator::Version() const {
     std::lock_guard<std::mutex> hold(m_lock);
     return m_version;
@@ -178,6 +210,9 @@ void CConsoleOperator::ListInto(SQuestion& question, const std::string& folder) 
         return a.folder != b.folder ? a.folder : a.name < b.name;
     });
     for (const SEntry& entry : listed) {
+        if (!RealInside(folder.empty() ? entry.name : folder + "/" + entry.name)) {
+            continue;  // a link that leads out of the station folder
+        }
         const std::wstring name = Utf8ToWide(entry.name);
         const bool shown = entry.folder || question.patterns.empty() ||
                            std::any_of(question.patterns.begin(), question.patterns.end(),
@@ -224,6 +259,9 @@ void CConsoleOperator::BeginFileDialog(const platform::FileDialogQuestion& quest
     if (initial.size() > m_root.size() && initial.compare(0, m_root.size(), m_root) == 0) {
         folder = InsideRoot(initial.substr(m_root.size() + 1)).value_or("");
     }
+    if (!RealInside(folder)) {
+        folder.clear();
+    }
     ListInto(q, folder);
     q.answerFile = std::move(answer);
     Changed();
@@ -249,16 +287,22 @@ std::string CConsoleOperator::Answer(const json& action) {
         } else if (button == "cancel") {
             deliver = [answer = std::move(q.answerFile)] { answer(std::nullopt); };
         } else {
-            const std::optional<std::string> inside = InsideRoot(action.value("path", ""));
+            std::optional<std::string> inside = InsideRoot(action.value("path", ""));
             if (!inside || inside->empty()) {
                 return "choose a file inside the station folder";
             }
-            std::wstring path = Utf8ToWide(m_root + "/" + *inside);
-            const size_t slash = path.find_last_of(L"/");
-            if (path.find(L'.', slash) == std::wstring::npos && !q.defaultExtension.empty()) {
-                path += L"." + q.defaultExtension;
+            const size_t slash = inside->find_last_of('/');
+            if (inside->find('.', slash == std::string::npos ? 0 : slash) == std::string::npos &&
+                !q.defaultExtension.empty()) {
+                *inside += "." + WideToUtf8(q.defaultExtension);
             }
-            deliver = [answer = std::move(q.answerFile), path] { answer(path); };
+            const std::optional<std::string> real = RealInside(*inside);
+            if (!real) {
+                return "choose a file inside the station folder";
+            }
+            deliver = [answer = std::move(q.answerFile), path = Utf8ToWide(*real)] {
+                answer(path);
+            };
         }
         m_questions.erase(found);
         Changed();
@@ -274,7 +318,7 @@ std::string CConsoleOperator::Browse(const json& action) {
         return "no such file dialog";
     }
     const std::optional<std::string> folder = InsideRoot(action.value("folder", ""));
-    if (!folder) {
+    if (!folder || !RealInside(*folder)) {
         return "the file dialog stays inside the station folder";
     }
     ListInto(found->second, *folder);

@@ -2,7 +2,11 @@
 
 #include <httplib.h>
 
+#include <cstdlib>
+
+#include "console/ActionLimits.h"
 #include "console/ConsoleAssets.h"
+#include "console/ConsoleHttp.h"
 
 using nlohmann::json;
 
@@ -20,12 +24,22 @@ const std::string& AssetText(const std::string& name) {
     return kNone;
 }
 
-void ReplaceMarker(std::string& page, const std::string& marker, const std::string& content) {
-    const size_t at = page.find(marker);
-    if (at != std::string::npos) {
-        page.replace(at, marker.size(), content);
-    }
-}
+// The page and the files it loads. The script and the style sheet come from the station itself,
+// so the page's security policy can forbid every inline script.
+struct SServedFile {
+    const char* path;
+    const char* asset;
+    const char* type;
+};
+constexpr SServedFile kServedFiles[] = {
+    {"/", "index.html", "text/html; charset=utf-8"},
+    {"/console.js", "console.js", "text/javascript; charset=utf-8"},
+    {"/console.css", "console.css", "text/css; charset=utf-8"},
+};
+
+constexpr const char* kPagePolicy =
+    "default-src 'none'; script-src 'self'; style-src 'self'; img-src data:; connect-src 'self'; "
+    "form-action 'none'; frame-ancestors 'none'; base-uri 'none'";
 
 // The page keeps nothing of the station in the browser's caches or history, and may not be
 // framed by another page (a framed laser console could be clicked blind).
@@ -49,13 +63,6 @@ CConsoleServer::~CConsoleServer() {
     Stop();
 }
 
-std::string CConsoleServer::BuildPage() {
-    std::string page = AssetText("index.html");
-    ReplaceMarker(page, "/*CONSOLE_CSS*/", AssetText("console.css"));
-    ReplaceMarker(page, "/*CONSOLE_JS*/", AssetText("console.js"));
-    return page;
-}
-
 std::string CConsoleServer::Address() const {
     return m_guard ? m_guard->Address() : "";
 }
@@ -64,10 +71,12 @@ bool CConsoleServer::Start() {
     if (m_server) {
         return true;
     }
-    m_page = BuildPage();
     // The server's constructor ignores SIGPIPE for the whole process: a browser closing a
     // stream mid-write must not end the station.
-    m_server = std::make_unique<httplib::Server>();
+    CConsoleHttp::SLimits limits;
+    limits.headerDeadlineMs = m_options.headerDeadlineMs;
+    limits.untrustedPerAddress = m_options.untrustedPerAddress;
+    m_server = std::make_unique<CConsoleHttp>(limits);
     const size_t pool = static_cast<size_t>(std::max(m_options.poolThreads, 4));
     m_server->new_task_queue = [pool] { return new httplib::ThreadPool(pool); };
     // The library's default also sets SO_REUSEPORT, which lets a second station bind the same
@@ -77,9 +86,9 @@ bool CConsoleServer::Start() {
         int yes = 1;
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
     });
-    m_server->set_keep_alive_timeout(2);
     m_server->set_read_timeout(5);
     m_server->set_write_timeout(5);
+    m_server->set_payload_max_length(kMaxActionBytes);
     if (m_options.port == 0) {
         m_port = m_server->bind_to_any_port(m_options.listenHost);
     } else {
@@ -91,6 +100,7 @@ bool CConsoleServer::Start() {
         m_server.reset();
         return false;
     }
+    m_server->WidenBacklog();
     const std::string token =
         m_options.token.empty() ? CConsoleGuard::MakeToken() : m_options.token;
     m_guard =
@@ -115,29 +125,44 @@ void CConsoleServer::Route() {
         if (req.has_header("Origin")) {
             origin = req.get_header_value("Origin");
         }
+        // Scripts send the token in the header or the query; the page, once loaded, in its
+        // cookie.
         std::string token = req.get_header_value(kTokenHeader);
         if (token.empty()) {
             token = req.get_param_value("token");
         }
+        if (token.empty()) {
+            token = m_guard->CookieToken(req.get_header_value("Cookie"));
+        }
         const CConsoleGuard::Verdict verdict =
             m_guard->Check(req.get_header_value("Host"), origin, token);
         if (verdict == CConsoleGuard::Verdict::Allowed) {
+            CConsoleHttp::TrustCurrentConnection();
             return httplib::Server::HandlerResponse::Unhandled;
         }
         SetPrivacyHeaders(res);
+        res.set_header("Connection", "close");
         res.status = 403;
         res.set_content(CConsoleGuard::Describe(verdict), "text/plain; charset=utf-8");
         return httplib::Server::HandlerResponse::Handled;
     });
 
-    m_server->Get("/", [this](const httplib::Request&, httplib::Response& res) {
-        SetPrivacyHeaders(res);
-        res.set_header("Content-Security-Policy",
-                       "default-src 'none'; script-src 'unsafe-inline'; style-src "
-                       "'unsafe-inline'; img-src data:; connect-src 'self'; form-action 'none'; "
-                       "frame-ancestors 'none'");
-        res.set_content(m_page, "text/html; charset=utf-8");
-    });
+    for (const SServedFile& file : kServedFiles) {
+        m_server->Get(file.path, [this, file](const httplib::Request& req, httplib::Response& res) {
+            SetPrivacyHeaders(res);
+            res.set_header("Content-Security-Policy", kPagePolicy);
+            if (std::string_view(file.path) == "/" && req.has_param("token")) {
+                // The printed address carries the token: trade it for a cookie the page's
+                // script cannot read, and show the bare address, so that the token stays out
+                // of the address bar and the browser's history.
+                res.status = 303;
+                res.set_header("Set-Cookie", m_guard->SessionCookie());
+                res.set_header("Location", "/");
+                return;
+            }
+            res.set_content(AssetText(file.asset), file.type);
+        });
+    }
 
     m_server->Get("/events", [this](const httplib::Request&, httplib::Response& res) {
         SetPrivacyHeaders(res);
@@ -185,21 +210,55 @@ void CConsoleServer::Route() {
             [this](bool) { --m_streams; });
     });
 
-    m_server->Post("/act", [this](const httplib::Request& req, httplib::Response& res) {
+    m_server->Post("/act", [this](const httplib::Request& req, httplib::Response& res,
+                                  const httplib::ContentReader& read) {
         SetPrivacyHeaders(res);
-        json action = json::parse(req.body, nullptr, false);
-        json result;
-        if (action.is_discarded() || !action.is_object()) {
-            res.status = 400;
-            result = {{"ok", false}, {"error", "the action is no JSON object"}};
-        } else if (m_stopping) {
-            res.status = 503;
-            result = {{"ok", false}, {"error", "the station is stopping"}};
-        } else {
-            result = m_act(action);
+        json result = Act(req, read, res.status);
+        if (res.status >= 400) {
+            // What is left of a refused body is not read: the connection cannot be reused.
+            res.set_header("Connection", "close");
         }
         res.set_content(result.dump(), "application/json");
     });
+}
+
+json CConsoleServer::Act(const httplib::Request& req, const httplib::ContentReader& read,
+                         int& status) {
+    auto refuse = [&status](int code, const std::string& why) {
+        status = code;
+        return json{{"ok", false}, {"error", why}};
+    };
+    // A body larger than any action is refused before a byte of it is read; one that does
+    // not say its length is read only up to the limit.
+    const std::string declared = req.get_header_value("Content-Length");
+    const std::string tooLargeText =
+        "the action is larger than " + std::to_string(kMaxActionBytes / 1024) + " KB";
+    if (!declared.empty() && std::strtoull(declared.c_str(), nullptr, 10) > kMaxActionBytes) {
+        return refuse(413, tooLargeText);
+    }
+    std::string body;
+    bool tooLarge = false;
+    const bool whole = read([&](const char* data, size_t length) {
+        tooLarge = body.size() + length > kMaxActionBytes;
+        if (!tooLarge) {
+            body.append(data, length);
+        }
+        return !tooLarge;
+    });
+    if (tooLarge) {
+        return refuse(413, tooLargeText);
+    }
+    if (!whole) {
+        return refuse(400, "the action did not arrive whole");
+    }
+    json action;
+    if (std::string why = ParseAction(body, action); !why.empty()) {
+        return refuse(400, why);
+    }
+    if (m_stopping) {
+        return refuse(503, "the station is stopping");
+    }
+    return m_act(action);
 }
 
 void CConsoleServer::Stop() {
@@ -207,8 +266,10 @@ void CConsoleServer::Stop() {
         return;
     }
     m_stopping = true;
-    // Streams wait in the hub: stop it first so every pool thread comes free.
+    // Streams wait in the hub: stop it first so every pool thread comes free; then no thread
+    // waits for a client either.
     m_hub.Stop();
+    m_server->CloseAll();
     m_server->stop();
     if (m_listener.joinable()) {
         m_listener.join();

@@ -18,8 +18,10 @@
 #include "console/ConsoleGuard.h"
 
 namespace httplib {
-class Server;
-}
+class ContentReader;
+struct Request;
+}  // namespace httplib
+class CConsoleHttp;
 
 class CConsoleServer {
 public:
@@ -30,7 +32,11 @@ public:
         std::string token;                     // empty: a fresh random token
         int heartbeatMs = 5000;                // a stream sends ": ping" after this much quiet
         int maxStreams = 6;                    // each stream holds a pool thread
-        int poolThreads = 16;                  // streams plus requests
+        int poolThreads = 24;                  // streams plus requests
+        // A connection without the token must have sent its first request's headers this
+        // soon, and one address keeps at most so many of them waiting (see CConsoleHttp).
+        int headerDeadlineMs = 2000;
+        int untrustedPerAddress = 8;
     };
 
     // Carries out one action from the page and returns its result ({"ok":true,...} or
@@ -47,8 +53,8 @@ public:
     // bound (Error() says why); the server is then not running.
     bool Start();
 
-    // Stops the hub (which ends every stream), then the server, and joins its thread. Safe to
-    // call more than once and when Start failed.
+    // Stops the hub (which ends every stream), closes every connection at once, stops the
+    // server and joins its thread. Safe to call more than once and when Start failed.
     void Stop();
 
     int Port() const { return m_port; }
@@ -57,16 +63,16 @@ public:
     std::string Address() const;
     const CConsoleGuard& Guard() const { return *m_guard; }
 
-    // The page as served: index.html with the style sheet and script put in place.
-    static std::string BuildPage();
-
 private:
     void Route();
+    // Reads, checks and carries out the action a POST carries; sets `status` when refused.
+    nlohmann::json Act(const httplib::Request& req, const httplib::ContentReader& read,
+                       int& status);
 
     CChangeHub& m_hub;
     ActHandler m_act;
     SOptions m_options;
-    std::unique_ptr<httplib::Server> m_server;
+    std::unique_ptr<CConsoleHttp> m_server;
     std::unique_ptr<CConsoleGuard> m_guard;
     std::thread m_listener;
     std::atomic<int> m_streams{0};
@@ -74,5 +80,4 @@ private:
     std::atomic<bool> m_listenerDone{false};
     int m_port = 0;
     std::string m_error;
-    std::string m_page;
 };

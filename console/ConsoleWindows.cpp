@@ -17,8 +17,12 @@ using nlohmann::json;
 
 namespace {
 
-// Children lists become objects keyed by handle, at every depth, in place.
+// Children lists become objects keyed by handle, and a list control's rows objects keyed by
+// position, at every depth, in place.
 void KeyChildren(json& node) {
+    if (auto rows = node.find("rows"); rows != node.end() && rows->is_array()) {
+        *rows = KeyedByPosition(std::move(*rows));
+    }
     auto children = node.find("children");
     if (children == node.end() || !children->is_array()) {
         return;
@@ -62,8 +66,9 @@ UINT VirtualKey(const std::string& name) {
     return 0;
 }
 
-// Starts the input the action describes; null with `why` set when the action is malformed.
-markui::InputResult StartInput(const json& action, std::string& why) {
+// Starts the input the action describes; null with `why` set when the action is malformed or
+// would close `keepOpen`.
+markui::InputResult StartInput(const json& action, HWND keepOpen, std::string& why) {
     using namespace markui;
     const std::string what = action.value("action", "");
     const WindowRef window = RefOf(action.value("window", json()));
@@ -111,6 +116,10 @@ markui::InputResult StartInput(const json& action, std::string& why) {
         return input::PickMenu(action.value("item", 0u));
     }
     if (what == "close") {
+        if (keepOpen != nullptr && ResolveWindow(window) == keepOpen) {
+            why = "the station's main window is not closed from the console (stop the station)";
+            return nullptr;
+        }
         return input::Close(window);
     }
     if (what == "spin") {
@@ -145,7 +154,7 @@ uint64_t ConsoleWindowsVersion() {
     return markui::ChangeVersion();
 }
 
-std::string ConsoleInjectInput(const json& action, DWORD uiThread, DWORD timeoutMs) {
+std::string ConsoleInjectInput(const json& action, DWORD uiThread, DWORD timeoutMs, HWND keepOpen) {
     // The input starts on the UI thread, so that the door resolves names and menus there and
     // queues the input on that thread; a task posted behind the input runs once the window
     // has taken it (it may still run: a click that opened a modal dialog).
@@ -169,11 +178,11 @@ std::string ConsoleInjectInput(const json& action, DWORD uiThread, DWORD timeout
         }
     };
     auto injection = std::make_shared<SInjection>();
-    const BOOL posted = platform::PostThreadTask(uiThread, [injection, action, uiThread] {
+    const BOOL posted = platform::PostThreadTask(uiThread, [injection, action, uiThread, keepOpen] {
         markui::InputResult receipt;
         std::string why;
         try {
-            receipt = StartInput(action, why);
+            receipt = StartInput(action, keepOpen, why);
         } catch (const json::exception& e) {
             why = std::string("bad input: ") + e.what();
         }

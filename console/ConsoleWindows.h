@@ -10,7 +10,8 @@
 #include "platform/runtime/Messages.h"
 
 // UI thread: every top-level window with its children as the page draws it: windows keyed by
-// handle, each window's children keyed by handle (see StateDiff.h, KeyedByMember), plus
+// handle, each window's children keyed by handle (see StateDiff.h, KeyedByMember), a list's
+// rows keyed by position (KeyedByPosition), plus
 // "modal" (the innermost modal dialog's handle or 0) and "menu" (an open popup's or 0).
 nlohmann::json ConsoleSnapshotWindows();
 
@@ -26,4 +27,7 @@ uint64_t ConsoleWindowsVersion();
 //  "window": HANDLE or name, "control": ID, ...}. Returns once the UI thread has taken it
 // (it may still run: a click that opened a modal dialog), waiting at most timeoutMs for that.
 // Returns "" when taken, otherwise why not (refused by the gates, unknown window, ...).
-std::string ConsoleInjectInput(const nlohmann::json& action, DWORD uiThread, DWORD timeoutMs);
+// keepOpen: a window "close" is refused for (the host's main window: closing it leaves the
+// station running with nothing to drive), null for none.
+std::string ConsoleInjectInput(const nlohmann::json& action, DWORD uiThread, DWORD timeoutMs,
+                               HWND keepOpen = nullptr);

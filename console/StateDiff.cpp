@@ -74,3 +74,15 @@ json KeyedByMember(json list, const char* key) {
     }
     return keyed;
 }
+
+json KeyedByPosition(json list) {
+    json keyed = json::object();
+    if (!list.is_array()) {
+        return keyed;
+    }
+    size_t position = 0;
+    for (json& entry : list) {
+        keyed[std::to_string(position++)] = std::move(entry);
+    }
+    return keyed;
+}

@@ -20,3 +20,8 @@ void DropNulls(nlohmann::json& value);
 // stores each entry's position in the list as member "order", so the page keeps the list's
 // order. Entries without the key keep their position as their key.
 nlohmann::json KeyedByMember(nlohmann::json list, const char* key);
+
+// Turns a list into an object keyed by each entry's position ("0", "1", ...), so that one
+// changed entry of a long list (a list control's rows) patches that entry alone. Integer keys
+// keep their order in the page's objects, so no "order" member is added.
+nlohmann::json KeyedByPosition(nlohmann::json list);

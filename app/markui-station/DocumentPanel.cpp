@@ -6,6 +6,7 @@
 #include "host/CardPar.h"
 #include "platform/runtime/Clock.h"
 #include "platform/text/CodePage.h"
+#include "platform/windows/Draw.h"
 #include "sim/device/SimMarkMgr.h"
 #include "sim/documents/SimDocRender.h"
 #include "sim/frame/SimStation.h"
@@ -73,6 +74,7 @@ json CDocumentPanel::State() {
     if (active == nullptr) {
         m_key.clear();
         m_image.clear();
+        m_pixels.clear();
         return {{"docs", open}, {"device", device}, {"title", ""}, {"image", ""}};
     }
     const std::string key = std::to_string(active->GetDocID()) + "/" +
@@ -82,8 +84,15 @@ json CDocumentPanel::State() {
     if (key != m_key || now - m_drawnAt >= kRedrawMs) {
         const tagCardPar* set = frame.GetCardParByDocPath(active->GetPathName());
         const double field = set != nullptr ? set->m_dFieldSize : 100.0;
-        const std::string png = sim::RenderDocumentPng(*active, field, kWidth, kHeight);
-        m_image = png.empty() ? "" : "data:image/png;base64," + Base64(png);
+        // Drawing is cheap, encoding is not: the image is encoded only when a pixel moved.
+        CDrawSurface surface(kWidth, kHeight);
+        sim::RenderDocument(*active, field, surface);
+        std::vector<uint32_t> pixels = surface.GetPixels();
+        if (pixels != m_pixels || m_image.empty()) {
+            std::string png;
+            m_image = surface.EncodePng(png) ? "data:image/png;base64," + Base64(png) : "";
+            m_pixels = std::move(pixels);
+        }
         m_key = key;
         m_drawnAt = now;
     }

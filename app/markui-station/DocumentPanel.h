@@ -3,10 +3,11 @@
 // it, shown in the view's window, "view"), the open documents with their unsaved changes, which
 // the operator can switch between and save, and the host's current device. Drawn again only
 // when the document, its refreshes or its modified state changed, and at most once a second
-// otherwise. Its sentences speak the language set with SetLanguage.
+// otherwise; encoded again only when the drawing changed. Its sentences speak the language set with SetLanguage.
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "console/ConsolePanel.h"
 
@@ -36,7 +37,8 @@ public:
 private:
     sim::CSimStation& m_station;
     std::string m_lang = "en";
-    std::string m_key;    // what the cached drawing was made from
-    std::string m_image;  // data URL of the cached drawing
+    std::string m_key;               // what the cached drawing was made from
+    std::string m_image;             // data URL of the cached drawing
+    std::vector<uint32_t> m_pixels;  // the cached drawing's pixels
     uint32_t m_drawnAt = 0;
 };

@@ -1,5 +1,10 @@
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "app/markui-station/Station.h"
 #include "app/markui-station/StationPrograms.h"
@@ -26,6 +31,36 @@ std::vector<CConsoleOperator::SEntry> ListStationFolder(const std::string& folde
         entries.push_back({WideToUtf8(entry.name.View()), entry.isFolder});
     }
     return entries;
+}
+
+// The real path of a path in the station folder, for the console's file dialogs (see
+// CConsoleOperator::Resolver): a name that does not exist yet is resolved through its folder,
+// and a link that leads nowhere is not resolved at all (writing through it would create its
+// target, wherever that is).
+std::optional<std::string> RealStationPath(const std::string& path) {
+    auto resolved = [](const std::string& name) -> std::optional<std::string> {
+        char* real = ::realpath(name.c_str(), nullptr);
+        if (real == nullptr) {
+            return std::nullopt;
+        }
+        std::string out(real);
+        std::free(real);
+        return out;
+    };
+    if (std::optional<std::string> real = resolved(path)) {
+        return real;
+    }
+    struct stat entry;
+    const size_t slash = path.find_last_of('/');
+    if (errno != ENOENT || ::lstat(path.c_str(), &entry) == 0 || slash == std::string::npos) {
+        return std::nullopt;
+    }
+    const std::string name = path.substr(slash + 1);
+    std::optional<std::string> folder = resolved(slash == 0 ? "/" : path.substr(0, slash));
+    if (!folder || name.empty() || name == "." || name == "..") {
+        return std::nullopt;
+    }
+    return (folder->ends_with('/') ? *folder : *folder + "/") + name;
 }
 
 // Installs an operator for one scope and puts the previous one back.
@@ -119,7 +154,7 @@ int ServeStation(const SStationOptions& options) {
     }
 
     CChangeHub hub;
-    CConsoleOperator op(station.Folder(), ListStationFolder);
+    CConsoleOperator op(station.Folder(), ListStationFolder, RealStationPath);
     CInstalledOperator installed(&op);
     // The bridge reads the station's panels: it goes before the station stops.
     auto bridgeOwner = std::make_unique<CConsoleBridge>(hub, op);

@@ -18,14 +18,15 @@
 #include "console/ConsoleServer.h"
 #include "console/ConsoleWindows.h"
 #include "console/StateDiff.h"
-#include "platform/windows/App.h"
-#include "platform/windows/Dialog.h"
-#include "platform/text/FileSystem.h"
-#include "platform/windows/Input.h"
-#include "platform/text/Paths.h"
-#include "platform/windows/Resources.h"
 #include "platform/runtime/Thread.h"
 #include "platform/runtime/UiThread.h"
+#include "platform/text/FileSystem.h"
+#include "platform/text/Paths.h"
+#include "platform/windows/App.h"
+#include "platform/windows/Dialog.h"
+#include "platform/windows/Input.h"
+#include "platform/windows/ListCtrl.h"
+#include "platform/windows/Resources.h"
 #include "sim/device/SimMarkMgr.h"
 
 using nlohmann::json;
@@ -148,22 +149,29 @@ public:
 private:
     CChangeHub m_hub;
     CConsoleOperator m_operator{
-        "/", [](const std::string&) { return std::vector<CConsoleOperator::SEntry>(); }};
+        "/", [](const std::string&) { return std::vector<CConsoleOperator::SEntry>(); },
+        [](const std::string& path) { return std::optional<std::string>(path); }};
     CConsoleBridge* m_bridge = nullptr;
     DWORD m_uiThread = 0;
     HANDLE m_ui = nullptr;
     std::unique_ptr<CConsoleServer> m_server;
 };
 
+// A visible popup dialog's template, without controls yet.
+markui::DialogTemplate BenchDialog(unsigned id, const wchar_t* caption, int cx, int cy) {
+    markui::DialogTemplate t;
+    t.id = id;
+    t.caption = caption;
+    t.cx = cx;
+    t.cy = cy;
+    t.style = markui::DlgStyle::Popup | markui::DlgStyle::Caption | markui::DlgStyle::Visible;
+    return t;
+}
+
 // A dialog of 200 controls (labels, edits, check boxes, buttons in a grid); one label's text
 // changes before each snapshot, so every diff has one control to send.
 void BM_SnapshotAndDiff200Controls(benchmark::State& state) {
-    markui::DialogTemplate t;
-    t.id = 9401;
-    t.caption = L"200 controls";
-    t.cx = 640;
-    t.cy = 400;
-    t.style = markui::DlgStyle::Popup | markui::DlgStyle::Caption | markui::DlgStyle::Visible;
+    markui::DialogTemplate t = BenchDialog(9401, L"200 controls", 640, 400);
     const markui::ControlKind kinds[] = {markui::ControlKind::Label, markui::ControlKind::Edit,
                                          markui::ControlKind::CheckBox,
                                          markui::ControlKind::PushButton};
@@ -213,6 +221,48 @@ void BM_SnapshotAndDiff200Controls(benchmark::State& state) {
 }
 BENCHMARK(BM_SnapshotAndDiff200Controls)->Unit(benchmark::kMicrosecond);
 
+// A report list of 4,096 rows in 4 columns; one cell changes before each snapshot.
+void BM_SnapshotAndDiffOneCellOf4096Rows(benchmark::State& state) {
+    constexpr unsigned kList = 1001;
+    markui::DialogTemplate t = BenchDialog(9402, L"4096 rows", 400, 300);
+    t.controls = {{kList, markui::ControlKind::ListView, L"", {4, 4, 390, 290}}};
+    markui::ResourceModule module(L"console bench rows");
+    module.AddDialog(t);
+    markui::AttachModule(&module);
+    {
+        CDialog dialog;
+        dialog.Create(t.id, nullptr);
+        CListCtrl list;
+        list.SubclassDlgItem(kList, &dialog);
+        for (int c = 0; c < 4; ++c) {
+            list.InsertColumn(c, CString(L"Column " + std::to_wstring(c)), LVCFMT_LEFT, 80);
+        }
+        for (int r = 0; r < 4096; ++r) {
+            list.InsertItem(r, CString(L"Pen " + std::to_wstring(r)));
+            for (int c = 1; c < 4; ++c) {
+                list.SetItemText(r, c, CString(L"value " + std::to_wstring(r * 4 + c)));
+            }
+        }
+        json before = ConsoleSnapshotWindows();
+        size_t patchBytes = 0;
+        int round = 0;
+        for (auto _ : state) {
+            list.SetItemText(2000, 2, CString(L"changed " + std::to_wstring(++round)));
+            json after = ConsoleSnapshotWindows();
+            patchBytes = StateDiff(before, after).dump().size();
+            before = std::move(after);
+            benchmark::DoNotOptimize(patchBytes);
+        }
+        state.counters["patch_bytes"] = static_cast<double>(patchBytes);
+        state.counters["snapshot_bytes"] = static_cast<double>(before.dump().size());
+        list.UnsubclassWindow();
+        dialog.DestroyWindow();
+        markui::PumpMessages();
+    }
+    markui::DetachModule(&module);
+}
+BENCHMARK(BM_SnapshotAndDiffOneCellOf4096Rows)->Unit(benchmark::kMillisecond);
+
 double Percentile(std::vector<double> values, double p) {
     std::sort(values.begin(), values.end());
     const size_t index = std::min(values.size() - 1, static_cast<size_t>(p * values.size()));
@@ -254,6 +304,62 @@ void BM_CardChangeToPage(benchmark::State& state) {
 }
 BENCHMARK(BM_CardChangeToPage)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The operator clicks a card's input in the page: POST /act over a connection kept alive (as a
+// browser keeps it, headers and body written apart, no delay on its own side), until the page
+// has both the action's answer and the change on its stream.
+void BM_ActOverKeptAliveConnection(benchmark::State& state) {
+    CSimMarkMgr service;
+    SimCardConfig config;
+    config.m_strDevID = L"SIM-1";
+    service.AddCard(config);
+    CSimulatorPanel panel(service);
+    CConsoleRig rig([&](CConsoleBridge& bridge) { bridge.AddPanel(panel); });
+    const std::string token = rig.Server().Guard().Token();
+    CStreamReader reader(rig.Server().Port(), token, [](const json& s) {
+        const json cards = s.value("/panels/simulator/cards"_json_pointer, json::array());
+        return cards.empty() ? -1LL : cards[0].value("inputs", -1LL);
+    });
+    reader.WaitFor(0);
+    httplib::Client client("127.0.0.1", rig.Server().Port());
+    client.set_keep_alive(true);
+    client.set_tcp_nodelay(true);
+    const httplib::Headers headers = {{"X-Markui-Token", token}};
+    std::vector<double> latencies;
+    std::vector<double> answers;
+    for (auto _ : state) {
+        latencies.clear();
+        answers.clear();
+        for (int i = 0; i < 500; ++i) {
+            const bool high = i % 2 == 0;
+            const json action = {{"kind", "panel"},   {"panel", "simulator"},
+                                 {"action", "input"}, {"card", "SIM-1"},
+                                 {"bit", 0},          {"value", high ? 1 : 0}};
+            const Clock::time_point clicked = Clock::now();
+            auto res = client.Post("/act", headers, action.dump(), "application/json");
+            const Clock::time_point answered = Clock::now();
+            const std::optional<Clock::time_point> seen = reader.WaitFor(high ? 1 : 0);
+            if (!res || res->status != 200 || !seen) {
+                state.SkipWithError("a click never reached the page");
+                return;
+            }
+            answers.push_back(
+                std::chrono::duration<double, std::milli>(answered - clicked).count());
+            latencies.push_back(
+                std::chrono::duration<double, std::milli>(std::max(*seen, answered) - clicked)
+                    .count());
+        }
+    }
+    rig.Server().Stop();  // ends the reader's stream
+    state.counters["median_ms"] = Percentile(latencies, 0.5);
+    state.counters["p99_ms"] = Percentile(latencies, 0.99);
+    state.counters["max_ms"] = Percentile(latencies, 1.0);
+    state.counters["answer_median_ms"] = Percentile(answers, 0.5);
+}
+BENCHMARK(BM_ActOverKeptAliveConnection)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 double CpuSeconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -261,9 +367,12 @@ double CpuSeconds() {
            usage.ru_stime.tv_usec / 1e6;
 }
 
-// The whole station (simulated host, windows, console with a page connected) while a card
-// marks continuously: CPU time of the process over wall time.
-void BM_StationCpuWhileMarking(benchmark::State& state) {
+// The whole station (simulated host, windows, console with a page connected) on `cards` (empty:
+// the station's own two): CPU time of the process over `seconds` of wall time, after `begin`
+// ran on its UI thread and the station settled; `end` runs there before it closes.
+void MeasureStationCpu(benchmark::State& state, const std::vector<SScenarioCard>& cards,
+                       std::function<void(CStation&)> begin, std::function<void(CStation&)> end,
+                       int settleSeconds, int seconds) {
     const std::string home = "/tmp/markui-bench-station-" + std::to_string(getpid());
     RemoveFolderTree(ToLogicalPath(home));
     if (!CStation::PrepareHome(home).empty()) {
@@ -276,21 +385,17 @@ void BM_StationCpuWhileMarking(benchmark::State& state) {
         CConsoleRig rig(
             [&](CConsoleBridge& bridge) {
                 station = std::make_unique<CStation>();
-                why = station->Start(home, {}, "en", 1.0);
+                why = station->Start(home, cards, "en", 1.0);
                 if (!why.empty()) {
                     return;
                 }
                 bridge.AddPanel(station->Simulator());
                 bridge.AddPanel(station->Document());
-                std::vector<tagDevDocs> docs;
-                station->Sim().GetFrame().CollectDevDocs(docs, -1, false, false);
-                tagMarkCtlData control;
-                control.m_nContinuous = 1;
-                station->Sim().GetMarkMgr().DoMark(docs, &control, nullptr, true);
+                begin(*station);
             },
             [&] {
                 if (station->IsStarted()) {
-                    station->Sim().GetMarkMgr().StopMark(L"", 1);
+                    end(*station);
                 }
                 station.reset();
             });
@@ -300,22 +405,53 @@ void BM_StationCpuWhileMarking(benchmark::State& state) {
         }
         CStreamReader reader(rig.Server().Port(), rig.Server().Guard().Token(),
                              [](const json& s) { return static_cast<long long>(s.size()); });
+        // Let the windows settle (first layout, first drawing) before measuring.
+        std::this_thread::sleep_for(std::chrono::seconds(settleSeconds));
         for (auto _ : state) {
             const double cpu = CpuSeconds();
+            const long long events = reader.Events();
             const uint64_t version = ConsoleWindowsVersion();
             const Clock::time_point start = Clock::now();
-            std::this_thread::sleep_for(std::chrono::seconds(3));
+            std::this_thread::sleep_for(std::chrono::seconds(seconds));
             const double wall = std::chrono::duration<double>(Clock::now() - start).count();
             state.counters["cpu_percent_of_one_core"] = 100.0 * (CpuSeconds() - cpu) / wall;
-            // How often the window tree changed meanwhile (each change costs a snapshot).
+            // How often the window tree changed meanwhile (each change costs a snapshot), and
+            // how often the page heard of a change.
             state.counters["tree_changes_per_s"] =
                 static_cast<double>(ConsoleWindowsVersion() - version) / wall;
+            state.counters["page_events_per_s"] =
+                static_cast<double>(reader.Events() - events) / wall;
         }
-        state.counters["page_events"] = static_cast<double>(reader.Events());
         rig.Server().Stop();  // ends the reader's stream
     }
     RemoveFolderTree(ToLogicalPath(home));
 }
+
+// A card marks continuously.
+void BM_StationCpuWhileMarking(benchmark::State& state) {
+    MeasureStationCpu(
+        state, {},
+        [](CStation& station) {
+            std::vector<tagDevDocs> docs;
+            station.Sim().GetFrame().CollectDevDocs(docs, -1, false, false);
+            tagMarkCtlData control;
+            control.m_nContinuous = 1;
+            station.Sim().GetMarkMgr().DoMark(docs, &control, nullptr, true);
+        },
+        [](CStation& station) { station.Sim().GetMarkMgr().StopMark(L"", 1); }, 0, 3);
+}
 BENCHMARK(BM_StationCpuWhileMarking)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 24 cards and nothing changes: what the station costs the machine between the operator's
+// actions.
+void BM_StationCpuIdle24Cards(benchmark::State& state) {
+    std::vector<SScenarioCard> cards;
+    for (int i = 1; i <= 24; ++i) {
+        cards.push_back({"SIM-IDLE-" + std::to_string(i), 8, "card " + std::to_string(i)});
+    }
+    MeasureStationCpu(
+        state, cards, [](CStation&) {}, [](CStation&) {}, 2, 10);
+}
+BENCHMARK(BM_StationCpuIdle24Cards)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -379,7 +379,9 @@
       thead.append(head);
       table.append(thead);
       const body = el("tbody");
-      const rows = node.rows || [];
+      // Rows come keyed by position, so one changed row travels alone; integer keys keep
+      // their order in an object.
+      const rows = Array.isArray(node.rows) ? node.rows : Object.values(node.rows || {});
       rows.forEach((row, r) => {
         const tr = el("tr");
         const cells = Array.isArray(row) ? row : row.cells || [];

@@ -66,6 +66,23 @@ TEST(ChangeHub, StreamsGetSnapshotThenNumberedDeltas) {
     EXPECT_EQ(hub.Next(99, 0).kind, Kind::Snapshot);
 }
 
+TEST(ChangeHub, KeepsDeltasUpToItsByteBound) {
+    // Each delta carries a 1000-character text: four of them fit in 4500 bytes.
+    CChangeHub hub(512, 4500);
+    for (int i = 1; i <= 10; ++i) {
+        hub.Publish(json{{"text", std::string(1000, static_cast<char>('a' + i))}});
+    }
+    EXPECT_EQ(hub.Next(9, 0).kind, Kind::Delta);
+    EXPECT_EQ(hub.Next(6, 0).kind, Kind::Delta);
+    EXPECT_EQ(hub.Next(5, 0).kind, Kind::Snapshot) << "older deltas are let go";
+
+    // A single delta beyond the bound is still kept, so a stream just behind needs no snapshot.
+    CChangeHub tight(512, 10);
+    tight.Publish(json{{"text", "first"}});
+    tight.Publish(json{{"text", std::string(100, 'x')}});
+    EXPECT_EQ(tight.Next(1, 0).kind, Kind::Delta);
+}
+
 TEST(ChangeHub, StopWakesWaitingStreams) {
     CChangeHub hub;
     std::atomic<int> stopped{0};

@@ -1,12 +1,15 @@
 #include "console/ConsoleBridge.h"
 
+#include "console/ActionLimits.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 
-#include "platform/windows/Input.h"
+#include "platform/runtime/Clock.h"
 #include "platform/runtime/ScriptedOperator.h"
 #include "platform/runtime/Thread.h"
+#include "platform/windows/Input.h"
 
 using nlohmann::json;
 
@@ -16,7 +19,10 @@ namespace {
 class CCounterPanel : public IConsolePanel {
 public:
     std::string Name() const override { return "counter"; }
-    json State() override { return {{"value", m_value}}; }
+    json State() override {
+        ++m_states;
+        return {{"value", m_value}};
+    }
     std::string Act(const json& action) override {
         if (action.value("action", "") != "add") {
             return "unknown counter action";
@@ -25,6 +31,17 @@ public:
         return "";
     }
     int m_value = 0;
+    int m_states = 0;  // how often the console asked for the state
+};
+
+// Asks questions without a nested loop: what the console does with them is all that counts.
+class CAskingOperator : public CConsoleOperator {
+public:
+    CAskingOperator()
+        : CConsoleOperator(
+              "/st", [](const std::string&) { return std::vector<CConsoleOperator::SEntry>(); },
+              [](const std::string& path) { return std::optional<std::string>(path); }) {}
+    using CConsoleOperator::BeginMessageBox;
 };
 
 // The test thread is the UI thread; the page's actions come from a helper thread while this
@@ -48,7 +65,8 @@ protected:
     platform::ScriptedOperator m_scripted{platform::GTestFailure()};
     CChangeHub m_hub;
     CConsoleOperator m_operator{
-        "/st", [](const std::string&) { return std::vector<CConsoleOperator::SEntry>(); }};
+        "/st", [](const std::string&) { return std::vector<CConsoleOperator::SEntry>(); },
+        [](const std::string& path) { return std::optional<std::string>(path); }};
     CCounterPanel m_panel;
     CConsoleBridge m_bridge{m_hub, m_operator};
 };
@@ -91,4 +109,85 @@ TEST_F(ConsoleBridgeTest, ActionsReachTheUiThreadAndStopRefusesThem) {
     EXPECT_EQ(ActFromServer({{"kind", "panel"}, {"panel", "counter"}, {"action", "add"}}),
               json({{"ok", false}, {"error", "the station is stopping"}}));
     EXPECT_EQ(m_panel.m_value, 3);
+}
+
+TEST_F(ConsoleBridgeTest, RefusesNumbersOutsideTheirFieldAndOverlongTexts) {
+    m_bridge.AddPanel(m_panel);
+    const json add = {{"kind", "panel"}, {"panel", "counter"}, {"action", "add"}};
+    auto with = [](json action, const char* field, json value) {
+        action[field] = std::move(value);
+        return action;
+    };
+    const json close = {{"kind", "input"}, {"action", "close"}};
+    const json typing = {{"kind", "input"}, {"action", "text"}, {"window", 1}, {"control", 1}};
+    struct Case {
+        json action;
+        std::string error;
+    };
+    const Case cases[] = {
+        {with(add, "by", 4294967299.0), "field \"by\" takes a whole number"},
+        {with(add, "by", json::parse("4294967299")), "field \"by\" takes a whole number"},
+        {with(add, "by", -2147483649LL), "field \"by\" takes a whole number"},
+        {with(add, "by", 1e308), "field \"by\" takes a whole number"},
+        {with(add, "by", 2.5), "field \"by\" takes a whole number"},
+        {with(close, "window", json::parse("4294967301")), "field \"window\" takes a whole"},
+        {with(close, "window", -1), "field \"window\" takes a whole number"},
+        {with(typing, "text", std::string(kMaxWindowTextChars + 1, 'x')),
+         "field \"text\" is longer than 32767 characters"},
+        {with(add, "panel", std::string(kMaxNameChars + 1, 'p')), "field \"panel\" is longer"},
+    };
+    for (const Case& c : cases) {
+        const json result = ActFromServer(c.action);
+        EXPECT_EQ(result.value("ok", true), false) << c.action.dump().substr(0, 200);
+        EXPECT_EQ(result.value("error", "").substr(0, c.error.size()), c.error)
+            << c.action.dump().substr(0, 200);
+    }
+    EXPECT_EQ(m_panel.m_value, 0) << "no refused action reached the panel";
+
+    // Characters, not bytes, are counted; numbers inside the range are carried out as sent.
+    std::string longest;
+    for (size_t i = 0; i < kMaxWindowTextChars; ++i) {
+        longest += "\xe5\xad\x97";  // one CJK character
+    }
+    const json typed = ActFromServer(with(typing, "text", longest));
+    EXPECT_NE(typed.value("error", "").rfind("field", 0), 0u) << typed.dump().substr(0, 200);
+    EXPECT_EQ(ActFromServer(with(add, "by", 2147483647.0)), json({{"ok", true}}));
+    EXPECT_EQ(m_panel.m_value, 2147483647);
+}
+
+TEST(ConsoleBridgeQuiet, LooksRarelyWhileNothingChangesAndWakesAtOnceWhenSomethingDoes) {
+    platform::ScopedManualClock clock;
+    platform::ScriptedOperator scripted{platform::GTestFailure()};
+    CChangeHub hub;
+    CAskingOperator op;
+    CCounterPanel panel;
+    CConsoleBridge bridge(hub, op);
+    bridge.AddPanel(panel);
+    bridge.PublishNow();
+    EXPECT_TRUE(bridge.IsLively());
+
+    platform::ManualClock::Advance(CConsoleBridge::kQuietAfterMs + 100);
+    EXPECT_FALSE(bridge.IsLively()) << "nothing changed: the bridge goes quiet";
+    const int asked = panel.m_states;
+    platform::ManualClock::Advance(1000);
+    EXPECT_LE(panel.m_states - asked, 1000 / static_cast<int>(CConsoleBridge::kQuietPollMs) + 1)
+        << "a quiet bridge builds the panels' state only at its slow pace";
+
+    // A question wakes it without waiting for its slow tick.
+    const uint64_t before = hub.Seq();
+    platform::MessageBoxQuestion question;
+    question.text = L"Stop?";
+    question.type = MB_YESNO;
+    op.BeginMessageBox(question, [](int) {});
+    markui::PumpMessages();
+    EXPECT_TRUE(bridge.IsLively());
+    EXPECT_EQ(hub.Seq(), before + 1) << "the question reached the hub at once";
+
+    // A panel changes on its own: the slow look still finds it.
+    platform::ManualClock::Advance(CConsoleBridge::kQuietAfterMs + 100);
+    ASSERT_FALSE(bridge.IsLively());
+    panel.m_value = 9;
+    platform::ManualClock::Advance(CConsoleBridge::kQuietPollMs);
+    EXPECT_EQ(json::parse(hub.Snapshot().data)["state"]["panels"]["counter"]["value"], 9);
+    op.CancelAll();
 }

@@ -46,6 +46,29 @@ TEST(ConsoleGuard, WildcardBindAcceptsOnlyNamedHosts) {
     EXPECT_EQ(guard.Address(), "http://127.0.0.1:9000/?token=t0k3n");
 }
 
+TEST(ConsoleGuard, Ipv6AddressesStandInBrackets) {
+    const CConsoleGuard loopback("::1", 8765, "t0k3n");
+    EXPECT_EQ(loopback.Address(), "http://[::1]:8765/?token=t0k3n");
+    EXPECT_EQ(loopback.Check("[::1]:8765", "http://[::1]:8765", "t0k3n"), Verdict::Allowed);
+    const CConsoleGuard any("::", 8765, "t0k3n", {"fe80::1"});
+    EXPECT_EQ(any.Address(), "http://[::1]:8765/?token=t0k3n");
+    EXPECT_EQ(any.Check("[fe80::1]:8765", "http://[FE80::1]:8765", "t0k3n"), Verdict::Allowed);
+    EXPECT_EQ(any.Check("fe80::1:8765", std::nullopt, "t0k3n"), Verdict::ForeignHost);
+}
+
+TEST(ConsoleGuard, TheCookieIsThisStationsOwn) {
+    const CConsoleGuard guard("127.0.0.1", 8765, "t0k3n");
+    EXPECT_EQ(guard.SessionCookie(), "markui-token-8765=t0k3n; HttpOnly; SameSite=Strict; Path=/");
+    const std::pair<const char*, const char*> cases[] = {
+        {"markui-token-8765=abc", "abc"}, {"a=1; markui-token-8765=abc; b=2", "abc"},
+        {"markui-token-8766=abc", ""},  // another station on the same machine
+        {"xmarkui-token-8765=abc", ""},   {"", ""},
+    };
+    for (const auto& [cookies, token] : cases) {
+        EXPECT_EQ(guard.CookieToken(cookies), token) << cookies;
+    }
+}
+
 TEST(ConsoleGuard, TokensAreFreshHex) {
     std::set<std::string> seen;
     for (int i = 0; i < 20; ++i) {

@@ -17,7 +17,8 @@ public:
 
 std::vector<CConsoleOperator::SEntry> FakeListing(const std::string& folder) {
     if (folder == "/st") {
-        return {{"plan.fcd", false}, {"notes.txt", false}, {"plans", true}, {"a.FCD", false}};
+        return {{"plan.fcd", false}, {"notes.txt", false}, {"plans", true},
+                {"a.FCD", false},    {"etc", true},        {"passwd.fcd", false}};
     }
     if (folder == "/st/plans") {
         return {{"one.fcd", false}};
@@ -25,10 +26,25 @@ std::vector<CConsoleOperator::SEntry> FakeListing(const std::string& folder) {
     return {};
 }
 
+// The station folder /st is reached through the link /station, and holds two links that lead
+// out of it: the folder "etc" (to /etc) and the file "passwd.fcd" (to /etc/passwd).
+std::optional<std::string> FakeRealPath(std::string path) {
+    if (path.rfind("/station", 0) == 0) {
+        path = "/st" + path.substr(8);
+    }
+    if (path.rfind("/st/etc", 0) == 0) {
+        return path.substr(3);
+    }
+    if (path == "/st/passwd.fcd") {
+        return "/etc/passwd";
+    }
+    return path;
+}
+
 }  // namespace
 
 TEST(ConsoleOperator, MessageBoxAnsweredOnlyWithOfferedButtons) {
-    TestOperator op("/st", FakeListing);
+    TestOperator op("/st", FakeListing, FakeRealPath);
     int result = 0;
     platform::MessageBoxQuestion question;
     question.text = L"保存修改?";
@@ -52,7 +68,7 @@ TEST(ConsoleOperator, MessageBoxAnsweredOnlyWithOfferedButtons) {
 }
 
 TEST(ConsoleOperator, FileDialogBrowsesOnlyTheStationFolder) {
-    TestOperator op("/st", FakeListing);
+    TestOperator op("/st", FakeListing, FakeRealPath);
     std::optional<std::wstring> chosen = L"unset";
     platform::FileDialogQuestion question;
     question.open = false;
@@ -77,8 +93,37 @@ TEST(ConsoleOperator, FileDialogBrowsesOnlyTheStationFolder) {
     EXPECT_EQ(chosen, std::optional<std::wstring>(L"/st/plans/new.fcd"));
 }
 
+TEST(ConsoleOperator, FileDialogChecksWhereLinksReallyLead) {
+    // The station folder is named through a link of its own: its real path is what counts.
+    TestOperator op(
+        "/station", [](const std::string& folder) { return FakeListing("/st" + folder.substr(8)); },
+        FakeRealPath);
+    std::optional<std::wstring> chosen = L"unset";
+    platform::FileDialogQuestion question;
+    question.filters = {{L"Plan files (*.fcd)", L"*.fcd"}};
+    question.defaultExtension = L"fcd";
+    op.BeginFileDialog(question, [&](std::optional<std::wstring> path) { chosen = path; });
+
+    EXPECT_EQ(op.Questions()["1"]["entries"], json::parse(R"([{"name":"plans","dir":true},
+                                                              {"name":"a.FCD","dir":false},
+                                                              {"name":"plan.fcd","dir":false}])"))
+        << "links that lead out are not listed";
+    for (const char* folder : {"etc", "etc/ssl", "plans/../etc"}) {
+        EXPECT_EQ(op.Browse({{"question", 1}, {"folder", folder}}),
+                  "the file dialog stays inside the station folder")
+            << folder;
+    }
+    for (const char* path : {"passwd", "passwd.fcd", "etc/passwd", "etc/shadow.fcd"}) {
+        EXPECT_EQ(op.Answer({{"question", 1}, {"button", "ok"}, {"path", path}}),
+                  "choose a file inside the station folder")
+            << path;
+    }
+    EXPECT_EQ(op.Answer({{"question", 1}, {"button", "ok"}, {"path", "plans/one.fcd"}}), "");
+    EXPECT_EQ(chosen, std::optional<std::wstring>(L"/st/plans/one.fcd"));
+}
+
 TEST(ConsoleOperator, CancelAllUnwindsEveryQuestion) {
-    TestOperator op("/st", FakeListing);
+    TestOperator op("/st", FakeListing, FakeRealPath);
     std::vector<int> results;
     for (UINT type : {MB_OK, MB_OKCANCEL, MB_YESNO, MB_YESNOCANCEL}) {
         platform::MessageBoxQuestion question;

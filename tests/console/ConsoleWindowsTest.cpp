@@ -5,13 +5,15 @@
 #include <atomic>
 
 #include "console/ConsoleBridge.h"
-#include "platform/windows/App.h"
-#include "platform/windows/Dialog.h"
-#include "platform/windows/Input.h"
-#include "platform/windows/Resources.h"
+#include "console/StateDiff.h"
 #include "platform/runtime/ScriptedOperator.h"
 #include "platform/runtime/Thread.h"
 #include "platform/runtime/UiThread.h"
+#include "platform/windows/App.h"
+#include "platform/windows/Dialog.h"
+#include "platform/windows/Input.h"
+#include "platform/windows/ListCtrl.h"
+#include "platform/windows/Resources.h"
 
 using nlohmann::json;
 
@@ -32,6 +34,7 @@ markui::DialogTemplate PanelTemplate() {
         {1001, ControlKind::CheckBox, L"Red light", {10, 10, 80, 10}},
         {1002, ControlKind::PushButton, L"Mark", {10, 30, 50, 14}, CtlStyle::Disabled},
         {1003, ControlKind::Edit, L"", {10, 50, 60, 12}},
+        {1004, ControlKind::ListView, L"", {100, 10, 90, 80}},
     };
     return t;
 }
@@ -105,6 +108,33 @@ TEST_F(ConsoleWindowsTest, SnapshotIsKeyedByHandleAndInputChangesIt) {
     EXPECT_GT(ConsoleWindowsVersion(), before);
 }
 
+TEST_F(ConsoleWindowsTest, OneChangedListCellPatchesItsRowAlone) {
+    CListCtrl list;
+    ASSERT_TRUE(list.SubclassDlgItem(1004, &m_dialog));
+    list.InsertColumn(0, L"Pen");
+    list.InsertColumn(1, L"Power");
+    for (int row = 0; row < 50; ++row) {
+        list.InsertItem(row, CString(L"Pen " + std::to_wstring(row)));
+        list.SetItemText(row, 1, L"50");
+    }
+    const std::string control = std::to_string(HwndId(list.GetSafeHwnd()));
+    const json before = ConsoleSnapshotWindows();
+    list.SetItemText(30, 1, L"75");
+    const json after = ConsoleSnapshotWindows();
+    list.UnsubclassWindow();
+
+    const json patch = StateDiff(before, after);
+    const std::string dialog = std::to_string(HwndId(m_dialog.GetSafeHwnd()));
+    const json row = {{"cells", {{{"text", "Pen 30"}}, {{"text", "75"}}}}};
+    EXPECT_EQ(
+        patch,
+        json({{"windows", {{dialog, {{"children", {{control, {{"rows", {{"30", row}}}}}}}}}}}}))
+        << patch.dump();
+    json patched = before;
+    patched.merge_patch(patch);
+    EXPECT_EQ(patched, after);
+}
+
 TEST_F(ConsoleWindowsTest, RefusedAndMalformedInputSaysWhy) {
     const uint32_t hwnd = HwndId(m_dialog.GetSafeHwnd());
     struct Case {
@@ -146,4 +176,30 @@ TEST_F(ConsoleWindowsTest, InputsWhileTheMainLoopRunsLeaveNothingBehindInTheQueu
     EXPECT_EQ(answers, std::vector<std::string>(4, ""));
     const json state = ConsoleSnapshotWindows();
     EXPECT_EQ(Control(state, 1001)->value("checked", -1), 0) << "four clicks toggle back";
+}
+
+TEST_F(ConsoleWindowsTest, TheMainWindowIsNotClosedFromTheConsole) {
+    CChangeHub hub;
+    CConsoleOperator op(
+        "/st", [](const std::string&) { return std::vector<CConsoleOperator::SEntry>(); },
+        [](const std::string& path) { return std::optional<std::string>(path); });
+    CConsoleBridge bridge(hub, op);
+    const uint32_t hwnd = HwndId(m_dialog.GetSafeHwnd());
+    bridge.SetStation({{"mainWindow", hwnd}});
+    for (const json& window : {json(hwnd), json("#" + std::to_string(hwnd)), json("CDialog")}) {
+        json result;
+        std::atomic<bool> done{false};
+        HANDLE helper = platform::StartThread([&] {
+            result = bridge.Act({{"kind", "input"}, {"action", "close"}, {"window", window}});
+            done = true;
+            return DWORD{0};
+        });
+        EXPECT_TRUE(markui::WaitFor([&] { return done.load(); }, 10000));
+        WaitForSingleObject(helper, INFINITE);
+        CloseHandle(helper);
+        EXPECT_EQ(result.value("ok", true), false) << window.dump();
+        EXPECT_NE(result.value("error", "").find("main window"), std::string::npos)
+            << window.dump() << " -> " << result.dump();
+        EXPECT_TRUE(::IsWindow(m_dialog.GetSafeHwnd()));
+    }
 }

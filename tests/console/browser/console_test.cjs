@@ -1,10 +1,13 @@
 "use strict";
 // Drives the station's console in Debian's chromium, headless: starts markui-station on a free
-// port, checks that foreign requests are refused, loads the page, sees the pen panel's rows,
-// clicks a row, answers a message box, sees a simulated card's change arrive, names controls
-// as scenarios do, saves a document, stops the station with unsaved changes from the terminal
-// and sees the page wait greyed for it; then checks that a station started without --lang
-// speaks its configuration's language, page included.
+// Drives the station's console in Debian's chromium, headless: starts markui-station on a free
+// port, checks that foreign requests are refused, loads the page (which trades the token in its
+// address for a cookie and runs no inline script), sees the pen panel's rows, clicks a row,
+// answers a message box, sees a simulated card's change arrive, names controls as scenarios do,
+// saves a document, stops the station with unsaved changes from the terminal and sees the page
+// wait greyed for it; then checks that a station started without --lang speaks its
+// configuration's language, page included, and opens the address a station on the IPv6
+// loopback prints.
 //   node console_test.cjs STATION_BINARY OUTPUT_DIR
 const { chromium } = require("playwright-core");
 const { spawn, execFileSync } = require("node:child_process");
@@ -28,17 +31,18 @@ function chromiumPath() {
 }
 
 // Starts the station and resolves with its address once it printed it.
-function startStation(home, extra = ["--lang", "en"]) {
+function startStation(home, extra = ["--lang", "en"], host = "127\\.0\\.0\\.1") {
   const child = spawn(station, ["--home", home, "--port", "0", ...extra], {
     stdio: ["ignore", "pipe", "pipe"],
   });
   let output = "";
+  const addressPattern = new RegExp(`http://${host}:(\\d+)/\\?token=([0-9a-f]+)`);
   const address = new Promise((resolve, reject) => {
     const timer = setTimeout(() => reject(new Error("the station printed no address:\n" + output)),
                              30000);
     const seen = (chunk) => {
       output += chunk;
-      const found = output.match(/http:\/\/127\.0\.0\.1:(\d+)\/\?token=([0-9a-f]+)/);
+      const found = output.match(addressPattern);
       if (found) {
         clearTimeout(timer);
         resolve({ url: found[0], port: Number(found[1]), token: found[2] });
@@ -202,6 +206,19 @@ async function checkConfiguredLanguage(context, scratch) {
   }
 }
 
+// Stops a station with SIGTERM; resolves with its exit code (or the signal that ended it).
+function stopStation(run) {
+  run.child.kill("SIGTERM");
+  return new Promise((resolve) => {
+    if (run.child.exitCode !== null) return resolve(run.child.exitCode);
+    const force = setTimeout(() => run.child.kill("SIGKILL"), 10000);
+    run.child.on("exit", (code, signal) => {
+      clearTimeout(force);
+      resolve(signal ? signal : code);
+    });
+  });
+}
+
 async function checkRefusals({ port, token }) {
   const base = `http://127.0.0.1:${port}`;
   const cases = [
@@ -223,8 +240,47 @@ async function checkRefusals({ port, token }) {
     const res = await fetch(c.url, c.init);
     assert.equal(res.status, 403, `${c.what} must be refused`);
   }
-  const own = await fetch(`${base}/?token=${token}`);
-  assert.equal(own.status, 200, "the station's own page loads with the token");
+  // The printed address trades its token for the page's cookie; scripts keep the header and
+  // the query.
+  const first = await fetch(`${base}/?token=${token}`, { redirect: "manual" });
+  assert.equal(first.status, 303, "the printed address redirects");
+  assert.equal(first.headers.get("location"), "/");
+  assert.match(first.headers.get("set-cookie"), /HttpOnly; SameSite=Strict; Path=\//);
+  const byHeader = await fetch(`${base}/`, { headers: { "X-Markui-Token": token } });
+  assert.equal(byHeader.status, 200, "a script's header carries the token");
+  const stream = new AbortController();
+  const byQuery = await fetch(`${base}/events?token=${token}`, { signal: stream.signal });
+  assert.equal(byQuery.status, 200, "a script's query carries the token");
+  stream.abort();
+}
+
+// The page's own files load under a policy that refuses inline scripts.
+async function checkScriptPolicy(page, policyErrors) {
+  assert.deepEqual(policyErrors, [], "the page's own files break its security policy");
+  const inline = await page.evaluate(async () => {
+    const violations = [];
+    document.addEventListener("securitypolicyviolation", (e) => violations.push(e.violatedDirective));
+    const script = document.createElement("script");
+    script.textContent = "window.markuiInlineRan = true;";
+    document.body.append(script);
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    return { ran: window.markuiInlineRan === true, violations };
+  });
+  assert.equal(inline.ran, false, "an inline script ran");
+  assert.ok(inline.violations.some((d) => d.startsWith("script-src")), JSON.stringify(inline));
+}
+
+// A station on the IPv6 loopback prints an address a browser can open.
+async function checkIpv6Address(home) {
+  const run = startStation(home, ["--lang", "en", "--listen", "::1"], "\\[::1\\]");
+  try {
+    const where = await run.address;
+    const res = await fetch(where.url, { redirect: "manual" });
+    assert.equal(res.status, 303, "the printed IPv6 address opens the page");
+  } finally {
+    const status = await stopStation(run);
+    assert.equal(status, 0, `the IPv6 station did not stop cleanly:\n${run.log()}`);
+  }
 }
 
 async function main() {
@@ -249,7 +305,24 @@ async function main() {
     });
     const page = context.pages()[0] || (await context.newPage());
     page.setDefaultTimeout(kStepMs);
+    const policyErrors = [];
+    page.on("console", (m) => {
+      if (m.text().includes("Content Security Policy")) policyErrors.push(m.text());
+    });
     await page.goto(where.url);
+    await page.waitForFunction(() => window.markuiConsole && window.markuiConsole.connected);
+
+    // The token left the address bar for a cookie the page's script cannot read.
+    const bare = `http://127.0.0.1:${where.port}/`;
+    assert.equal(page.url(), bare, "the address bar still shows the token");
+    const cookie = (await context.cookies(bare)).find((c) => c.name === `markui-token-${where.port}`);
+    assert.ok(cookie, "the page has no station cookie");
+    assert.equal(cookie.httpOnly, true);
+    assert.equal(cookie.sameSite, "Strict");
+    assert.equal(cookie.path, "/");
+    assert.equal(await page.evaluate(() => document.cookie.includes("markui-token")), false);
+    await checkScriptPolicy(page, policyErrors);
+    await page.reload();
     await page.waitForFunction(() => window.markuiConsole && window.markuiConsole.connected);
 
     const opened = await page.evaluate(() => window.markuiConsole.state.station.windows || []);
@@ -310,7 +383,6 @@ async function main() {
     }
     await checkConfiguredLanguage(context, scratch);
     for (const what of skipped) console.log("skipped: " + what);
-    console.log("console browser test: 1 passed, 0 failed");
   } catch (e) {
     console.error(e);
     console.error("station output:\n" + run.log());
@@ -321,21 +393,20 @@ async function main() {
     process.exitCode = 1;
   } finally {
     if (context) await context.close();
-    run.child.kill("SIGTERM");
-    const status = await new Promise((resolve) => {
-      if (run.child.exitCode !== null) return resolve(run.child.exitCode);
-      const force = setTimeout(() => run.child.kill("SIGKILL"), 10000);
-      run.child.on("exit", (code, signal) => {
-        clearTimeout(force);
-        resolve(signal ? signal : code);
-      });
-    });
+    const status = await stopStation(run);
     if (status !== 0) {
       console.error(`the station did not stop cleanly on SIGTERM (${status}):\n${run.log()}`);
       process.exitCode = 1;
     }
-    fs.rmSync(scratch, { recursive: true, force: true });
   }
+  try {
+    await checkIpv6Address(path.join(scratch, "station-v6"));
+  } catch (e) {
+    console.error(e);
+    process.exitCode = 1;
+  }
+  fs.rmSync(scratch, { recursive: true, force: true });
+  if (process.exitCode !== 1) console.log("console browser test: 1 passed, 0 failed");
 }
 
 main();
