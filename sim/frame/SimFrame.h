@@ -10,6 +10,8 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -130,6 +132,11 @@ public:
     // which becomes the frame's user-interface thread; documents then get view windows as its
     // children. False when the window exists already.
     bool CreateFrameWindow();
+    // The host's function keys (its accelerators): a key-down of `nVirtualKey` without Ctrl,
+    // Shift or Alt in any window of the frame (outside a modal dialog) runs `command` instead
+    // of reaching that window. An empty command removes the binding. UI thread.
+    void SetKeyCommand(UINT nVirtualKey, std::function<void()> command);
+    BOOL PreTranslateMessage(MSG* pMsg) override;
     LRESULT OnSelectedDeviceMessage(WPARAM wParam, LPARAM lParam);
     LRESULT OnAssociationMessage(WPARAM wParam, LPARAM lParam);
     void OnTimer(UINT_PTR nIDEvent);
@@ -170,6 +177,7 @@ private:
     int m_nAssociationChanges = 0;
     CDlgRTSBase* m_pMarkMgrPanel = nullptr;
     CDlgRTSBase* m_pMarkControlBar = nullptr;
+    std::map<UINT, std::function<void()>> m_keyCommands;  // UI thread only
 };
 
 }  // namespace sim
