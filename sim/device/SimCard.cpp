@@ -261,7 +261,8 @@ bool CSimCard::StartRun(const SimRunPlan& plan) {
     m_qwMarkedMs = 0;
     m_bHasCtlData = true;
     m_ctlData = plan.m_ctlData;
-    m_nState = static_cast<int>(MarkState::Waiting);
+    // A run without a wait (a small time scale rounds it to 0) marks at once.
+    m_nState = static_cast<int>(m_dwWaitLeft > 0 ? MarkState::Waiting : MarkState::Marking);
     m_runDocs.clear();
     for (const SimRunDoc& doc : plan.m_docs) {
         RunDoc runDoc;
