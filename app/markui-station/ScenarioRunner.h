@@ -33,6 +33,7 @@ private:
     std::string CheckWindow(const std::vector<std::string>& expectation);
     std::string CheckFile(const std::vector<std::string>& expectation);
     std::string CheckCard(const std::vector<std::string>& expectation);
+    std::string CheckSetting(const std::vector<std::string>& expectation);
     std::string Dump(const std::string& window);
     void FlushQuestions();
 
