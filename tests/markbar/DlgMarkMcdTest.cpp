@@ -135,10 +135,14 @@ TEST_F(MarkBarTest, EnterAndEscInTheTotalEditNeitherCloseTheBarNorMark) {
 TEST_F(MarkBarTest, CheckBoxesAndTheTotalEditStoreTheirSettings) {
     SysPar().nMarkAct = 1;
     Open();
+    // The mark-active-document box shows only with multi-card marking on.
+    EXPECT_FALSE(BarWindow().GetDlgItem(IDC_CHK_MARKACTDOC)->IsWindowVisible());
+    Check(IDC_CHK_MULTIMARK, 1);
     Check(IDC_CHK_MARKACTDOC, 0);
     EXPECT_EQ(SysPar().nMarkAct, 0);
     Check(IDC_CHK_MARKACTDOC, 1);
     EXPECT_EQ(SysPar().nMarkAct, 1);
+    Check(IDC_CHK_MULTIMARK, 0);
     Check(IDC_CHECK_REDLIGHTOUTLINE, 1);
     EXPECT_EQ(ActiveCardPar().m_nOutlineType, 4);
     Check(IDC_CHECK_REDLIGHTOUTLINE, 0);

@@ -1,8 +1,8 @@
 "use strict";
 // Drives the station's console in Debian's chromium, headless: starts markui-station on a free
 // port, checks that foreign requests are refused, loads the page, sees the pen panel's rows,
-// clicks a row, answers a message box, sees a simulated card's change arrive and saves a
-// screenshot.
+// clicks a row, answers a message box, sees a simulated card's change arrive, marks from the
+// control bar (status window, part counter) and saves a screenshot.
 //   node console_test.cjs STATION_BINARY OUTPUT_DIR
 const { chromium } = require("playwright-core");
 const { spawn, execFileSync } = require("node:child_process");
@@ -123,6 +123,29 @@ async function main() {
     await page.waitForFunction(
       () => document.querySelector('#sim section.card button.bit[data-bit="3"]')
               ?.classList.contains("on"));
+
+    // Mark from the control bar: the status window follows the run while the part counter
+    // rises, and closes when the card has marked the total.
+    if (opened.includes("CDlgMarkMcd")) {
+      const bar = '[data-class="CDlgMarkMcd"]';
+      const total = page.locator(`${bar} [data-id="1088"]`);
+      await total.fill("3");
+      await total.press("Tab");
+      const parts = page.locator(`${bar} [data-id="1089"]`);
+      const before = Number(await parts.inputValue());
+      await page.locator(`${bar} [data-id="1086"]`).click();
+      const status = page.locator('[data-class="CDlgMarkStatus"]');
+      await status.first().waitFor();
+      await page.waitForFunction(
+        ([sel, n]) => Number(document.querySelector(sel)?.value) > n,
+        [`${bar} [data-id="1089"]`, before]);
+      assert.ok(await status.count() > 0, "the status window is open while the counter rises");
+      await page.screenshot({ path: path.join(outDir, "console-marking.png") });
+      await status.first().waitFor({ state: "detached" });
+      assert.equal(Number(await parts.inputValue()), before + 3, "the part counter shows the run");
+    } else {
+      skipped.push("marking from the control bar (not in this build)");
+    }
 
     // A message box appears in the page and is answered there: the pen editor refuses a
     // power the card cannot take.
