@@ -47,7 +47,7 @@ ON_BN_CLICKED(IDC_RADIO_SHARE_PORT_ALL, &CDlgFilesMark::OnBnClickedRadio2)
 ON_BN_CLICKED(IDC_RADIO_MARK_FIRST, &CDlgFilesMark::OnBnClickedRadio3)
 ON_CBN_SELCHANGE(IDC_CMB_READY_OUTPUTIO, &CDlgFilesMark::OnCbnSelchangeReadyOutputio)
 ON_BN_CLICKED(IDC_BTN_READY_PORT_LEVEL, &CDlgFilesMark::OnBnClickedButtonReadyPortLevel)
-ON_BN_CLICKED(IDC_BUTTON_MARK, &CDlgFilesMark::OnBnClickedButtonMark)
+ON_BN_CLICKED(IDC_BUTTON_FILES_MARK, &CDlgFilesMark::OnBnClickedButtonMark)
 ON_BN_CLICKED(IDC_CHK_MFPREVIEW, &CDlgFilesMark::OnBnClickedChkMfpreview)
 ON_BN_CLICKED(IDC_CHECK_SHOWALL, &CDlgFilesMark::OnBnClickedCheckShowall)
 ON_BN_CLICKED(IDC_BUT_SWITCH_STATE, &CDlgFilesMark::OnBnClickedButSwitchState)
@@ -126,7 +126,7 @@ constexpr ControlText kControlTexts[] = {
     {IDC_STATIC_READY_PORT, L"IDC_READY_PORT"},
     {IDC_CHK_MARK_SAVE, L"IDS_CHECK_MARK_SAVE"},
     {IDC_CHK_EXIT_SAVE, L"IDS_CHECK_EXIT_SAVE"},
-    {IDC_BUTTON_MARK, L"DLG_ROT0_BTN_MK"},
+    {IDC_BUTTON_FILES_MARK, L"DLG_ROT0_BTN_MK"},
     {IDC_CHK_MFPREVIEW, L"IDS_PREVIEW_FIGURE"},
     {IDC_CHECK_SHOWALL, L"IDS_CHECK_SHOWALL"},
     {IDC_BUT_DLOAD_DATA, L"IDC_DOWMLOADOFFLINEDATA"},
@@ -330,7 +330,7 @@ CCtlLink* CDlgFilesMark::LinkOf(CBaseMarker* pMarker) {
 void CDlgFilesMark::SetOfflineButtons(bool bOffline) {
     SetDlgItemText(IDC_BUT_SWITCH_STATE,
                    Text(bOffline ? L"IDC_SWITCH_TO_ONLINE_MODE" : L"IDC_SWITCH_TO_OFFLINE_MODE"));
-    for (int id : {IDC_BUT_DLOAD_DATA, IDC_BUTTON_MARK}) {
+    for (int id : {IDC_BUT_DLOAD_DATA, IDC_BUTTON_FILES_MARK}) {
         if (CWnd* button = GetDlgItem(id)) {
             button->EnableWindow(!bOffline);
         }
@@ -453,7 +453,7 @@ BOOL CDlgFilesMark::PreTranslateMessage(MSG* pMsg) {
                 return CWnd::PreTranslateMessage(pMsg);
             case VK_ESCAPE: {
                 CString caption;
-                if (CWnd* mark = GetDlgItem(IDC_BUTTON_MARK)) {
+                if (CWnd* mark = GetDlgItem(IDC_BUTTON_FILES_MARK)) {
                     mark->GetWindowText(caption);
                 }
                 if (m_engine.IsRunning() && caption == Text(L"STOP")) {
@@ -1019,7 +1019,7 @@ void CDlgFilesMark::StopMark() {
 
 void CDlgFilesMark::UpdateMarkStateUI(int nRunning) {
     const bool bRunning = nRunning != 0;
-    SetDlgItemText(IDC_BUTTON_MARK, Text(bRunning ? L"STOP" : L"DLG_ROT0_BTN_MK"));
+    SetDlgItemText(IDC_BUTTON_FILES_MARK, Text(bRunning ? L"STOP" : L"DLG_ROT0_BTN_MK"));
     SetDlgItemText(IDC_STATIC_MARK_STATE, Text(bRunning ? L"IDS_WAIT_IO_MESSAGE" : L"IDS_READY"));
     for (int id : kPlanCommands) {
         if (CWnd* control = GetDlgItem(id)) {
@@ -1031,7 +1031,7 @@ void CDlgFilesMark::UpdateMarkStateUI(int nRunning) {
     }
     // The focus may have been on a control now disabled: the Mark button takes it, so that
     // Esc and F2 still reach the dialog.
-    if (CWnd* mark = GetDlgItem(IDC_BUTTON_MARK); bRunning && mark) {
+    if (CWnd* mark = GetDlgItem(IDC_BUTTON_FILES_MARK); bRunning && mark) {
         GotoDlgCtrl(mark);
     }
 }

@@ -86,7 +86,7 @@ markui::DialogTemplate DlgFilesMarkTemplate() {
                  L"标刻完成后保存",
                  {286, 268, 70, 10},
                  CtlStyle::Hidden});
-    c.push_back({IDC_BUTTON_MARK, ControlKind::PushButton, L"标刻(F2)", {7, 286, 80, 22}});
+    c.push_back({IDC_BUTTON_FILES_MARK, ControlKind::PushButton, L"标刻(F2)", {7, 286, 80, 22}});
     c.push_back(
         {IDC_STATIC_MARK_STATE, ControlKind::Label, L"", {92, 290, 265, 14}, CtlStyle::Sunken});
     c.push_back({IDC_STATIC_PREVIEW,

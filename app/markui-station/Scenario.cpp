@@ -61,6 +61,7 @@ constexpr SCommandForm kExpectations[] = {
     {"file", "SS", "expect file PATH BYTES"},
     {"lines", "S*", "expect lines PATH LINE..."},
     {"log", "S", "expect log TEXT"},
+    {"setting", "SSSS", "expect setting PATH SECTION KEY VALUE|>N"},
     {"card", "SS?SS", "expect card CARD state|count|offline N | expect card CARD output PORT N"},
 };
 

@@ -53,6 +53,11 @@ public:
 
     // Files of the station folder (relative path). False when it cannot be read.
     virtual bool ReadFile(const std::string& path, std::string& bytes) = 0;
+    // The value of a key of a configuration file (relative path, "/" or "\\") as the library
+    // reads it through the file's shared store, unsaved changes included; nothing when the
+    // section or key is missing.
+    virtual std::optional<std::string> Setting(const std::string& file, const std::string& section,
+                                               const std::string& key) = 0;
     // Today's run log lines.
     virtual std::vector<std::string> RunLogLines() = 0;
 

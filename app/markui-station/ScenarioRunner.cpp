@@ -398,6 +398,9 @@ std::string CScenarioRunner::Check(const std::vector<std::string>& expectation) 
     if (what == "card") {
         return CheckCard(expectation);
     }
+    if (what == "setting") {
+        return CheckSetting(expectation);
+    }
     return CheckWindow(expectation);
 }
 
@@ -531,6 +534,25 @@ std::string CScenarioRunner::CheckCard(const std::vector<std::string>& e) {
     }
     return "expected " + what + (what == "output" ? " " + e[3] : "") + " " +
            std::to_string(wanted) + ", got " + std::to_string(got);
+}
+
+// A value as the library reads it, unsaved changes included; ">N" holds for any number above N.
+std::string CScenarioRunner::CheckSetting(const std::vector<std::string>& e) {
+    const std::optional<std::string> value = m_host.Setting(e[1], e[2], e[3]);
+    const std::string where = e[1] + " [" + e[2] + "] " + e[3];
+    if (!value) {
+        return where + " is not set";
+    }
+    const std::string& wanted = e[4];
+    if (wanted.size() > 1 && wanted[0] == '>') {
+        char* end = nullptr;
+        const long long got = std::strtoll(value->c_str(), &end, 10);
+        if (end != value->c_str() && got > Number(wanted.substr(1))) {
+            return "";
+        }
+        return "expected " + where + " above " + wanted.substr(1) + ", got " + Quote(*value);
+    }
+    return *value == wanted ? "" : "expected " + Quote(wanted) + ", got " + Quote(*value);
 }
 
 std::string CScenarioRunner::Dump(const std::string& name) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "console/ConsoleWindows.h"
+#include "core/IniFile.h"
+#include "host/BaseMarkMgr.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/MessageQueue.h"
 #include "platform/runtime/Thread.h"
@@ -176,6 +178,24 @@ json CStationScenarioHost::Card(const std::string& id) {
 
 bool CStationScenarioHost::ReadFile(const std::string& path, std::string& bytes) {
     return ReadFileBytes(Wide(m_folder + "/" + path), bytes);
+}
+
+std::optional<std::string> CStationScenarioHost::Setting(const std::string& file,
+                                                         const std::string& section,
+                                                         const std::string& key) {
+    std::string name = file;
+    std::replace(name.begin(), name.end(), '/', '\\');
+    std::optional<std::string> value;
+    OnUiThread([&] {
+        // A marker default tells a missing key from an empty value.
+        const CString kMissing(L"\x1f");
+        const CString text = CBaseMarkMgr::InstanceOfIni(Wide(name), 0, 0)
+                                 ->GetString(Wide(section), Wide(key), kMissing);
+        if (text != kMissing) {
+            value = WideToUtf8(text.StdString());
+        }
+    });
+    return value;
 }
 
 std::vector<std::string> CStationScenarioHost::RunLogLines() {

@@ -31,6 +31,8 @@ public:
     std::string CardAction(const nlohmann::json& action) override;
     nlohmann::json Card(const std::string& id) override;
     bool ReadFile(const std::string& path, std::string& bytes) override;
+    std::optional<std::string> Setting(const std::string& file, const std::string& section,
+                                       const std::string& key) override;
     std::vector<std::string> RunLogLines() override;
     uint32_t Now() override;
     void Pause() override;

@@ -6,6 +6,11 @@
 #include "sim/frame/SimStation.h"
 
 // The window libraries the station is linked with (see CMakeLists.txt).
+#if defined(MARKUI_HAVE_MARKBAR)
+#include "markbar/DlgMarkMcd.h"
+#include "res/DlgMarkMcd.h"
+#define MARKUI_STATION_CONTROL_BAR 1
+#endif
 #if defined(MARKUI_HAVE_PENS)
 #include "pens/DlgMarkMgr.h"
 #include "res/DlgMarkMgr.h"
@@ -48,6 +53,9 @@ CStationWindows::~CStationWindows() {
 void CStationWindows::Open(sim::CSimStation& station) {
     sim::CSimFrame& frame = station.GetFrame();
     (void)frame;
+#ifdef MARKUI_STATION_CONTROL_BAR
+    OpenControlBar(frame);
+#endif
 #ifdef MARKUI_STATION_PEN_PANEL
     auto panel = std::make_shared<CDlgMarkMgr>(&frame);
     if (panel->Create(IDD_DLG_MARK_MGR, &frame)) {
@@ -90,6 +98,37 @@ void CStationWindows::Open(sim::CSimStation& station) {
     }
 #endif
 }
+
+#ifdef MARKUI_STATION_CONTROL_BAR
+// The control bar fills the slot along the top. The frame binds F2 to Mark and F1 to the red
+// light, as a host binds its accelerators: the key clicks the bar's button by command, so the
+// bar decides (its rights, its multi-card mode) exactly as for the button.
+void CStationWindows::OpenControlBar(sim::CSimFrame& frame) {
+    auto bar = std::make_shared<CDlgMarkMcd>(&frame);
+    if (!bar->Create(IDD_DLG_MARK_MCD, &frame)) {
+        return;
+    }
+    CRect frameRect;
+    frame.GetClientRect(&frameRect);
+    bar->MoveWindow(0, 0, frameRect.Width(), kBarHeight);
+    bar->ShowWindow(SW_SHOW);
+    frame.SetMarkControlBar(bar.get());
+    const HWND hBar = bar->GetSafeHwnd();
+    for (const auto& [key, button] :
+         {std::pair{VK_F2, IDC_BUTTON_MARK}, std::pair{VK_F1, IDC_BUTTON_REDLIGHT}}) {
+        frame.SetKeyCommand(key, [hBar, button = button] {
+            PostMessage(hBar, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+        });
+    }
+    m_open.push_back(std::make_unique<SOpen>(SOpen{"CDlgMarkMcd", [bar, &frame] {
+                                                       frame.SetKeyCommand(VK_F2, nullptr);
+                                                       frame.SetKeyCommand(VK_F1, nullptr);
+                                                       frame.SetMarkControlBar(nullptr);
+                                                       // the bar saves its settings now
+                                                       bar->DestroyWindow();
+                                                   }}));
+}
+#endif
 
 void CStationWindows::Close() {
     while (!m_open.empty()) {

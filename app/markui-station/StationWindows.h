@@ -9,8 +9,9 @@
 #include <vector>
 
 namespace sim {
+class CSimFrame;
 class CSimStation;
-}
+}  // namespace sim
 
 class CStationWindows {
 public:
@@ -28,5 +29,6 @@ public:
 
 private:
     struct SOpen;
+    void OpenControlBar(sim::CSimFrame& frame);
     std::vector<std::unique_ptr<SOpen>> m_open;
 };

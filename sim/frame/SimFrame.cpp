@@ -6,6 +6,7 @@
 #include "host/Lang.h"
 #include "platform/runtime/Operator.h"
 #include "platform/text/Paths.h"
+#include "platform/windows/Input.h"
 #include "sim/frame/SimCollect.h"
 
 namespace sim {
@@ -505,6 +506,26 @@ BOOL CSimFrame::OnCommand(WPARAM wParam, LPARAM lParam) {
     const std::function<void()> handler = found->second;
     handler();
     return TRUE;
+}
+
+void CSimFrame::SetKeyCommand(UINT nVirtualKey, std::function<void()> command) {
+    if (command)
+        m_keyCommands[nVirtualKey] = std::move(command);
+    else
+        m_keyCommands.erase(nVirtualKey);
+}
+
+BOOL CSimFrame::PreTranslateMessage(MSG* pMsg) {
+    if (pMsg->message == WM_KEYDOWN && GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_SHIFT) >= 0 &&
+        GetKeyState(VK_MENU) >= 0) {
+        auto bound = m_keyCommands.find(static_cast<UINT>(pMsg->wParam));
+        if (bound != m_keyCommands.end()) {
+            const std::function<void()> command = bound->second;
+            command();
+            return TRUE;
+        }
+    }
+    return CBaseFrame::PreTranslateMessage(pMsg);
 }
 
 // LPARAM: the address of the identifier (a CString, valid only during the call).

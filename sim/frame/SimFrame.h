@@ -157,6 +157,11 @@ public:
     // The host's menu commands: WM_COMMAND with command id nID (a menu pick, or a button of
     // the frame window) runs `handler` on the frame's thread. An empty handler removes it.
     void SetFrameCommand(UINT nID, std::function<void()> handler);
+    // The host's function keys (its accelerators): a key-down of `nVirtualKey` without Ctrl,
+    // Shift or Alt in any window of the frame (outside a modal dialog) runs `command` instead
+    // of reaching that window. An empty command removes the binding. UI thread.
+    void SetKeyCommand(UINT nVirtualKey, std::function<void()> command);
+    BOOL PreTranslateMessage(MSG* pMsg) override;
     LRESULT OnSelectedDeviceMessage(WPARAM wParam, LPARAM lParam);
     LRESULT OnAssociationMessage(WPARAM wParam, LPARAM lParam);
     void OnTimer(UINT_PTR nIDEvent);
@@ -204,6 +209,7 @@ private:
     PenListFollower m_followActiveDoc;
     CDlgRTSBase* m_pMarkControlBar = nullptr;
     std::map<UINT, std::function<void()>> m_commands;  // frame thread only
+    std::map<UINT, std::function<void()>> m_keyCommands;  // UI thread only
 };
 
 }  // namespace sim

@@ -83,6 +83,16 @@ public:
         return true;
     }
     std::vector<std::string> RunLogLines() override { return {"12:00:01 [2] mark start SIM-1"}; }
+    std::optional<std::string> Setting(const std::string& file, const std::string& section,
+                                       const std::string& key) override {
+        if (file != "config/QorCAD.cfg" || section != "Default")
+            return std::nullopt;
+        if (key == "TOTALPARTNUM")
+            return "2";
+        if (key == "MARKTOTALTIME")
+            return "150";
+        return std::nullopt;
+    }
     uint32_t Now() override { return m_now; }
     void Pause() override { m_now += 10; }
 
@@ -139,10 +149,12 @@ TEST(ScenarioRunner, DrivesTheStationAndChecksWhatItShows) {
                 "expect lines config/DlgPar.cfg [MARKMCD] DEVICE=SIM-1\n"
                 "expect lines config/DlgPar.cfg [MARKMCD] ...\n"
                 "expect file config/DlgPar.cfg \"[MARKMCD]\\r\\nDEVICE=SIM-1\\r\\n\"\n"
-                "expect log \"mark start\"\n");
+                "expect log \"mark start\"\n"
+                "expect setting config/QorCAD.cfg Default TOTALPARTNUM 2\n"
+                "expect setting config/QorCAD.cfg Default MARKTOTALTIME >100\n");
     EXPECT_EQ(outcome.status, 0) << outcome.failure;
-    ASSERT_EQ(outcome.transcript.size(), 24u);
-    EXPECT_EQ(outcome.transcript.back(), "scenario passed (23 lines)");
+    ASSERT_EQ(outcome.transcript.size(), 26u);
+    EXPECT_EQ(outcome.transcript.back(), "scenario passed (25 lines)");
     EXPECT_EQ(outcome.transcript[10].substr(0, 5), "  11 ");
     EXPECT_NE(outcome.transcript[10].find("ok (30 ms)"), std::string::npos)
         << outcome.transcript[10];
@@ -285,6 +297,12 @@ TEST(ScenarioRunner, FailingLineStopsTheRunAndSaysWhy) {
         {"expect file config/DlgPar.cfg \"[MARKMCD]\\n\"",
          "line 1: expect file config/DlgPar.cfg \"[MARKMCD]\\n\": the bytes differ from offset 9: "
          "expected \"\\n\", got \"\\r\\nDEVICE=SIM-1\\r\\n\""},
+        {"expect setting config/QorCAD.cfg Default MARKTOTALTIME >150",
+         "line 1: expect setting config/QorCAD.cfg Default MARKTOTALTIME >150: expected "
+         "config/QorCAD.cfg [Default] MARKTOTALTIME above 150, got \"150\""},
+        {"expect setting config/QorCAD.cfg Default TOTAL 2",
+         "line 1: expect setting config/QorCAD.cfg Default TOTAL 2: config/QorCAD.cfg [Default] "
+         "TOTAL is not set"},
         {"expect card SIM-9 count 0",
          "line 1: expect card SIM-9 count 0: no simulated card \"SIM-9\""},
         {"key 300 Win+R", "line 1: key 300 Win+R: unknown modifier \"Win\" (Ctrl, Shift, Alt)"},

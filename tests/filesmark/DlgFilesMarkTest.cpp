@@ -133,7 +133,7 @@ TEST_F(DlgFilesMarkTest, StartUpShowsTheLastPlanAndItsSettingsAndExitWritesThemB
         EXPECT_EQ(TextOf(dialog, IDC_STATIC_MARK_STATE), Text(L"IDS_READY"));
         EXPECT_FALSE(Enabled(dialog, IDC_BTN_SAVEALLFILE));
         EXPECT_FALSE(dialog.GetDlgItem(IDC_CHK_MARK_SAVE)->IsWindowVisible());
-        EXPECT_TRUE(Enabled(dialog, IDC_BUTTON_MARK));
+        EXPECT_TRUE(Enabled(dialog, IDC_BUTTON_FILES_MARK));
         EXPECT_EQ(TextOf(dialog, IDC_BUT_SWITCH_STATE), Text(L"IDC_SWITCH_TO_OFFLINE_MODE"));
         EXPECT_EQ(TextOf(dialog, IDC_STATIC_DEV_MODE), Text(L"IDS_SELECTCARD"));
         EXPECT_EQ(api.Items()[0].m_shapes.size() > 0, true) << "documents loaded";
@@ -257,7 +257,7 @@ TEST_F(DlgFilesMarkTest, ADamagedPlanIsReportedOnceAndKeptUntilTheOperatorSaves)
     input::Key(kDialog, VK_F2);
     WhileOpen([&] {
         EXPECT_EQ(Bytes(plan), before) << "marking does not write a plan read in part";
-        EXPECT_EQ(TextOf(dialog, IDC_BUTTON_MARK), Text(L"DLG_ROT0_BTN_MK")) << "refused";
+        EXPECT_EQ(TextOf(dialog, IDC_BUTTON_FILES_MARK), Text(L"DLG_ROT0_BTN_MK")) << "refused";
     });
     m_operator.ExpectMessageBox(L"gone.orz", IDOK);  // the check after saving
     input::Click(kDialog, IDC_BTN_SAVE_PLAN);
@@ -279,7 +279,7 @@ TEST_F(DlgFilesMarkTest, MarkStartsOnF2MarksOnTheStartEdgeAndEscStops) {
     WhileOpen([&] {
         Deliver(input::Key(kDialog, VK_F2));
         ASSERT_TRUE(api.IsRunning());
-        EXPECT_EQ(TextOf(dialog, IDC_BUTTON_MARK), Text(L"STOP"));
+        EXPECT_EQ(TextOf(dialog, IDC_BUTTON_FILES_MARK), Text(L"STOP"));
         for (int id : {IDC_BUTTON_ADD, IDC_LIST_FILE_PLAN, IDC_CMB_INWORK, IDCANCEL,
                        IDC_RADIO_MARK_FIRST, IDC_BTN_SAVEALLFILE}) {
             EXPECT_FALSE(Enabled(dialog, id)) << id;
@@ -298,7 +298,7 @@ TEST_F(DlgFilesMarkTest, MarkStartsOnF2MarksOnTheStartEdgeAndEscStops) {
 
         Deliver(input::Key(kDialog, VK_ESCAPE));
         EXPECT_FALSE(api.IsRunning());
-        EXPECT_EQ(TextOf(dialog, IDC_BUTTON_MARK), Text(L"DLG_ROT0_BTN_MK"));
+        EXPECT_EQ(TextOf(dialog, IDC_BUTTON_FILES_MARK), Text(L"DLG_ROT0_BTN_MK"));
         EXPECT_EQ(TextOf(dialog, IDC_STATIC_MARK_STATE), Text(L"IDS_READY"));
         EXPECT_TRUE(Enabled(dialog, IDC_BUTTON_ADD));
         EXPECT_TRUE(Enabled(dialog, IDC_BTN_SAVEALLFILE));
@@ -319,10 +319,10 @@ TEST_F(DlgFilesMarkTest, AnOpenDoorIsReportedAndStoppingReturnsToIdle) {
     CDlgFilesMarkTestApi api(dialog);
     m_operator.ExpectMessageBox(L"IDS_ERR_DOOROPEN", IDOK);
     WhileOpen([&] {
-        Deliver(input::Click(kDialog, IDC_BUTTON_MARK));
+        Deliver(input::Click(kDialog, IDC_BUTTON_FILES_MARK));
         Card(L"SIM-CARD-1").SetInputs(kStart);
         ASSERT_TRUE(markui::WaitFor([&] { return m_operator.PendingAnswers() == 0; }));
-        Deliver(input::Click(kDialog, IDC_BUTTON_MARK));
+        Deliver(input::Click(kDialog, IDC_BUTTON_FILES_MARK));
         EXPECT_FALSE(api.IsRunning());
         EXPECT_TRUE(Enabled(dialog, IDCANCEL));
         input::Click(kDialog, IDCANCEL);
@@ -357,10 +357,10 @@ TEST_F(DlgFilesMarkTest, MarkIsRefusedWithoutAUsablePlan) {
         }
         CDlgFilesMark dialog;
         CDlgFilesMarkTestApi api(dialog);
-        input::Click(kDialog, IDC_BUTTON_MARK);
+        input::Click(kDialog, IDC_BUTTON_FILES_MARK);
         WhileOpen([&] {
             EXPECT_FALSE(api.IsRunning());
-            EXPECT_EQ(TextOf(dialog, IDC_BUTTON_MARK), Text(L"DLG_ROT0_BTN_MK"));
+            EXPECT_EQ(TextOf(dialog, IDC_BUTTON_FILES_MARK), Text(L"DLG_ROT0_BTN_MK"));
             EXPECT_TRUE(Enabled(dialog, IDC_BUTTON_ADD));
             EXPECT_TRUE(m_station->GetFrame().IsFrameInputEnabled());
         });
@@ -421,14 +421,14 @@ TEST_F(DlgFilesMarkTest, TheSwitchTakesTheSelectedCardOfflineAndBack) {
     WhileOpen([&] {
         EXPECT_TRUE(Card(L"SIM-CARD-1").IsOfflineMode(1));
         EXPECT_EQ(TextOf(dialog, IDC_BUT_SWITCH_STATE), Text(L"IDC_SWITCH_TO_ONLINE_MODE"));
-        EXPECT_FALSE(Enabled(dialog, IDC_BUTTON_MARK));
+        EXPECT_FALSE(Enabled(dialog, IDC_BUTTON_FILES_MARK));
         EXPECT_FALSE(Enabled(dialog, IDC_BUT_DLOAD_DATA));
     });
     input::Click(kDialog, IDC_BUT_SWITCH_STATE);
     WhileOpen([&] {
         EXPECT_FALSE(Card(L"SIM-CARD-1").IsOfflineMode(1));
         EXPECT_EQ(TextOf(dialog, IDC_BUT_SWITCH_STATE), Text(L"IDC_SWITCH_TO_OFFLINE_MODE"));
-        EXPECT_TRUE(Enabled(dialog, IDC_BUTTON_MARK));
+        EXPECT_TRUE(Enabled(dialog, IDC_BUTTON_FILES_MARK));
     });
     input::Click(kDialog, IDCANCEL);
     EXPECT_EQ(Run(dialog), IDCANCEL);

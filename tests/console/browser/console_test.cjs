@@ -1,9 +1,9 @@
 "use strict";
 // Drives the station's console in Debian's chromium, headless: starts markui-station on a free
-// Drives the station's console in Debian's chromium, headless: starts markui-station on a free
 // port, checks that foreign requests are refused, loads the page (which trades the token in its
 // address for a cookie and runs no inline script), sees the pen panel's rows, clicks a row,
-// answers a message box, sees a simulated card's change arrive, names controls as scenarios do,
+// answers a message box, sees a simulated card's change arrive, marks from the control bar
+// (status window, part counter), names controls as scenarios do,
 // saves a document, stops the station with unsaved changes from the terminal and sees the page
 // wait greyed for it; then checks that a station started without --lang speaks its
 // configuration's language, page included, and opens the address a station on the IPv6
@@ -354,6 +354,29 @@ async function main() {
       await checkNewcomerSights(page);
     } else {
       skipped.push("names, cut captions and unsaved documents (no pen panel in this build)");
+    }
+
+    // Mark from the control bar: the status window follows the run while the part counter
+    // rises, and closes when the card has marked the total.
+    if (opened.includes("CDlgMarkMcd")) {
+      const bar = '[data-class="CDlgMarkMcd"]';
+      const total = page.locator(`${bar} [data-id="1088"]`);
+      await total.fill("3");
+      await total.press("Tab");
+      const parts = page.locator(`${bar} [data-id="1089"]`);
+      const before = Number(await parts.inputValue());
+      await page.locator(`${bar} [data-id="1086"]`).click();
+      const status = page.locator('[data-class="CDlgMarkStatus"]');
+      await status.first().waitFor();
+      await page.waitForFunction(
+        ([sel, n]) => Number(document.querySelector(sel)?.value) > n,
+        [`${bar} [data-id="1089"]`, before]);
+      assert.ok(await status.count() > 0, "the status window is open while the counter rises");
+      await page.screenshot({ path: path.join(outDir, "console-marking.png") });
+      await status.first().waitFor({ state: "detached" });
+      assert.equal(Number(await parts.inputValue()), before + 3, "the part counter shows the run");
+    } else {
+      skipped.push("marking from the control bar (not in this build)");
     }
 
     // A message box appears in the page and is answered there: the pen editor refuses a
