@@ -318,8 +318,12 @@ std::vector<int> AcceptedNoDelay(int port) {
 
 TEST_F(ConsoleServerTest, AnswersAreNotHeldBackForAcknowledgements) {
     httplib::Client client = Client();
-    client.set_keep_alive(true);  // the server keeps the connection open for the next request
-    ASSERT_TRUE(client.Get(("/?token=" + m_token).c_str()));
+    // The server keeps a trusted connection open for the next request, so no connection is
+    // closing while the test looks at the descriptors (the address form's redirect would be).
+    client.set_keep_alive(true);
+    auto page = client.Get("/", {{"X-Markui-Token", m_token}});
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->status, 200);
     const std::vector<int> settings = AcceptedNoDelay(m_server->Port());
     ASSERT_FALSE(settings.empty()) << "no accepted connection found";
     EXPECT_EQ(settings, std::vector<int>(settings.size(), 1));
