@@ -1411,8 +1411,8 @@ void CDlgFilesMark::OnBnClickedButSwitchState() {
 
 // ---- Offline download --------------------------------------------------------------------------
 
-// The plan goes into its cards as one download: every refusal comes before the first card is
-// told anything, so a refused download leaves every card as it was.
+// The plan goes into its cards as one download: every refusal of the plan comes before the first
+// card hears of the download, so a refused plan leaves the cards' stored data as it was.
 void CDlgFilesMark::OnBnClickedButDloadData() {
     // The worker reads the items while the engine runs (and a download runs with it set).
     if (m_engine.IsRunning() || !ItemCardsCanDownload() || !EveryRowHasDevice()) {
@@ -1511,7 +1511,8 @@ bool CDlgFilesMark::ItemInputsFitOffline() {
 }
 
 // A card takes a download only into memory prepared for it. Every card is prepared before the
-// first is started, so that a card refusing to prepare leaves none waiting for data.
+// first is started, so that a card refusing to prepare leaves none waiting for data; one that
+// refuses to start leaves those started before it to time out on their own.
 bool CDlgFilesMark::StartCardDownloads(const std::vector<tagDevDocs>& jobs) {
     std::vector<CCtlLink*> links;
     for (const tagDevDocs& job : jobs) {
