@@ -4,19 +4,23 @@
 #include <cmath>
 
 #include "core/IniFile.h"
+#include "core/RunLog.h"
 #include "filesmark/DlgFilesMarkIO.h"
+#include "filesmark/OfflineTriggerTable.h"
 #include "filesmark/PlanFile.h"
 #include "filesmark/PlanSettings.h"
 #include "host/BaseDoc.h"
 #include "host/BaseFrame.h"
 #include "host/BaseMarkMgr.h"
 #include "host/BaseMarker.h"
+#include "host/CardPar.h"
 #include "host/CtlLink.h"
 #include "host/DlgRTSBase.h"
 #include "host/ExeAttachPrag.h"
 #include "host/FileUtil.h"
 #include "host/Lang.h"
 #include "host/ParaMgr.h"
+#include "offline/DlgOfflineDownloadProgress.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/Operator.h"
 #include "platform/text/FileSystem.h"
@@ -152,6 +156,7 @@ constexpr const wchar_t* kPlanFilter = L"fcd files (*.fcd)|*.fcd||";
 constexpr const wchar_t* kPlanExtension = L"fcd";
 constexpr const wchar_t* kHelpFile = L"help\\KelCAD多文件标刻5.2.chm";
 constexpr DWORD kModeSwitchWaitMs = 100;
+constexpr DWORD kAfterDownloadWaitMs = 100;
 constexpr int kFitMargin = 10;
 constexpr uint32_t kPreviewBackground = MakeArgb(255, 255, 255);
 constexpr uint32_t kSelectionColour = MakeArgb(0, 0, 255);
@@ -960,38 +965,62 @@ void CDlgFilesMark::OnBnClickedButtonMark() {
     CFilesMarkEngine::DriveReadyOutputs(m_pMarkMgr, m_nReadyPort, m_nReadyLevel, false);
 }
 
-void CDlgFilesMark::StartMarking() {
+bool CDlgFilesMark::EveryRowHasDevice() {
     for (int nRow = 0; nRow < m_listPlan.GetItemCount(); ++nRow) {
         if (m_listPlan.GetItemText(nRow, kColDevice).IsEmpty()) {
             ShowMessage(Text(L"IDS_NO_ASSOCIATED_DEV"));
-            return;
+            return false;
         }
+    }
+    return true;
+}
+
+// A device gone since the plan was checked stops the run before it hands anything over.
+bool CDlgFilesMark::EveryItemDeviceConnected() {
+    for (const tagFileItem& item : m_items) {
+        if (!DevIsConnect(item.m_strDevID)) {
+            ShowMessage(Text(L"IDS_CHECK_LINK"));
+            StopMark();
+            return false;
+        }
+    }
+    return true;
+}
+
+// After BuildJobs: one message per document that has nothing to mark.
+bool CDlgFilesMark::NoEmptyDocuments() {
+    const std::vector<CString> empty = m_engine.EmptyDocuments();
+    for (const CString& path : empty) {
+        ShowMessage(path + Text(L"MSG_NO_MARK_DATA"));
+    }
+    return empty.empty();
+}
+
+// A plan file that could not be read whole is left as it is until the operator saves.
+void CDlgFilesMark::SavePlanUnlessIncomplete() {
+    if (!m_bPlanFileIncomplete) {
+        SavePlanFile();
+    }
+}
+
+void CDlgFilesMark::StartMarking() {
+    if (!EveryRowHasDevice()) {
+        return;
     }
     UpdateData(TRUE);
     if (m_items.empty()) {
         ShowMessage(Text(L"IDS_NO_DATA"));
         return;
     }
-    // A plan file that could not be read whole is left as it is until the operator saves.
-    if (!m_bPlanFileIncomplete) {
-        SavePlanFile();
-    }
+    SavePlanUnlessIncomplete();
     m_engine.SetRunning(true);
     UpdateMarkStateUI(1);
     OnApply();
-    for (const tagFileItem& item : m_items) {
-        if (!DevIsConnect(item.m_strDevID)) {
-            ShowMessage(Text(L"IDS_CHECK_LINK"));
-            StopMark();
-            return;
-        }
+    if (!EveryItemDeviceConnected()) {
+        return;
     }
     m_engine.BuildJobs(m_items);
-    const std::vector<CString> empty = m_engine.EmptyDocuments();
-    for (const CString& path : empty) {
-        ShowMessage(path + Text(L"MSG_NO_MARK_DATA"));
-    }
-    if (!empty.empty()) {
+    if (!NoEmptyDocuments()) {
         StopMark();
         return;
     }
@@ -1380,6 +1409,157 @@ void CDlgFilesMark::OnBnClickedButSwitchState() {
     }
 }
 
-// The offline download of the plan needs the offline download progress window; until it is
-// there the command does nothing.
-void CDlgFilesMark::OnBnClickedButDloadData() {}
+// ---- Offline download --------------------------------------------------------------------------
+
+// The plan goes into its cards as one download: every refusal of the plan comes before the first
+// card hears of the download, so a refused plan leaves the cards' stored data as it was.
+void CDlgFilesMark::OnBnClickedButDloadData() {
+    // The worker reads the items while the engine runs (and a download runs with it set).
+    if (m_engine.IsRunning() || !ItemCardsCanDownload() || !EveryRowHasDevice()) {
+        return;
+    }
+    UpdateData(TRUE);
+    if (m_items.empty()) {
+        ShowMessage(Text(L"IDS_NO_DATA"));
+        return;
+    }
+    if (m_pCardPar && m_pCardPar->m_nFlyMark != 0) {
+        ShowMessage(Text(L"IDS_MSG_MRAK_FLY"));
+        return;
+    }
+    if (!OpenFileMark()) {
+        return;
+    }
+    SavePlanUnlessIncomplete();
+    OnApply();
+    if (!EveryItemDeviceConnected() || !ItemInputsFitOffline()) {
+        return;
+    }
+    m_engine.BuildJobs(m_items);
+    if (!NoEmptyDocuments()) {
+        return;
+    }
+    std::vector<tagCtlPort> triggers;
+    CString strTooMany;
+    if (!BuildOfflineTriggerTable(m_engine.GetJobs(), m_items, StartPort(), triggers, strTooMany)) {
+        CString text;
+        text.Format(L"板卡 %s 的文档超过 %d 个, 无法下载离线数据", strTooMany.GetString(),
+                    tagCtlPort::kMaxDocMasks);
+        ShowMessage(text);
+        return;
+    }
+    if (!UpdateData(TRUE)) {
+        return;
+    }
+    std::vector<tagDevDocs> jobs = m_engine.GetJobs();
+    if (jobs.empty()) {
+        ShowMessage(Text(L"文档设备关联异常!"));
+        Sleep(kAfterDownloadWaitMs);
+        return;
+    }
+    if (!StartCardDownloads(jobs)) {
+        return;
+    }
+    RunOfflineDownload(std::move(jobs), std::move(triggers));
+}
+
+CCtlLink* CDlgFilesMark::LinkOfDevice(const CString& strDevID) {
+    return LinkOf(m_pMarkMgr ? m_pMarkMgr->GetMarkerByDevID(strDevID) : nullptr);
+}
+
+bool CDlgFilesMark::ItemCardsCanDownload() {
+    for (const tagFileItem& item : m_items) {
+        CBaseMarker* marker = m_pMarkMgr ? m_pMarkMgr->GetMarkerByDevID(item.m_strDevID) : nullptr;
+        CCtlLink* link = LinkOf(marker);
+        if (!link) {
+            return false;
+        }
+        tagDevPar record;
+        if (marker->GetDevPar(record) && !tagDevPar::IsOfflineCardType(record.m_nCardType)) {
+            ShowMessage(Text(L"ID_MARKMGR_NO_OFFLINE"));
+            return false;
+        }
+        if (link->IsOfflineMode(1)) {
+            ShowMessage(item.m_strDevID + Text(L"IDS_OFFLINE_SWITCH_ONLINE"));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CDlgFilesMark::ItemInputsFitOffline() {
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        switch (CheckOfflineInputs(m_items[i], StartPort())) {
+            case OfflineInputRefusal::None:
+                continue;
+            case OfflineInputRefusal::Input7:
+                ShowMessage(Text(L"IDS_OFFLINE_LIMIT_INPORTPORT_IN7"));
+                return false;
+            case OfflineInputRefusal::SeveralLow:
+                ShowMessage(Text(L"IDS_MSG_OFFLINEDOWNLOAD_NONSUPPORT_GROUPPORT"));
+                return false;
+            case OfflineInputRefusal::NoLow: {
+                CString text;
+                text.Format(Text(L"IDS_MSG_OFFLINEDOWLOAD_NONLOWLEVELPORT").GetString(),
+                            static_cast<int>(i));
+                ShowMessage(text);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// A card takes a download only into memory prepared for it. Every card is prepared before the
+// first is started, so that a card refusing to prepare leaves none waiting for data; one that
+// refuses to start leaves those started before it to time out on their own.
+bool CDlgFilesMark::StartCardDownloads(const std::vector<tagDevDocs>& jobs) {
+    std::vector<CCtlLink*> links;
+    for (const tagDevDocs& job : jobs) {
+        CCtlLink* link = LinkOfDevice(job.m_strDevID);
+        if (!link) {
+            return false;
+        }
+        links.push_back(link);
+    }
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        if (!links[i]->PrepareDownload(1)) {
+            ShowMessage(jobs[i].m_strDevID + L": " + Text(L"IDC_ERROR"));
+            return false;
+        }
+    }
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        if (!links[i]->StartDownload()) {
+            ShowMessage(jobs[i].m_strDevID + L": " + Text(L"IDC_ERROR"));
+            return false;
+        }
+    }
+    return true;
+}
+
+void CDlgFilesMark::RunOfflineDownload(std::vector<tagDevDocs> jobs,
+                                       std::vector<tagCtlPort> triggers) {
+    tagMarkCtlData ctlData;
+    ctlData.m_nAutoRedLight = 1;
+    ctlData.m_bMulMark = true;
+    ctlData.m_nContinuous = 0;
+    ctlData.m_nSelectedOnly = 0;
+    ctlData.m_nMarkCount = 1;
+    ctlData.m_nDownload = 1;
+    ctlData.m_ports = std::move(triggers);
+    if (m_pFrame) {
+        m_pFrame->EnableFrameInput(false);
+    }
+    m_engine.SetRunning(true);
+    m_pMarkMgr->DoMark(jobs, &ctlData, nullptr, true);
+    CDlgOfflineDownloadProgress progress(jobs, this);
+    progress.DoModal();
+    CRunLog::Instance()->Write(2, L"CDlgFilesMark::OnBnClickedButDloadData %s",
+                               progress.AllDownloaded() ? L"DOWNLOADED" : L"FAILED");
+    Sleep(kAfterDownloadWaitMs);
+    m_engine.SetRunning(false);
+    // The frame was locked for the download only: whatever its outcome, it takes input again.
+    if (m_pFrame) {
+        m_pFrame->EnableFrameInput(true);
+    }
+}

@@ -2,7 +2,9 @@
 // CDlgFilesMark: the modal multi-file marking dialog. The operator builds a plan of document
 // files, each bound to a device, a parameter set and a pattern on the device's inputs; saves
 // and opens plans (".fcd"); previews the plan's documents; and starts and stops the
-// I/O-triggered engine, which marks an item whenever its device's inputs show its pattern.
+// I/O-triggered engine, which marks an item whenever its device's inputs show its pattern;
+// switches a card between online and offline work and downloads the plan into its cards, each
+// of which then marks its documents on its own trigger inputs.
 //
 // The host constructs it with its parent, hands it the parameter manager (SetParam) and runs
 // DoModal; the dialog loads its plan and settings when it opens and writes them back when it
@@ -135,6 +137,11 @@ private:
     void ShowPlanPath();
 
     // ---- Engine ----
+    // The checks a run and a download share; each tells the operator what failed.
+    bool EveryRowHasDevice();
+    bool EveryItemDeviceConnected();
+    bool NoEmptyDocuments();
+    void SavePlanUnlessIncomplete();
     void StartMarking();
     void StopMark();
     void UpdateMarkStateUI(int nRunning);
@@ -154,6 +161,19 @@ private:
     // The marker's controller link; null, with the operator told why, without marker or link.
     CCtlLink* LinkOf(CBaseMarker* pMarker);
     void SetOfflineButtons(bool bOffline);
+    // The device's controller link; null, with the operator told why, without marker or link.
+    CCtlLink* LinkOfDevice(const CString& strDevID);
+    // Every item's card can take offline data now: it is there, can work offline and is
+    // online.
+    bool ItemCardsCanDownload();
+    // Every item starts on exactly one input reading low, not input 7.
+    bool ItemInputsFitOffline();
+    // Prepares and starts the download on every job's card; false, with the operator told
+    // which card refused, when one did.
+    bool StartCardDownloads(const std::vector<tagDevDocs>& jobs);
+    // Hands the jobs and their trigger table to the service and follows the cards' progress;
+    // the frame takes input again afterwards, whatever the outcome.
+    void RunOfflineDownload(std::vector<tagDevDocs> jobs, std::vector<tagCtlPort> triggers);
 
     CBaseFrame* m_pFrame = nullptr;
     CBaseMarkMgr* m_pMarkMgr = nullptr;

@@ -19,6 +19,7 @@
 #include "sim/device/SimMarkMgr.h"
 #include "tests/filesmark/DlgFilesMarkTestApi.h"
 #include "tests/filesmark/FilesMarkFixture.h"
+#include "tests/offline/OfflineFixture.h"
 #include "tests/support/SimTestStation.h"
 
 using markui::WindowRef;
@@ -28,9 +29,18 @@ namespace {
 
 const WindowRef kDialog = WindowRef::Class("CDlgFilesMark");
 const WindowRef kItemDialog = WindowRef::Class("CDlgFilesMarkIO");
+const WindowRef kProgressWindow = WindowRef::Class("CDlgOfflineDownloadProgress");
 constexpr const wchar_t* kSection = L"MUTIL_FILE_MARK";
 constexpr uint16_t kIdle = 0b011;   // start input 0 high, input 1 high
 constexpr uint16_t kStart = 0b010;  // start input low: item 0 of the sample plan
+// A plan for offline work: plate on the first card starts on input 1 low, logo on the second
+// on input 2 low (start port 0).
+constexpr const char* kOfflinePlan =
+    "[BAS]\r\nMARKIO=0\r\nITEMNUM=2\r\n"
+    "[ITEM_1_0]\r\nFILENAME=$DOCS$plate.orzx\r\nPARNAME=Default\r\nPORTS=0,0,-1,1\r\n"
+    "RELEVANT_DEV=SIM-CARD-1\r\n"
+    "[ITEM_1_1]\r\nFILENAME=$DOCS$logo.orz\r\nPARNAME=Fiber20W\r\nPORTS=0,-1,0\r\n"
+    "RELEVANT_DEV=SIM-CARD-2\r\n";
 
 class DlgFilesMarkTest : public ::testing::Test {
 protected:
@@ -99,9 +109,19 @@ protected:
     static CString Cell(CDialog& dialog, int row, int column) {
         return List(dialog).GetItemText(row, column);
     }
+    // Whether the card marks the data it holds on its own when its input nInput goes low.
+    bool MarksOfflineOnInput(const wchar_t* card, int nInput) {
+        CSimCard& simCard = Card(card);
+        const int nBefore = simCard.GetMarkCount();
+        EXPECT_TRUE(simCard.EnterOfflineMode());
+        simCard.SetInputs(0xFFFF);
+        simCard.SetInput(nInput, false);
+        return simCard.GetMarkCount() == nBefore + 1;
+    }
 
     sim::CSimTestStation m_station;
     platform::ScriptedOperator m_operator{platform::GTestFailure()};
+    offline_test::CAskProbe m_probe{m_operator};
     markui::ScopedStallReport m_stall{platform::GTestFailure()};
 };
 
@@ -480,6 +500,153 @@ TEST_F(DlgFilesMarkTest, ThePreviewDrawsThePlanAndZoomsAndPans) {
         input::Click(kDialog, IDCANCEL);
     });
     EXPECT_EQ(Run(dialog), IDCANCEL);
+}
+
+// Every refusal comes before a card is told anything: a card asked to prepare would fail and
+// say so, which no case expects.
+TEST_F(DlgFilesMarkTest, OfflineDownloadIsRefusedUntilThePlanFitsCardsWorkingAlone) {
+    ASSERT_TRUE(filesmark_test::WriteDocument(Path(L"docs\\empty.orz"), "{\"shapes\":[]}"));
+    CString noLowInput;
+    noLowInput.Format(Text(L"IDS_MSG_OFFLINEDOWLOAD_NONLOWLEVELPORT").GetString(), 1);
+    const std::string sample = Bytes(Settings().GetString(kSection, L"PLANFILENAME", L""));
+    const struct {
+        const char* name;
+        std::string plan;
+        std::function<void()> before;  // inside the open dialog
+        std::vector<std::wstring> messages;
+        bool bSent = false;  // the command comes as a message, past the disabled button
+    } cases[] = {
+        {"no item", "[BAS]\r\nMARKIO=0\r\nITEMNUM=0\r\n", nullptr, {L"IDS_NO_DATA"}},
+        {"while marking",
+         sample,
+         [this] {
+             Card(L"SIM-CARD-1").SetInputs(kIdle);
+             Deliver(input::Key(kDialog, VK_F2));
+         },
+         {},
+         true},
+        {"a card offline",
+         kOfflinePlan,
+         [this] { Card(L"SIM-CARD-2").EnterOfflineMode(); },
+         {(L"SIM-CARD-2" + Text(L"IDS_OFFLINE_SWITCH_ONLINE")).StdString()}},
+        {"fly marking",
+         sample,
+         [this] {
+             for (tagCardPar& set : m_station->GetFrame().GetParaMgr()->GetCardParList()) {
+                 set.m_nFlyMark = 1;
+             }
+         },
+         {L"IDS_MSG_MRAK_FLY"}},
+        {"input 7 low",
+         "[BAS]\r\nMARKIO=0\r\nITEMNUM=1\r\n[ITEM_1_0]\r\nFILENAME=$DOCS$plate.orzx\r\n"
+         "PARNAME=Default\r\nPORTS=0,-1,-1,-1,-1,-1,-1,0\r\nRELEVANT_DEV=SIM-CARD-1\r\n",
+         nullptr,
+         {L"IDS_OFFLINE_LIMIT_INPORTPORT_IN7"}},
+        {"inputs 1 and 2 low",
+         "[BAS]\r\nMARKIO=0\r\nITEMNUM=1\r\n[ITEM_1_0]\r\nFILENAME=$DOCS$plate.orzx\r\n"
+         "PARNAME=Default\r\nPORTS=0,0,0\r\nRELEVANT_DEV=SIM-CARD-1\r\n",
+         nullptr,
+         {L"IDS_MSG_OFFLINEDOWNLOAD_NONSUPPORT_GROUPPORT"}},
+        {"the second item has no low input but the start port's",
+         "[BAS]\r\nMARKIO=0\r\nITEMNUM=2\r\n[ITEM_1_0]\r\nFILENAME=$DOCS$plate.orzx\r\n"
+         "PARNAME=Default\r\nPORTS=0,0,1\r\nRELEVANT_DEV=SIM-CARD-1\r\n[ITEM_1_1]\r\n"
+         "FILENAME=$DOCS$serial.orzx\r\nPARNAME=Default\r\nPORTS=0,1,1\r\n"
+         "RELEVANT_DEV=SIM-CARD-1\r\n",
+         nullptr,
+         {noLowInput.StdString()}},
+        {"a document without shapes",
+         "[BAS]\r\nMARKIO=0\r\nITEMNUM=1\r\n[ITEM_1_0]\r\nFILENAME=$DOCS$empty.orz\r\n"
+         "PARNAME=Default\r\nPORTS=0,0\r\nRELEVANT_DEV=SIM-CARD-1\r\n",
+         nullptr,
+         {L"MSG_NO_MARK_DATA"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UsePlan(c.plan);
+        for (const wchar_t* card : {L"SIM-CARD-1", L"SIM-CARD-2"}) {
+            Card(card).SetFault(SimCardOp::PrepareDownload, 1, true);
+        }
+        for (const std::wstring& message : c.messages) {
+            m_operator.ExpectMessageBox(message, IDOK);
+        }
+        CDlgFilesMark dialog;
+        CDlgFilesMarkTestApi api(dialog);
+        WhileOpen([&] {
+            if (c.before) {
+                c.before();
+            }
+            if (c.bSent) {
+                dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_BUT_DLOAD_DATA, BN_CLICKED), 0);
+            } else {
+                Deliver(input::Click(kDialog, IDC_BUT_DLOAD_DATA));
+            }
+            EXPECT_EQ(m_operator.PendingAnswers(), 0u);
+            EXPECT_EQ(api.IsRunning(), c.bSent) << "a run goes on, nothing else starts";
+            if (api.IsRunning()) {
+                Deliver(input::Key(kDialog, VK_ESCAPE));
+            }
+            EXPECT_TRUE(m_station->GetFrame().IsFrameInputEnabled());
+            input::Click(kDialog, IDCANCEL);
+        });
+        EXPECT_EQ(Run(dialog), IDCANCEL);
+        for (const wchar_t* card : {L"SIM-CARD-1", L"SIM-CARD-2"}) {
+            Card(card).SetFault(SimCardOp::PrepareDownload, 0, false);
+            Card(card).LeaveOfflineMode();
+        }
+        for (tagCardPar& set : m_station->GetFrame().GetParaMgr()->GetCardParList()) {
+            set.m_nFlyMark = 0;
+        }
+    }
+}
+
+// The plan's cards take their documents and trigger inputs: each then marks on its own input
+// once offline. A card that fails is reported once, and the frame, locked while the cards
+// download, takes input again whatever the outcome.
+TEST_F(DlgFilesMarkTest, APlanIsDownloadedIntoItsCardsWhichThenMarkOnTheirOwnInputs) {
+    const struct {
+        const char* name;
+        bool bFirstCardFails;
+        const wchar_t* message;
+    } cases[] = {
+        {"both cards", false, L"IDS_MSG_OFFLINEDOWNLOAD_FINISH"},
+        {"the first card fails to write", true, L"ID_OFFLINE_DOWNLOAD_WRITE_ERROR"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UsePlan(kOfflinePlan);
+        if (c.bFirstCardFails) {
+            Card(L"SIM-CARD-1").SetFault(SimCardOp::Download, 1, false);
+            Card(L"SIM-CARD-1").SetDownloadFailure(CCtlLink::kProgressWriteError, 50);
+        }
+        const size_t nAskedBefore = m_operator.Transcript().size();
+        m_operator.ExpectMessageBox(c.message, IDOK);
+        std::vector<bool> lockedWhileAsked;
+        m_probe.m_onAsk = [&](const platform::MessageBoxQuestion&) {
+            lockedWhileAsked.push_back(!m_station->GetFrame().IsFrameInputEnabled());
+        };
+        CDlgFilesMark dialog;
+        CDlgFilesMarkTestApi api(dialog);
+        WhileOpen([&] {
+            Deliver(input::Click(kDialog, IDC_BUT_DLOAD_DATA));
+            EXPECT_EQ(markui::ResolveWindow(kProgressWindow), nullptr) << "closed by itself";
+            EXPECT_FALSE(api.IsRunning());
+            EXPECT_TRUE(m_station->GetFrame().IsFrameInputEnabled());
+            EXPECT_TRUE(Enabled(dialog, IDC_BUT_DLOAD_DATA));
+            input::Click(kDialog, IDCANCEL);
+        });
+        EXPECT_EQ(Run(dialog), IDCANCEL);
+        m_probe.m_onAsk = nullptr;
+        EXPECT_EQ(m_operator.Transcript().size(), nAskedBefore + 1) << "one message";
+        EXPECT_EQ(lockedWhileAsked, std::vector<bool>{true});
+        EXPECT_EQ(Card(L"SIM-CARD-1").GetDownloadProgress(),
+                  c.bFirstCardFails ? CCtlLink::kProgressWriteError : 100);
+        EXPECT_EQ(Card(L"SIM-CARD-2").GetDownloadProgress(), 100);
+        EXPECT_EQ(MarksOfflineOnInput(L"SIM-CARD-1", 1), !c.bFirstCardFails);
+        EXPECT_TRUE(MarksOfflineOnInput(L"SIM-CARD-2", 2));
+        for (const wchar_t* card : {L"SIM-CARD-1", L"SIM-CARD-2"}) {
+            Card(card).LeaveOfflineMode();
+        }
+    }
 }
 
 // A shape that only has a rectangle.
