@@ -305,7 +305,10 @@ void CDlgMarkMcd::AutoRedLightLoop() {
         }
         Sleep(kAutoRedLightCycleMs);
     }
-    if (pFrame) {
+    // Only a red light this thread still shows is its to stop: a thread that ends without one
+    // (the bar starts one as it opens, which ends at once) must leave a run alone that has
+    // started on the card meanwhile.
+    if (pFrame && bShown) {
         if (CBaseDoc* pDoc = pFrame->GetActiveBaseDoc()) {
             CBaseMarkMgr& markMgr = *pFrame->GetMarkMgr();
             if (CDataMarker* pMarker =

@@ -153,3 +153,17 @@ TEST_F(MarkBarClockTest, WaitsForTheAutomaticRedLightHandleWhatItSends) {
         Doc().SelectShape(0, false);
     }
 }
+
+// The bar starts the thread as it opens, with the run flag clear, and that thread ends at once;
+// on a loaded machine it may end only after the operator's first run has started on the card.
+TEST_F(MarkBarTest, AnAutomaticRedLightThreadThatShowedNothingLeavesARunAlone) {
+    Open();
+    SimRunPlan plan;
+    plan.m_ctlData.m_nMarkCount = 100;
+    plan.m_docs.push_back(SimRunDoc{Doc().GetPathName(), 1000});
+    ASSERT_TRUE(Card().StartRun(plan));
+    BarApi().RunAutoRedLightLoop();
+    EXPECT_NE(Card().GetState().m_nState, static_cast<int>(MarkState::Cancelled))
+        << "the thread's end stopped the run";
+    Card().Stop();
+}

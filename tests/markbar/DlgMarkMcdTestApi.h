@@ -9,6 +9,9 @@ public:
 
     // True while the automatic red-light thread runs.
     bool AutoRedLightThreadRunning() { return m_bar.AutoRedLightThreadRunning(); }
+    // Runs the automatic red-light thread's body on the calling thread, as a thread started
+    // with the run flag clear runs it (it ends at once).
+    void RunAutoRedLightLoop() { m_bar.AutoRedLightLoop(); }
     // The control data the last run was handed over with.
     const tagMarkCtlData& CtlData() const { return m_bar.m_ctlData; }
 
