@@ -24,6 +24,7 @@
 class CBaseDoc;
 class CBaseFrame;
 class CDlgMarkMcdTestApi;
+class CDlgMarkMulStatus;
 
 class CDlgMarkMcd : public CDlgRTSBase {
 public:
@@ -142,9 +143,7 @@ public:
     LRESULT loadMutiScheme(WPARAM wParam, LPARAM lParam);
     HANDLE GetMarkEvent() const override { return m_hMulEvent; }
     // The task window of the multi-card run in progress; null between runs.
-    class CDlgMarkMulStatus* GetMulStatusDlg() const {
-        return m_pMulStatus;
-    }
+    CDlgMarkMulStatus* GetMulStatusDlg() const { return m_pMulStatus; }
 
 private:
     // Every known card online without asking; false after "IDC_SWITCH_MODE_FAIL".

@@ -202,6 +202,64 @@ TEST_F(MultiCardTest, ACardStillMarkingBlocksBothMultiCardButtons) {
     }
 }
 
+// Refusals before anything is handed over; an offline card is switched online without a
+// question.
+TEST_F(MultiCardTest, ARunIsRefusedBeforeTheHandOverWithItsMessage) {
+    const struct {
+        const char* name;
+        std::function<void()> arrange;
+        const wchar_t* message;  // null: the run goes ahead
+    } cases[] = {
+        {"no document on any device",
+         [this] {
+             SysPar().nMarkAct = 0;
+             MarkMgr().DeAllDocFromDev(kCard1);
+         },
+         L"IDS_NO_AVAILABLE_DEVICE_OR_DOC"},
+        {"the active document has no device and the association is cancelled",
+         [this] {
+             SysPar().nMarkAct = 1;
+             SysPar().nAutoAss = 0;
+             MarkMgr().DeAllDocFromDev(kCard1);
+         },
+         L"IDC_DOC_ASSOCIATE_DEVICE"},
+        {"a card that stays offline",
+         [this] {
+             ASSERT_TRUE(Card(kCard1).EnterOfflineMode());
+             Card(kCard1).SetFault(SimCardOp::LeaveOffline, 1, false);
+         },
+         L"IDC_SWITCH_MODE_FAIL"},
+        {"a card that goes online",
+         [this] {
+             ASSERT_TRUE(Card(kCard1).IsOfflineMode(1)) << "still offline from the case before";
+         },
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open();
+        MultiOn();
+        c.arrange();
+        if (c.message)
+            m_operator.ExpectMessageBox(c.message, IDOK);
+        markbar_test::CIdleScript script;
+        if (c.message && std::wstring(c.message) == L"IDC_DOC_ASSOCIATE_DEVICE")
+            script.When(
+                "the association dialog",
+                [] { return markui::ResolveWindow(markui::WindowRef::Class("CDlgDevDoc")); },
+                [] { input::Key(markui::WindowRef::Class("CDlgDevDoc"), VK_ESCAPE); });
+        const size_t nAsked = QuestionCount();
+        Mark();
+        EXPECT_EQ(QuestionsSince(nAsked).size(), c.message ? 1u : 0u) << Questions();
+        EXPECT_EQ(Card(kCard1).GetMarkCount(), c.message ? 0 : 1);
+        EXPECT_TRUE(Frame().IsFrameInputEnabled());
+        Close();
+        Card(kCard1).ClearMarkCount();
+        for (size_t i = 0; i < 3; ++i)
+            MarkMgr().AssocDocToDev(DocPath(i), kCard1);
+    }
+}
+
 TEST_F(MultiCardThreeCardsTest, AssociationByOrderGivesEachOfTheFirstDevicesOneDocument) {
     SysPar().nAutoAssAsNo = 1;
     SysPar().nMarkAct = 0;
