@@ -47,8 +47,7 @@ bool AnyCardMarking(CBaseMarkMgr& markMgr) {
     for (int nSlot = 0; nSlot < CBaseMarkMgr::kMarkerSlots; ++nSlot) {
         CBaseMarker* pMarker = markMgr.GetMarker(nSlot);
         tagMarkerState state;
-        if (!pMarker || !pMarker->IsConnected() || !pMarker->GetStateRecord(state) ||
-            state.m_bIdle)
+        if (!pMarker || !pMarker->IsConnected() || !pMarker->GetStateRecord(state) || state.m_bIdle)
             continue;
         if (!state.m_bHasCtlData || state.m_ctlData.m_nAutoRedLight == 0)
             return true;
@@ -250,6 +249,9 @@ bool CDlgMarkMcd::SwitchCardsOnline() {
 }
 
 bool CDlgMarkMcd::QuietRedLightForMulRun() {
+    // Unchecking the box below clears the member at the next data exchange: whether the
+    // automatic red light was on is taken first, so that the frame's side of it ends as well.
+    const bool bAutoRedLightOn = m_bAutoRedRun || m_nAutoRedLight != 0;
     if (m_bAutoRedRun) {
         CheckDlgButton(IDC_CHECK_AUTO_REDLIGHT, BST_UNCHECKED);
         // The thread may be sending to the bar while it ends: the wait handles what it sends.
@@ -258,7 +260,7 @@ bool CDlgMarkMcd::QuietRedLightForMulRun() {
     UpdateData(TRUE);
     if (!PenParametersUsable())
         return false;
-    if (m_nAutoRedLight != 0)
+    if (bAutoRedLightOn)
         m_pMainFrame->EndFrameAutoRedLight();
     if (m_nContinuousRed != 0) {
         m_nContinuousRed = 0;

@@ -404,8 +404,10 @@ TEST_F(MultiCardClockTest, TheAutomaticRedLightEndsBeforeAMultiCardRun) {
     Doc().SelectShape(0, true);
     ASSERT_TRUE(markui::WaitFor([&] { return RedLightShows(Card()); }, 200));
     Check(IDC_CHK_MULTIMARK, 1);
+    const int nFrameEnds = Frame().GetAutoRedLightEnds();
     Mark();
     EXPECT_EQ(Card().GetMarkCount(), 1) << "the red light made way for the run";
+    EXPECT_EQ(Frame().GetAutoRedLightEnds(), nFrameEnds + 1) << "the frame's side ended too";
     EXPECT_FALSE(BarApi().AutoRedLightThreadRunning());
     EXPECT_EQ(BarWindow().IsDlgButtonChecked(IDC_CHECK_AUTO_REDLIGHT), BST_UNCHECKED);
     platform::ManualClock::Advance(3 * CDlgMarkMcd::kAutoRedLightCycleMs);
