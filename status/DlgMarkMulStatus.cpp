@@ -48,6 +48,7 @@ constexpr UINT kSizeMinimized = 1;
 constexpr DWORD kTaskListExStyle =
     LVS_EX_FULLROWSELECT | LVS_EX_SUBITEMIMAGES | LVS_EX_UNDERLINECOLD | LVS_EX_DOUBLEBUFFER;
 constexpr const wchar_t* kMainConfig = L"config\\QorCAD.cfg";
+constexpr DWORD kDocPathRefreshMs = 100;
 
 // The start tick of the task window now open (one per process, as the host keeps it).
 uint32_t g_dwStartTick = 0;
@@ -383,19 +384,26 @@ void CDlgMarkMulStatus::UpdateTaskList() {
 }
 
 // The open documents as the last refresh of the device states found them; the first of equal
-// paths wins. The lookups are rebuilt only when a document opened, closed or changed its path.
+// paths wins. A path changes only when its document is saved under another name: the paths are
+// read again when documents opened or closed, and otherwise at most every kDocPathRefreshMs,
+// and the lookups are rebuilt only when something changed.
 void CDlgMarkMulStatus::RefreshDocIds() {
     std::vector<CBaseDoc*> docs;
     if (m_pMainFrame)
         m_pMainFrame->GetAllBaseDocs(docs);
     std::erase(docs, nullptr);
     bool bSame = docs.size() == m_openDocs.size();
+    for (size_t i = 0; i < docs.size() && bSame; ++i)
+        bSame = docs[i] == m_openDocs[i].pDoc && docs[i]->GetDocID() == m_openDocs[i].nDocId;
+    const DWORD dwNow = GetTickCount();
+    if (bSame && dwNow - m_dwDocPathsRead < kDocPathRefreshMs)
+        return;
+    m_dwDocPathsRead = dwNow;
     std::vector<OpenDoc> now;
     now.reserve(docs.size());
     for (size_t i = 0; i < docs.size(); ++i) {
         now.push_back({docs[i], docs[i]->GetDocID(), docs[i]->GetPathName()});
-        bSame = bSame && now[i].pDoc == m_openDocs[i].pDoc &&
-                now[i].nDocId == m_openDocs[i].nDocId && now[i].strPath == m_openDocs[i].strPath;
+        bSame = bSame && now[i].strPath == m_openDocs[i].strPath;
     }
     if (bSame)
         return;

@@ -108,7 +108,8 @@ private:
     void IndexRow(int nRow, const CString& strDevID, int nDocId);
     const DeviceRows* RowsOfDevice(const CString& strDevID) const;
     std::vector<OpenDoc> m_openDocs;
-    std::unordered_map<std::wstring, int> m_docIdsByPath;    // exact paths
+    DWORD m_dwDocPathsRead = 0;                            // tick of the last reading of the paths
+    std::unordered_map<std::wstring, int> m_docIdsByPath;  // exact paths
     std::unordered_map<std::wstring, int> m_docIdsByFolded;  // case-folded paths
     std::unordered_map<std::wstring, DeviceRows> m_rowsByDevice;
     std::vector<std::wstring> m_rowDevices;  // the case-folded device of each row

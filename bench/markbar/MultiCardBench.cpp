@@ -135,7 +135,9 @@ void BM_TaskWindowUiThreadCpu(benchmark::State& state) {
             std::vector<tagMarkerState> states;
             rig.MarkMgr().GetMarkState(states);
             for (const tagMarkerState& s : states)
-                nBusyDevices += s.m_nState == 2 && s.m_docStates.size() == kDocsPerCard ? 1 : 0;
+                nBusyDevices +=
+                    s.m_nState >= 1 && s.m_nState <= 3 && s.m_docStates.size() == kDocsPerCard ? 1
+                                                                                               : 0;
             platform::PostThreadTask(dwUiThread, [&rig] {
                 rig.MarkMgr().StopMark(CString(), 1);
                 ::PostMessage(rig.Bar().GetMarkStatusWnd(), CDlgMarkMulStatus::kCloseMeMsg, 0, 0);
