@@ -159,17 +159,22 @@ void CDlgDevDoc::ReadDevicesAndDocs() {
     m_pFrame->GetAllBaseDocs(m_docs);
 }
 
+void CDlgDevDoc::AssociateByOrder(CBaseMarkMgr& markMgr, const std::vector<tagDevPar>& devices,
+                                  const std::vector<CBaseDoc*>& docs) {
+    for (size_t i = 0; i < devices.size(); ++i) {
+        markMgr.DeAllDocFromDev(devices[i].m_strDevID);
+        if (i < docs.size()) {
+            markMgr.AssocDocToDev(docs[i]->GetPathName(), devices[i].m_strDevID);
+        }
+    }
+}
+
 void CDlgDevDoc::InitAssociation() {
     ReadDevicesAndDocs();
     m_schemeAliasDevIDs.clear();
     if (m_pMarkMgr) {
         if (m_options.m_nAutoAssAsNo != 0) {
-            for (size_t i = 0; i < m_devices.size(); ++i) {
-                m_pMarkMgr->DeAllDocFromDev(m_devices[i].m_strDevID);
-                if (i < m_docs.size()) {
-                    m_pMarkMgr->AssocDocToDev(m_docs[i]->GetPathName(), m_devices[i].m_strDevID);
-                }
-            }
+            AssociateByOrder(*m_pMarkMgr, m_devices, m_docs);
         } else if (m_options.m_nAutoAss != 0 && !m_docs.empty()) {
             m_pMarkMgr->AssocDocToFirstDev(m_docs.front()->GetPathName());
         }

@@ -51,6 +51,10 @@ public:
     // Hands the device records as they stand to the service (SetDevDocs) and tells the main
     // frame's window (WM_USER+1025) that the association changed.
     void Apply();
+    // Association by order ("AUTOASSASNO"): device i loses its documents and takes document i
+    // when there is one; devices beyond the documents are left with none.
+    static void AssociateByOrder(CBaseMarkMgr& markMgr, const std::vector<tagDevPar>& devices,
+                                 const std::vector<CBaseDoc*>& docs);
 
     // Lookups over the working copy's open documents. GetDocNameByID and GetDocTitleByID give
     // the full path and the title of the document with that ID ("" when none has it);

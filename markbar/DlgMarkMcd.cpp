@@ -25,6 +25,7 @@ ON_WM_TIMER()
 ON_MESSAGE(CDlgMarkMcd::kDoMarkMsg, &CDlgMarkMcd::OnReceiveDoMark)
 ON_MESSAGE(CDlgMarkMcd::kRedLightMsg, &CDlgMarkMcd::OnReceiveRedLight)
 ON_MESSAGE(kEndRedContinueMsg, &CDlgMarkMcd::OnEndRedContinueMessage)
+ON_MESSAGE(CDlgMarkMcd::kLoadMulSchemeMsg, &CDlgMarkMcd::loadMutiScheme)
 ON_CBN_SELCHANGE(IDC_CMB_DEVICE, &CDlgMarkMcd::OnCbnSelchangeCmbDevice)
 ON_BN_CLICKED(IDC_BUTTON_REDLIGHT, &CDlgMarkMcd::OnBnClickedMultiRedlight)
 ON_BN_CLICKED(IDC_BUTTON_MARK,

@@ -24,6 +24,7 @@
 class CBaseDoc;
 class CBaseFrame;
 class CDlgMarkMcdTestApi;
+class CDlgMarkMulStatus;
 
 class CDlgMarkMcd : public CDlgRTSBase {
 public:
@@ -126,13 +127,32 @@ public:
     void SetAutoRedLight(int nOn);
     static DWORD ThreadAutoRedLight(LPVOID pBar);
 
-    // ---- Multi-card marking (its runs and layout are built on this class separately) ----
+    // ---- Multi-card marking: every connected card at once, followed in the task window ----
+    // The multi-card member, for the host (the setter leaves check box 30032 alone).
     void bSetMulMark(bool bMulti) { m_nMulMark = bMulti ? 1 : 0; }
     bool bGetMulMark() const { return m_nMulMark != 0; }
+    // Check box 30032: the bar's layout and captions for several cards or for one.
     void OnBnClickedChkMulti();
+    // The Mark and Red light buttons with the box on: one run of every device with its
+    // documents, handed over in one call and followed in CDlgMarkMulStatus until it closes.
+    // A device with its door open or not ready is left out of a mark run after its message.
     void DoMulMark();
     void DoMulRedlightMark();
+    // WM_USER+1029: with the multi-card member set, devices known and a "DEVDOCSCHEME" path,
+    // the device service takes that association scheme ("AUTOASS" is cleared). Returns 0.
+    LRESULT loadMutiScheme(WPARAM wParam, LPARAM lParam);
     HANDLE GetMarkEvent() const override { return m_hMulEvent; }
+    // The task window of the multi-card run in progress; null between runs.
+    CDlgMarkMulStatus* GetMulStatusDlg() const { return m_pMulStatus; }
+
+private:
+    // Every known card online without asking; false after "IDC_SWITCH_MODE_FAIL".
+    bool SwitchCardsOnline();
+    // Stops the automatic red light and the continuous red-light mode before a multi-card
+    // run; false when the pen check refuses the run.
+    bool QuietRedLightForMulRun();
+    void RunMulStatus(bool bRedLight);
+    CDlgMarkMulStatus* m_pMulStatus = nullptr;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

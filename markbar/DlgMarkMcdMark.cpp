@@ -17,12 +17,13 @@
 #include "host/MarkerState.h"
 #include "host/ParaMgr.h"
 #include "markbar/DlgMarkMcd.h"
+#include "markbar/MarkShapes.h"
 #include "markbar/MarkStatistics.h"
 #include "pens/DlgMarkMgr.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/MessageQueue.h"
 #include "platform/runtime/Operator.h"
-#include "platform/text/FileSystem.h"
+#include "platform/runtime/Sync.h"
 #include "res/DlgMarkMcd.h"
 #include "status/DlgMarkStatus.h"
 #include "status/DlgStartMark.h"
@@ -37,6 +38,15 @@ constexpr DWORD kSwitchOnlineMs = 100;
 // Variable-text element types that advance with every mark (serial numbers, mark counters).
 constexpr int kVarTextSerial = 1;
 constexpr int kVarTextMarkCounter = 11;
+
+// Waits while handling what other threads send to this one: the automatic red-light thread may
+// be sending to the bar, and a multi-card run switches its cards online before it stops that
+// thread.
+void PauseHandlingSent(DWORD dwMs) {
+    HANDLE hNever = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    platform::WaitPumpingSent(hNever, dwMs);
+    CloseHandle(hNever);
+}
 
 void Tell(const CString& text) {
     AfxMessageBox(text.GetString());
@@ -131,7 +141,7 @@ bool CDlgMarkMcd::EnsureOnline(const CString& strDevID, bool bAsk) {
         return false;
     pLink->LeaveOfflineMode();
     pLink->ReInit();
-    Sleep(kSwitchOnlineMs);
+    PauseHandlingSent(kSwitchOnlineMs);
     if (pLink->IsOfflineMode(1)) {
         Tell(Text(L"IDC_SWITCH_MODE_FAIL"));
         return false;
@@ -232,14 +242,7 @@ void CDlgMarkMcd::DoMark(bool bSetIdle) {
         m_dwStartTick = GetTickCount();
         m_dwElapsed = 0;
 
-        std::vector<int> countsBefore;
-        for (const tagDevDocs& device : devDocs) {
-            const int nCount = markMgr.GetMarkCount(device.m_strDevID);
-            countsBefore.push_back(nCount);
-            for (const tagDocItem& doc : device.m_docs)
-                for (CBaseShape* pShape : doc.m_shapes)
-                    pShape->PrepareBeforeMark(m_ctlData, nCount);
-        }
+        const std::vector<int> countsBefore = PrepareShapesForMark(markMgr, devDocs, m_ctlData);
         if (m_nAutoRedLight != 0) {
             m_bAutoRedPause = true;
             // The automatic red-light thread may be sending to the bar: its message is
@@ -426,33 +429,11 @@ void CDlgMarkMcd::MarkVariableTextDocs() {
 
 void CDlgMarkMcd::CleanupAndSave(const std::vector<tagDevDocs>& devDocs,
                                  const std::vector<int>& countsBefore) {
-    CBaseMarkMgr& markMgr = *m_pMainFrame->GetMarkMgr();
     std::vector<CBaseDoc*> openDocs;
     m_pMainFrame->GetAllBaseDocs(openDocs);
     const tagCardPar* pCardPar = RefreshCardPar();
-    const bool bSaveFinished = pCardPar && pCardPar->m_nSaveAfterMark != 0;
-    for (size_t i = 0; i < devDocs.size(); ++i) {
-        const CString& strDevID = devDocs[i].m_strDevID;
-        const int nCountAfter = markMgr.GetMarkCount(strDevID);
-        if (markMgr.GetDeviceByID(strDevID) < 0)
-            continue;
-        CBaseMarker* pMarker = markMgr.GetMarkerByDevID(strDevID);
-        tagMarkerState state;
-        const bool bFinished = pMarker && pMarker->GetStateRecord(state) &&
-                               state.m_nState == static_cast<int>(MarkState::Finished);
-        for (const tagDocItem& doc : devDocs[i].m_docs) {
-            for (CBaseShape* pShape : doc.m_shapes)
-                pShape->CleanupAfterMark(countsBefore[i], nCountAfter, m_ctlData);
-            if (!bFinished || !bSaveFinished || doc.m_strPath.empty())
-                continue;
-            auto open = std::find_if(openDocs.begin(), openDocs.end(), [&](CBaseDoc* pOpen) {
-                return pOpen->GetPathName().StdString() == doc.m_strPath;
-            });
-            if (open != openDocs.end() && FileExists(CString(doc.m_strPath)) &&
-                (*open)->IsModified())
-                (*open)->DoFileSave();
-        }
-    }
+    SettleShapesAndSave(*m_pMainFrame->GetMarkMgr(), openDocs, devDocs, countsBefore, m_ctlData,
+                        pCardPar && pCardPar->m_nSaveAfterMark != 0);
 }
 
 void CDlgMarkMcd::RepaintDocs() {

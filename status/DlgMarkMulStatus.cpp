@@ -1,6 +1,7 @@
 #include "status/DlgMarkMulStatus.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "core/IniFile.h"
 #include "core/SysPar.h"
@@ -47,12 +48,16 @@ constexpr UINT kSizeMinimized = 1;
 constexpr DWORD kTaskListExStyle =
     LVS_EX_FULLROWSELECT | LVS_EX_SUBITEMIMAGES | LVS_EX_UNDERLINECOLD | LVS_EX_DOUBLEBUFFER;
 constexpr const wchar_t* kMainConfig = L"config\\QorCAD.cfg";
+constexpr DWORD kDocPathRefreshMs = 100;
 
 // The start tick of the task window now open (one per process, as the host keeps it).
 uint32_t g_dwStartTick = 0;
 
-CString Number(int n) {
-    return CString(WinFormat(L"%d", n));
+std::wstring Folded(const CString& text) {
+    std::wstring folded = text.StdString();
+    for (wchar_t& ch : folded)
+        ch = FoldCase(ch);
+    return folded;
 }
 
 CString Text(const wchar_t* key) {
@@ -157,16 +162,17 @@ BOOL CDlgMarkMulStatus::PreTranslateMessage(MSG* pMsg) {
 // ---- Rows ----
 
 void CDlgMarkMulStatus::AppendRow(const tagDocMarkState& doc, int nState, bool bTimeFromState) {
-    const int nRow =
-        m_list.InsertItem(m_list.GetItemCount(), Number(GetDocIdByName(doc.m_strPath)));
+    const int nDocId = GetDocIdByName(doc.m_strPath);
+    const int nRow = m_list.InsertItem(m_list.GetItemCount(), NumberText(nDocId).text);
     if (nRow < 0)
         return;
+    IndexRow(nRow, doc.m_strDevID, nDocId);
     m_list.SetItemText(nRow, kColDevice, doc.m_strDevID);
     m_list.SetItemText(nRow, kColDocName, PathFileName(doc.m_strPath));
     if (!m_bPausedByStopAll)
         m_list.SetItemText(nRow, kColStatus, GetStatusString(nState));
-    m_list.SetItemText(nRow, kColTimes, Number(doc.m_nMarkCount));
-    m_list.SetItemText(nRow, kColTime, bTimeFromState ? RowTime(doc) : GetFormatedTime(1, 1));
+    m_list.SetItemText(nRow, kColTimes, NumberText(doc.m_nMarkCount).text);
+    m_list.SetItemText(nRow, kColTime, bTimeFromState ? RowTime(doc).text : TimeText(1, 1).text);
 }
 
 // Devices whose states appeared after the window opened get a row for their first document.
@@ -177,58 +183,85 @@ void CDlgMarkMulStatus::AppendMissingRows() {
         if (state.m_docStates.empty())
             continue;
         const tagDocMarkState& first = state.m_docStates.front();
-        const CString strDocId = Number(GetDocIdByName(first.m_strPath));
-        bool bFound = false;
-        for (int nRow = 0; nRow < m_list.GetItemCount() && !bFound; ++nRow) {
-            bFound = m_list.GetItemText(nRow, kColDocId) == strDocId &&
-                     m_list.GetItemText(nRow, kColDevice).CompareNoCase(state.m_strDevID) == 0;
-        }
-        if (!bFound)
+        const int nDocId = GetDocIdByName(first.m_strPath);
+        const DeviceRows* rows = RowsOfDevice(state.m_strDevID);
+        if (!rows || std::none_of(rows->begin(), rows->end(),
+                                  [&](const auto& row) { return row.first == nDocId; }))
             AppendRow(first, first.m_nState, true);
     }
 }
 
 void CDlgMarkMulStatus::UpdateListItemData(const tagMarkerState& state) {
-    for (int nRow = 0; nRow < m_list.GetItemCount(); ++nRow) {
-        const CString strDevice = m_list.GetItemText(nRow, kColDevice);
-        const int nDocId = _wtoi(m_list.GetItemText(nRow, kColDocId));
-        for (const tagDocMarkState& doc : state.m_docStates) {
-            if (doc.m_strDevID.CompareNoCase(strDevice) != 0 ||
-                GetDocIdByName(doc.m_strPath) != nDocId)
-                continue;
-            if (!m_bPausedByStopAll)
-                m_list.SetItemText(nRow, kColStatus, GetStatusString(doc.m_nState));
-            m_list.SetItemText(nRow, kColTimes, Number(doc.m_nMarkCount));
-            m_list.SetItemText(nRow, kColTime, RowTime(doc));
+    // Rows in list order, each refreshed from every document state that names it.
+    std::vector<std::pair<int, const tagDocMarkState*>> updates;
+    const CString* pLastDevice = nullptr;
+    const DeviceRows* rows = nullptr;
+    for (const tagDocMarkState& doc : state.m_docStates) {
+        if (!pLastDevice || doc.m_strDevID != *pLastDevice) {
+            pLastDevice = &doc.m_strDevID;
+            rows = RowsOfDevice(doc.m_strDevID);
+        }
+        if (!rows)
+            continue;
+        const int nDocId = GetDocIdByName(doc.m_strPath);
+        for (const auto& [nRowDocId, nRow] : *rows) {
+            if (nRowDocId == nDocId)
+                updates.emplace_back(nRow, &doc);
         }
     }
+    std::stable_sort(updates.begin(), updates.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [nRow, doc] : updates) {
+        if (!m_bPausedByStopAll)
+            m_list.SetItemText(nRow, kColStatus, GetStatusString(doc->m_nState));
+        m_list.SetItemText(nRow, kColTimes, NumberText(doc->m_nMarkCount).text);
+        m_list.SetItemText(nRow, kColTime, RowTime(*doc).text);
+    }
+}
+
+void CDlgMarkMulStatus::IndexRow(int nRow, const CString& strDevID, int nDocId) {
+    std::wstring device = Folded(strDevID);
+    m_rowsByDevice[device].emplace_back(nDocId, nRow);
+    if (m_rowDevices.size() <= static_cast<size_t>(nRow))
+        m_rowDevices.resize(static_cast<size_t>(nRow) + 1);
+    m_rowDevices[static_cast<size_t>(nRow)] = std::move(device);
+}
+
+const CDlgMarkMulStatus::DeviceRows* CDlgMarkMulStatus::RowsOfDevice(
+    const CString& strDevID) const {
+    const auto it = m_rowsByDevice.find(Folded(strDevID));
+    return it == m_rowsByDevice.end() ? nullptr : &it->second;
 }
 
 // A device that vanished from the service's states while its row still shows it busy will
 // never report its end: its row ends as an error instead of keeping the run open.
 void CDlgMarkMulStatus::MarkRowsOfLostDevices() {
+    std::unordered_set<std::wstring> reported;
+    for (const tagMarkerState& state : m_states)
+        reported.insert(Folded(state.m_strDevID));
     for (int nRow = 0; nRow < m_list.GetItemCount(); ++nRow) {
-        const CString strDevice = m_list.GetItemText(nRow, kColDevice);
-        const bool bReported = std::any_of(
-            m_states.begin(), m_states.end(),
-            [&](const tagMarkerState& s) { return s.m_strDevID.CompareNoCase(strDevice) == 0; });
+        const bool bReported =
+            static_cast<size_t>(nRow) < m_rowDevices.size()
+                ? reported.count(m_rowDevices[static_cast<size_t>(nRow)]) != 0
+                : reported.count(Folded(m_list.GetItemText(nRow, kColDevice))) != 0;
         if (!bReported && IsBusyText(m_list.GetItemText(nRow, kColStatus)))
             m_list.SetItemText(nRow, kColStatus,
                                GetStatusString(static_cast<int>(MarkState::Error)));
     }
 }
 
-CString CDlgMarkMulStatus::RowTime(const tagDocMarkState& doc) const {
+CDlgMarkMulStatus::ShortText CDlgMarkMulStatus::RowTime(const tagDocMarkState& doc) const {
     if (doc.m_dwEndTick != 0)
-        return GetFormatedTime(doc.m_dwEndTick, doc.m_dwStartTick);
+        return TimeText(doc.m_dwEndTick, doc.m_dwStartTick);
     if (doc.m_dwStartTick != 0)
-        return GetFormatedTime(GetTickCount(), doc.m_dwStartTick);
-    return GetFormatedTime(1, 1);
+        return TimeText(GetTickCount(), doc.m_dwStartTick);
+    return TimeText(1, 1);
 }
 
-CString CDlgMarkMulStatus::GetStatusString(int nState) const {
+const CString& CDlgMarkMulStatus::GetStatusString(int nState) const {
+    static const CString kNone;
     const auto it = m_statusTexts.find(nState);
-    return it == m_statusTexts.end() ? CString() : it->second;
+    return it == m_statusTexts.end() ? kNone : it->second;
 }
 
 bool CDlgMarkMulStatus::IsBusyText(const CString& strText) const {
@@ -237,10 +270,52 @@ bool CDlgMarkMulStatus::IsBusyText(const CString& strText) const {
 }
 
 CString CDlgMarkMulStatus::GetFormatedTime(uint32_t dwEnd, uint32_t dwStart) {
+    return CString(TimeText(dwEnd, dwStart).text);
+}
+
+namespace {
+
+// Writes n in decimal with at least `width` digits (zeros in front) at `out`; returns the end.
+wchar_t* PutNumber(wchar_t* out, uint32_t n, int width) {
+    wchar_t digits[10];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<wchar_t>(L'0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    for (int i = count; i < width; ++i)
+        *out++ = L'0';
+    while (count > 0)
+        *out++ = digits[--count];
+    return out;
+}
+
+}  // namespace
+
+// "%d".
+CDlgMarkMulStatus::ShortText CDlgMarkMulStatus::NumberText(int n) {
+    ShortText result{};
+    wchar_t* out = result.text;
+    if (n < 0)
+        *out++ = L'-';
+    // The magnitude of INT_MIN does not fit an int: it is taken in unsigned arithmetic.
+    const uint32_t magnitude = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
+    *PutNumber(out, magnitude, 1) = L'\0';
+    return result;
+}
+
+// "%02d:%02d:%02d.%03d" of hours, minutes, seconds and milliseconds of end - start.
+CDlgMarkMulStatus::ShortText CDlgMarkMulStatus::TimeText(uint32_t dwEnd, uint32_t dwStart) {
     const uint32_t d = dwEnd - dwStart;  // the tick wraps: the difference does not
-    return CString(WinFormat(L"%02d:%02d:%02d.%03d", static_cast<int>(d / 3600000),
-                             static_cast<int>(d % 3600000 / 60000),
-                             static_cast<int>(d % 60000 / 1000), static_cast<int>(d % 1000)));
+    ShortText result{};
+    wchar_t* out = PutNumber(result.text, d / 3600000, 2);
+    *out++ = L':';
+    out = PutNumber(out, d % 3600000 / 60000, 2);
+    *out++ = L':';
+    out = PutNumber(out, d % 60000 / 1000, 2);
+    *out++ = L'.';
+    *PutNumber(out, d % 1000, 3) = L'\0';
+    return result;
 }
 
 // ---- Device states ----
@@ -250,6 +325,7 @@ CString CDlgMarkMulStatus::GetFormatedTime(uint32_t dwEnd, uint32_t dwStart) {
 // ever.
 void CDlgMarkMulStatus::RefreshMarkState() {
     m_states.clear();
+    RefreshDocIds();
     if (!m_pMarkMgr)
         return;
     m_pMarkMgr->GetMarkState(m_states);
@@ -298,6 +374,8 @@ bool CDlgMarkMulStatus::UpdateMarkStatus(bool withTime) {
 
 void CDlgMarkMulStatus::UpdateTaskList() {
     m_list.DeleteAllItems();
+    m_rowsByDevice.clear();
+    m_rowDevices.clear();
     RefreshMarkState();
     for (const tagMarkerState& state : m_states) {
         for (const tagDocMarkState& doc : state.m_docStates)
@@ -305,16 +383,45 @@ void CDlgMarkMulStatus::UpdateTaskList() {
     }
 }
 
-int CDlgMarkMulStatus::GetDocIdByName(const CString& strPath) {
-    if (!m_pMainFrame)
-        return -1;
+// The open documents as the last refresh of the device states found them; the first of equal
+// paths wins. A path changes only when its document is saved under another name: the paths are
+// read again when documents opened or closed, and otherwise at most every kDocPathRefreshMs,
+// and the lookups are rebuilt only when something changed.
+void CDlgMarkMulStatus::RefreshDocIds() {
     std::vector<CBaseDoc*> docs;
-    m_pMainFrame->GetAllBaseDocs(docs);
-    for (CBaseDoc* pDoc : docs) {
-        if (pDoc && pDoc->GetPathName().CompareNoCase(strPath) == 0)
-            return pDoc->GetDocID();
+    if (m_pMainFrame)
+        m_pMainFrame->GetAllBaseDocs(docs);
+    std::erase(docs, nullptr);
+    bool bSame = docs.size() == m_openDocs.size();
+    for (size_t i = 0; i < docs.size() && bSame; ++i)
+        bSame = docs[i] == m_openDocs[i].pDoc && docs[i]->GetDocID() == m_openDocs[i].nDocId;
+    const DWORD dwNow = GetTickCount();
+    if (bSame && dwNow - m_dwDocPathsRead < kDocPathRefreshMs)
+        return;
+    m_dwDocPathsRead = dwNow;
+    std::vector<OpenDoc> now;
+    now.reserve(docs.size());
+    for (size_t i = 0; i < docs.size(); ++i) {
+        now.push_back({docs[i], docs[i]->GetDocID(), docs[i]->GetPathName()});
+        bSame = bSame && now[i].strPath == m_openDocs[i].strPath;
     }
-    return -1;
+    if (bSame)
+        return;
+    m_openDocs = std::move(now);
+    m_docIdsByPath.clear();
+    m_docIdsByFolded.clear();
+    for (const OpenDoc& doc : m_openDocs) {
+        // An exact path answers with the first document of its case-folded path.
+        const auto first = m_docIdsByFolded.emplace(Folded(doc.strPath), doc.nDocId).first;
+        m_docIdsByPath.emplace(doc.strPath.StdString(), first->second);
+    }
+}
+
+int CDlgMarkMulStatus::GetDocIdByName(const CString& strPath) {
+    if (const auto exact = m_docIdsByPath.find(strPath.StdString()); exact != m_docIdsByPath.end())
+        return exact->second;
+    const auto folded = m_docIdsByFolded.find(Folded(strPath));
+    return folded == m_docIdsByFolded.end() ? -1 : folded->second;
 }
 
 int CDlgMarkMulStatus::GetCardParIndexOfDevID(const CString& strDevID) {

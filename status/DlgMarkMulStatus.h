@@ -6,6 +6,9 @@
 // finished" is on. The same window follows a multi-card red light in its red-light form.
 
 #include <map>
+#include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "host/DlgRTSBase.h"
@@ -13,6 +16,7 @@
 #include "platform/windows/Dialog.h"
 #include "platform/windows/ListCtrl.h"
 
+class CBaseDoc;
 class CBaseFrame;
 class CBaseMarkMgr;
 class CCmdUI;
@@ -70,9 +74,15 @@ private:
     void AppendMissingRows();
     bool HaveUnfinishedTask();
     bool AllFinished();
-    CString GetStatusString(int nState) const;
+    // Texts the refresh writes into every row every 2 ms, made without the general formatter.
+    struct ShortText {
+        wchar_t text[24];
+    };
+    static ShortText NumberText(int n);
+    static ShortText TimeText(uint32_t dwEnd, uint32_t dwStart);
+    const CString& GetStatusString(int nState) const;
     static CString GetFormatedTime(uint32_t dwEnd, uint32_t dwStart);
-    CString RowTime(const tagDocMarkState& doc) const;
+    ShortText RowTime(const tagDocMarkState& doc) const;
     void UpdateListItemData(const tagMarkerState& state);
     void MarkRowsOfLostDevices();
     void StopTimming();
@@ -83,6 +93,26 @@ private:
     bool IsBusyText(const CString& strText) const;
     void ShowElapsedTime();
     void ShowStatusLine();
+
+    // The 2 ms refresh must not walk every open document for every row: the documents' IDs are
+    // read again only when the open documents changed, and the rows are found by their device
+    // and document ID (columns 1 and 0, which never change once a row exists). Keys are
+    // case-folded.
+    struct OpenDoc {
+        CBaseDoc* pDoc;
+        int nDocId;
+        CString strPath;
+    };
+    using DeviceRows = std::vector<std::pair<int, int>>;  // (document ID, row), in row order
+    void RefreshDocIds();
+    void IndexRow(int nRow, const CString& strDevID, int nDocId);
+    const DeviceRows* RowsOfDevice(const CString& strDevID) const;
+    std::vector<OpenDoc> m_openDocs;
+    DWORD m_dwDocPathsRead = 0;                            // tick of the last reading of the paths
+    std::unordered_map<std::wstring, int> m_docIdsByPath;  // exact paths
+    std::unordered_map<std::wstring, int> m_docIdsByFolded;  // case-folded paths
+    std::unordered_map<std::wstring, DeviceRows> m_rowsByDevice;
+    std::vector<std::wstring> m_rowDevices;  // the case-folded device of each row
 
     CDlgRTSBase* m_pOwner;
     CBaseFrame* m_pMainFrame;

@@ -343,8 +343,10 @@ BOOL CListCtrl::SetItemText(int item, int subItem, LPCTSTR text) {
     if (!cell) {
         return FALSE;
     }
-    CString value(text ? text : L"");
-    if (cell->text != value) {
+    // Unchanged text is common (a status list rewrites every cell on each refresh): it is
+    // compared before anything is copied.
+    const wchar_t* value = text ? text : L"";
+    if (cell->text.Compare(value) != 0) {
         cell->text = value;
         markui::TreeChanged();
     }

@@ -96,6 +96,7 @@ TEST(DlgMarkMulStatusTime, FormatsTheTickDifferenceAcrossTheWrap) {
         {1, 1, L"00:00:00.000"},
         {3723004, 0, L"01:02:03.004"},
         {5, 0xFFFFFFFBu, L"00:00:00.010"},
+        {0xFFFFFFFFu, 0, L"1193:02:47.295"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CDlgMarkMulStatusTestApi::FormatedTime(c.end, c.start), CString(c.text));
@@ -176,6 +177,45 @@ TEST_F(DlgMarkMulStatusTest, ClosesItselfWhenEveryCardFinishedAfterTheMainCardsS
     EXPECT_EQ(writes.back().m_nArg, 7);
     EXPECT_TRUE(Card(0).GetOutputWrites().empty());
     EXPECT_EQ(StoredSysPar(L"EXITWHENMARKFINISHED"), 1);
+}
+
+// A row finds its document among the open ones by path, ignoring case; a document that is not
+// open shows -1 and its row is refreshed all the same.
+TEST_F(DlgMarkMulStatusTest, RowsFindTheirDocumentByPathIgnoringCase) {
+    SetExitWhenFinished(false);
+    std::vector<CBaseDoc*> docs;
+    Frame().GetAllBaseDocs(docs);
+    ASSERT_FALSE(docs.empty());
+    CString strOtherCase = docs.front()->GetPathName();
+    strOtherCase.MakeUpper();
+    std::vector<tagDevDocs> jobs;
+    const CString paths[] = {strOtherCase, L"C:\\not-open.orz"};
+    for (int i = 0; i < 2; ++i) {
+        tagDocItem item;
+        item.m_strPath = paths[i].StdString();
+        item.m_shapes = docs.front()->GetShapeList();
+        item.m_pens = docs.front()->GetPenList();
+        jobs.push_back({Card(i).GetDevID(), {item}});
+    }
+    tagMarkCtlData ctl;
+    ctl.m_bMulMark = true;
+    ASSERT_TRUE(MarkMgr().DoMark(jobs, &ctl, nullptr, true));
+    CDlgMarkMulStatus dlg(&m_owner);
+    CDlgMarkMulStatusTestApi api(dlg);
+    std::vector<std::vector<CString>> rows;
+    During([&] {
+        WaitForLine(L"Mark finished!");
+        for (int nRow = 0; nRow < api.List().GetItemCount(); ++nRow)
+            rows.push_back({api.List().GetItemText(nRow, 0), api.List().GetItemText(nRow, 3),
+                            api.List().GetItemText(nRow, 4)});
+        input::Click(kTask, IDC_BTN_EXIT);
+    });
+    EXPECT_EQ(dlg.DoModal(), CDlgMarkMulStatus::kResult);
+    const CString strFinished = Text(L"IDS_MARK_FINISH");
+    CString strDocId;
+    strDocId.Format(L"%d", docs.front()->GetDocID());
+    EXPECT_EQ(rows, (std::vector<std::vector<CString>>{{strDocId, strFinished, L"1"},
+                                                       {L"-1", strFinished, L"1"}}));
 }
 
 // One row per card; Exit is refused while a card marks; Stop on the selected row stops that card

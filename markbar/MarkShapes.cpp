@@ -1,0 +1,53 @@
+#include "markbar/MarkShapes.h"
+
+#include <algorithm>
+
+#include "host/BaseDoc.h"
+#include "host/BaseMarkMgr.h"
+#include "host/BaseMarker.h"
+#include "host/BaseShape.h"
+#include "host/MarkerState.h"
+#include "platform/text/FileSystem.h"
+
+std::vector<int> PrepareShapesForMark(CBaseMarkMgr& markMgr, const std::vector<tagDevDocs>& devDocs,
+                                      const tagMarkCtlData& ctlData) {
+    std::vector<int> counts;
+    counts.reserve(devDocs.size());
+    for (const tagDevDocs& device : devDocs) {
+        const int nCount = markMgr.GetMarkCount(device.m_strDevID);
+        counts.push_back(nCount);
+        for (const tagDocItem& doc : device.m_docs)
+            for (CBaseShape* pShape : doc.m_shapes)
+                pShape->PrepareBeforeMark(ctlData, nCount);
+    }
+    return counts;
+}
+
+void SettleShapesAndSave(CBaseMarkMgr& markMgr, const std::vector<CBaseDoc*>& openDocs,
+                         const std::vector<tagDevDocs>& devDocs,
+                         const std::vector<int>& countsBefore, const tagMarkCtlData& ctlData,
+                         bool bSaveFinished) {
+    for (size_t i = 0; i < devDocs.size(); ++i) {
+        const CString& strDevID = devDocs[i].m_strDevID;
+        const int nCountAfter = markMgr.GetMarkCount(strDevID);
+        if (markMgr.GetDeviceByID(strDevID) < 0)
+            continue;
+        const int nCountBefore = i < countsBefore.size() ? countsBefore[i] : nCountAfter;
+        CBaseMarker* pMarker = markMgr.GetMarkerByDevID(strDevID);
+        tagMarkerState state;
+        const bool bFinished = pMarker && pMarker->GetStateRecord(state) &&
+                               state.m_nState == static_cast<int>(MarkState::Finished);
+        for (const tagDocItem& doc : devDocs[i].m_docs) {
+            for (CBaseShape* pShape : doc.m_shapes)
+                pShape->CleanupAfterMark(nCountBefore, nCountAfter, ctlData);
+            if (!bFinished || !bSaveFinished || doc.m_strPath.empty())
+                continue;
+            auto open = std::find_if(openDocs.begin(), openDocs.end(), [&](CBaseDoc* pOpen) {
+                return pOpen->GetPathName().StdString() == doc.m_strPath;
+            });
+            if (open != openDocs.end() && FileExists(CString(doc.m_strPath)) &&
+                (*open)->IsModified())
+                (*open)->DoFileSave();
+        }
+    }
+}
