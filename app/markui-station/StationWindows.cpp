@@ -16,9 +16,6 @@
 #include "res/DlgMarkMgr.h"
 #define MARKUI_STATION_PEN_PANEL 1
 #endif
-#if defined(MARKUI_HAVE_OFFLINE)
-#include "app/markui-station/StationOfflineCommand.h"
-#endif
 #if defined(MARKUI_HAVE_FILESMARK)
 #include "filesmark/DlgFilesMark.h"
 #include "host/Lang.h"
@@ -31,8 +28,7 @@ namespace {
 // Where the host docks its panels in its frame: the control bar along the top, the pen panel
 // at the left below it; the document views fill the middle.
 constexpr int kBarHeight = 90;
-// The host's "Multi-file marking" menu command, a button of the frame right of the views,
-// below the station's offline panel.
+// The host's "Multi-file marking" menu command, a button of the frame right of the views.
 constexpr UINT kFilesMarkCommand = 32900;
 constexpr RECT kFilesMarkButton{1010, 140, 1170, 168};
 
@@ -69,14 +65,6 @@ void CStationWindows::Open(sim::CSimStation& station) {
                       frame.SetMarkMgrPanel(nullptr);
                       panel->DestroyWindow();  // the panel saves its settings when it is destroyed
                   }}));
-    }
-#endif
-#if defined(MARKUI_HAVE_OFFLINE)
-    // Until the control bar's offline button opens the offline dialog.
-    auto offline = std::make_shared<CStationOfflineCommand>();
-    if (offline->Open(frame)) {
-        m_open.push_back(std::make_unique<SOpen>(
-            SOpen{"CStationOfflineCommand", [offline] { offline->DestroyWindow(); }}));
     }
 #endif
 #ifdef MARKUI_STATION_FILES_MARK
