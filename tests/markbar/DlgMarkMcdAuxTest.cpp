@@ -76,9 +76,9 @@ TEST_F(MarkBarAuxTest, PowerButtonSwitchesTheCardAndNamesTheNextAction) {
 }
 
 // The card parameter dialog runs in the host's parameter-dialog module with timer 113
-// stopped; OK stores the edited set and restarts the timer at 1000 ms, anything else leaves
-// the set as it was and restarts it at 60000 ms. A password that is not confirmed ends the
-// command before the dialog.
+// stopped; OK stores the edited set, shows the bar by it and restarts the timer at 1000 ms,
+// anything else leaves the set as it was and restarts it at 60000 ms. A password that is not
+// confirmed ends the command before the dialog.
 TEST_F(MarkBarAuxTest, CardParameterDialogKeepsTheSetUnlessConfirmed) {
     Open();
     const HINSTANCE before = AfxGetResourceHandle();
@@ -90,11 +90,12 @@ TEST_F(MarkBarAuxTest, CardParameterDialogKeepsTheSetUnlessConfirmed) {
         int answer;               // 0: the card dialog never opens
         unsigned timerAfter;
         double fieldAfter;
+        bool powerShownAfter;  // the edit takes the card's power switch away
     } cases[] = {
-        {"cancel", L"", 0, IDCANCEL, 60000, 100.0},
-        {"ok", L"", 0, IDOK, 1000, 150.0},
-        {"password refused", L"secret", IDCANCEL, 0, kTimerBefore, 150.0},
-        {"password given, cancel", L"secret", IDOK, IDCANCEL, 60000, 150.0},
+        {"cancel", L"", 0, IDCANCEL, 60000, 100.0, true},
+        {"ok", L"", 0, IDOK, 1000, 150.0, false},
+        {"password refused", L"secret", IDCANCEL, 0, kTimerBefore, 150.0, false},
+        {"password given, cancel", L"secret", IDOK, IDCANCEL, 60000, 150.0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -119,6 +120,7 @@ TEST_F(MarkBarAuxTest, CardParameterDialogKeepsTheSetUnlessConfirmed) {
                     whileOpen = AfxGetResourceHandle();
                     timerWhileOpen = Frame().GetFrameTimerPeriod();
                     input::EnterText(kCardParams, 1005, L"150");
+                    input::EnterText(kCardParams, 1019, L"-1");
                     input::Click(kCardParams, c.answer);
                 });
         }
@@ -129,6 +131,8 @@ TEST_F(MarkBarAuxTest, CardParameterDialogKeepsTheSetUnlessConfirmed) {
         }
         EXPECT_EQ(Frame().GetFrameTimerPeriod(), c.timerAfter);
         EXPECT_EQ(CardSet().m_dFieldSize, c.fieldAfter);
+        EXPECT_EQ(BarWindow().GetDlgItem(IDC_BUTTON_POWERON)->IsWindowVisible() != FALSE,
+                  c.powerShownAfter);
         EXPECT_EQ(AfxGetResourceHandle(), before);
     }
     EXPECT_TRUE(Questions().empty()) << Questions();
