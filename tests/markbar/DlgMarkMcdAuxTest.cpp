@@ -185,6 +185,12 @@ TEST_F(MarkBarOfflineTest, RefusesCardsThatCannotGoOfflineFromHere) {
         std::function<void()> arrange;
         const wchar_t* message;  // null: refused without a word
     } cases[] = {
+        {"no connected device",
+         [this] {
+             Card().SetConnected(false);
+             Card(L"SIM-ONLINE").SetConnected(false);
+         },
+         L"IDS_NO_AVAILABLE_DEVICE"},
         {"card type without offline mode", [this] { Devices().SetCurSel(1); },
          L"ID_MARKMGR_NO_OFFLINE"},
         {"no offline trigger input", [this] { CardSet().m_nOfflineInPort = -1; },
@@ -208,6 +214,8 @@ TEST_F(MarkBarOfflineTest, RefusesCardsThatCannotGoOfflineFromHere) {
         EXPECT_FALSE(IsOpen(kOffline));
         CardSet() = saved;
         Card().Stop();
+        Card().SetConnected(true);
+        Card(L"SIM-ONLINE").SetConnected(true);
         Devices().SetCurSel(0);
     }
 }
