@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "sim/frame/SimStation.h"
 
@@ -88,9 +89,20 @@ void CStationWindows::Open(sim::CSimStation& station) {
 }
 
 #ifdef MARKUI_STATION_CONTROL_BAR
-// The control bar fills the slot along the top. The frame binds F2 to Mark and F1 to the red
-// light, as a host binds its accelerators: the key clicks the bar's button by command, so the
-// bar decides (its rights, its multi-card mode) exactly as for the button.
+namespace {
+
+// The frame's keys for the bar's buttons, as their captions name them: F1 red light, F2 Mark,
+// F3 card parameters, F5 refresh variable text (a button the bar keeps hidden).
+constexpr std::pair<UINT, int> kBarKeys[] = {{VK_F1, IDC_BUTTON_REDLIGHT},
+                                             {VK_F2, IDC_BUTTON_MARK},
+                                             {VK_F3, IDC_BTN_PARAM},
+                                             {VK_F5, IDC_BTN_REFRESH}};
+
+}  // namespace
+
+// The control bar fills the slot along the top. The frame binds the keys above, as a host
+// binds its accelerators: the key clicks the bar's button by command, so the bar decides (its
+// rights, its multi-card mode) exactly as for the button.
 void CStationWindows::OpenControlBar(sim::CSimFrame& frame) {
     auto bar = std::make_shared<CDlgMarkMcd>(&frame);
     if (!bar->Create(IDD_DLG_MARK_MCD, &frame)) {
@@ -102,15 +114,15 @@ void CStationWindows::OpenControlBar(sim::CSimFrame& frame) {
     bar->ShowWindow(SW_SHOW);
     frame.SetMarkControlBar(bar.get());
     const HWND hBar = bar->GetSafeHwnd();
-    for (const auto& [key, button] :
-         {std::pair{VK_F2, IDC_BUTTON_MARK}, std::pair{VK_F1, IDC_BUTTON_REDLIGHT}}) {
+    for (const auto& [key, button] : kBarKeys) {
         frame.SetKeyCommand(key, [hBar, button = button] {
             PostMessage(hBar, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
         });
     }
     m_open.push_back(std::make_unique<SOpen>(SOpen{"CDlgMarkMcd", [bar, &frame] {
-                                                       frame.SetKeyCommand(VK_F2, nullptr);
-                                                       frame.SetKeyCommand(VK_F1, nullptr);
+                                                       for (const auto& bound : kBarKeys)
+                                                           frame.SetKeyCommand(bound.first,
+                                                                               nullptr);
                                                        frame.SetMarkControlBar(nullptr);
                                                        // the bar saves its settings now
                                                        bar->DestroyWindow();
