@@ -40,6 +40,12 @@ ON_BN_CLICKED(IDC_CHK_MULTIMARK, &CDlgMarkMcd::OnBnClickedChkMulti)
 ON_BN_CLICKED(IDC_CHK_MARKACTDOC, &CDlgMarkMcd::OnBnClickedChkMarkactdoc)
 ON_BN_CLICKED(IDC_BUTTON_CLEARCOUNT, &CDlgMarkMcd::OnBnClickedButtonClearcount)
 ON_BN_CLICKED(IDC_CHECK_PAUSENET, &CDlgMarkMcd::OnBnClickedCheckPausenet)
+ON_BN_CLICKED(IDC_BTN_PARAM, &CDlgMarkMcd::OnBnClickedBtnParam)
+ON_BN_CLICKED(IDC_BTN_MULTI_PARAM, &CDlgMarkMcd::OnBnClickedBtnMultiParam)
+ON_BN_CLICKED(IDC_BTN_DEVDOC, &CDlgMarkMcd::OnBnClickedBtnDevdoc)
+ON_BN_CLICKED(IDC_BUTTON_OFFLINE, &CDlgMarkMcd::OnBnClickedButtonOffline)
+ON_BN_CLICKED(IDC_BUTTON_POWERON, &CDlgMarkMcd::OnBnClickedButtonPoweron2)
+ON_BN_CLICKED(IDC_BTN_REFRESH, &CDlgMarkMcd::OnBnClickedBtnRefresh)
 END_MESSAGE_MAP()
 
 namespace {

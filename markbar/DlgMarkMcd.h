@@ -154,6 +154,21 @@ private:
     void RunMulStatus(bool bRedLight);
     CDlgMarkMulStatus* m_pMulStatus = nullptr;
 
+    // ---- Auxiliary commands ----
+    // Card parameters of the selected device in the host's dialog (right 5, the password when
+    // one is set); the frame's timer 113 runs again with 1000 ms after OK, 60000 ms otherwise.
+    void OnBnClickedBtnParam();
+    // The host's parameter-set manager (right 5).
+    void OnBnClickedBtnMultiParam();
+    // The association dialog; the device list is refilled and the main view repainted after it.
+    void OnBnClickedBtnDevdoc();
+    // The offline dialog for the selected device, once the card can go offline from here.
+    void OnBnClickedButtonOffline();
+    // Switches the selected device's laser power; the caption names the next click's action.
+    void OnBnClickedButtonPoweron2();
+    // Every open document's selected shapes take their next variable text.
+    void OnBnClickedBtnRefresh();
+
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     LRESULT OnReceiveDoMark(WPARAM wParam, LPARAM lParam);
@@ -206,6 +221,10 @@ private:
     void AutoRedLightLoop();
     void EndShownRedLight(bool& bShown);
     bool CardTakesAutoRedLight(const CString& strDevID);
+
+    // ---- Auxiliary commands ----
+    // Right 7 and a first card with offline mode: the offline button is shown and works.
+    bool OfflineCommandAllowed();
 
     tagCardPar* RefreshCardPar();
     CString Text(const wchar_t* key) const;

@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr int kOfflineRight = 7;
-
 void ShowItems(CWnd& window, std::initializer_list<int> ids, bool bShow) {
     for (int id : ids)
         if (CWnd* pItem = window.GetDlgItem(id))
@@ -141,9 +139,7 @@ void CDlgMarkMcd::OnBnClickedChkMulti() {
     CheckDlgButton(IDC_CHK_MARKACTDOC, BST_CHECKED);
     SetDlgItemText(IDC_BUTTON_REDLIGHT, Text(L"IDC_BUTTON_REDLIGHT"));
     SetDlgItemText(IDC_BUTTON_MARK, Text(L"IDC_BUTTON_MARK"));
-    const bool bOffline = m_pMainFrame && !m_pMainFrame->GetMarkMgr()->IsFirstCardRestricted() &&
-                          m_pMainFrame->IsHaveUserPower(kOfflineRight);
-    ShowItems(*this, {IDC_BUTTON_OFFLINE}, bOffline);
+    ShowItems(*this, {IDC_BUTTON_OFFLINE}, OfflineCommandAllowed());
 }
 
 // ---- The runs ----

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "sim/frame/SimStation.h"
 
@@ -16,9 +17,6 @@
 #include "res/DlgMarkMgr.h"
 #define MARKUI_STATION_PEN_PANEL 1
 #endif
-#if defined(MARKUI_HAVE_OFFLINE)
-#include "app/markui-station/StationOfflineCommand.h"
-#endif
 #if defined(MARKUI_HAVE_FILESMARK)
 #include "filesmark/DlgFilesMark.h"
 #include "host/Lang.h"
@@ -31,8 +29,7 @@ namespace {
 // Where the host docks its panels in its frame: the control bar along the top, the pen panel
 // at the left below it; the document views fill the middle.
 constexpr int kBarHeight = 90;
-// The host's "Multi-file marking" menu command, a button of the frame right of the views,
-// below the station's offline panel.
+// The host's "Multi-file marking" menu command, a button of the frame right of the views.
 constexpr UINT kFilesMarkCommand = 32900;
 constexpr RECT kFilesMarkButton{1010, 140, 1170, 168};
 
@@ -71,14 +68,6 @@ void CStationWindows::Open(sim::CSimStation& station) {
                   }}));
     }
 #endif
-#if defined(MARKUI_HAVE_OFFLINE)
-    // Until the control bar's offline button opens the offline dialog.
-    auto offline = std::make_shared<CStationOfflineCommand>();
-    if (offline->Open(frame)) {
-        m_open.push_back(std::make_unique<SOpen>(
-            SOpen{"CStationOfflineCommand", [offline] { offline->DestroyWindow(); }}));
-    }
-#endif
 #ifdef MARKUI_STATION_FILES_MARK
     // The host makes the multi-file marking dialog on demand and runs it modally.
     auto command = std::make_shared<CButton>();
@@ -100,9 +89,20 @@ void CStationWindows::Open(sim::CSimStation& station) {
 }
 
 #ifdef MARKUI_STATION_CONTROL_BAR
-// The control bar fills the slot along the top. The frame binds F2 to Mark and F1 to the red
-// light, as a host binds its accelerators: the key clicks the bar's button by command, so the
-// bar decides (its rights, its multi-card mode) exactly as for the button.
+namespace {
+
+// The frame's keys for the bar's buttons, as their captions name them: F1 red light, F2 Mark,
+// F3 card parameters, F5 refresh variable text (a button the bar keeps hidden).
+constexpr std::pair<UINT, int> kBarKeys[] = {{VK_F1, IDC_BUTTON_REDLIGHT},
+                                             {VK_F2, IDC_BUTTON_MARK},
+                                             {VK_F3, IDC_BTN_PARAM},
+                                             {VK_F5, IDC_BTN_REFRESH}};
+
+}  // namespace
+
+// The control bar fills the slot along the top. The frame binds the keys above, as a host
+// binds its accelerators: the key clicks the bar's button by command, so the bar decides (its
+// rights, its multi-card mode) exactly as for the button.
 void CStationWindows::OpenControlBar(sim::CSimFrame& frame) {
     auto bar = std::make_shared<CDlgMarkMcd>(&frame);
     if (!bar->Create(IDD_DLG_MARK_MCD, &frame)) {
@@ -114,15 +114,15 @@ void CStationWindows::OpenControlBar(sim::CSimFrame& frame) {
     bar->ShowWindow(SW_SHOW);
     frame.SetMarkControlBar(bar.get());
     const HWND hBar = bar->GetSafeHwnd();
-    for (const auto& [key, button] :
-         {std::pair{VK_F2, IDC_BUTTON_MARK}, std::pair{VK_F1, IDC_BUTTON_REDLIGHT}}) {
+    for (const auto& [key, button] : kBarKeys) {
         frame.SetKeyCommand(key, [hBar, button = button] {
             PostMessage(hBar, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
         });
     }
     m_open.push_back(std::make_unique<SOpen>(SOpen{"CDlgMarkMcd", [bar, &frame] {
-                                                       frame.SetKeyCommand(VK_F2, nullptr);
-                                                       frame.SetKeyCommand(VK_F1, nullptr);
+                                                       for (const auto& bound : kBarKeys)
+                                                           frame.SetKeyCommand(bound.first,
+                                                                               nullptr);
                                                        frame.SetMarkControlBar(nullptr);
                                                        // the bar saves its settings now
                                                        bar->DestroyWindow();

@@ -3,7 +3,8 @@
 // port, checks that foreign requests are refused, loads the page (which trades the token in its
 // address for a cookie and runs no inline script), sees the pen panel's rows, clicks a row,
 // answers a message box, sees a simulated card's change arrive, marks from the control bar
-// (status window, part counter), names controls as scenarios do,
+// (status window, part counter), downloads into a card from the bar's offline dialog (progress
+// bar), names controls as scenarios do,
 // saves a document, stops the station with unsaved changes from the terminal and sees the page
 // wait greyed for it; then checks that a station started without --lang speaks its
 // configuration's language, page included, and opens the address a station on the IPv6
@@ -160,6 +161,32 @@ async function checkNewcomerSights(page) {
 
   // Left unsaved for the stop at the end.
   await renamePen(page);
+}
+
+// The bar's offline button opens the offline dialog; a download at full time scale moves its
+// progress bar in the page until the card has the data.
+async function downloadOffline(page, bar) {
+  const scale = await page.evaluate(() => window.markuiConsole.state.panels.simulator.timeScale);
+  assert.deepEqual(await pageAct(page, { kind: "panel", panel: "simulator", action: "timescale",
+                                         value: 1 }), { ok: true });
+  await page.locator(`${bar} [data-id="30042"]`).click();
+  const dialog = '[data-class="CDlgOffline"]';
+  await page.locator(dialog).waitFor();
+  await page.locator(`${dialog} [data-id="1331"]`).click();
+  const fill = `${dialog} [data-id="1334"] .fill`;
+  await page.waitForFunction((sel) => {
+    const width = parseFloat(document.querySelector(sel)?.style.width);
+    return width > 0 && width < 100;
+  }, fill);
+  await page.screenshot({ path: path.join(outDir, "console-download.png") });
+  const question = page.locator("#questions .question");
+  await question.first().waitFor();
+  assert.equal(await page.locator(fill).evaluate((e) => e.style.width), "100%");
+  await question.first().locator('button[data-answer="ok"]').click();
+  await page.locator(`${dialog} [data-id="1"]:not(.disabled)`).click();
+  await page.locator(dialog).waitFor({ state: "detached" });
+  assert.deepEqual(await pageAct(page, { kind: "panel", panel: "simulator", action: "timescale",
+                                         value: scale }), { ok: true });
 }
 
 // Ctrl+C with unsaved changes asks in the page; Cancel keeps the station running and the next
@@ -375,6 +402,7 @@ async function main() {
       await page.screenshot({ path: path.join(outDir, "console-marking.png") });
       await status.first().waitFor({ state: "detached" });
       assert.equal(Number(await parts.inputValue()), before + 3, "the part counter shows the run");
+      await downloadOffline(page, bar);
     } else {
       skipped.push("marking from the control bar (not in this build)");
     }
