@@ -109,6 +109,24 @@ tagDocItem DocItemOf(const CString& path) {
 
 }  // namespace
 
+tagDevDocOptions tagDevDocOptions::FromSysPar(const tagSysPar& sysPar) {
+    tagDevDocOptions options;
+    options.m_nRedLightTest = sysPar.nRedLightTest;
+    options.m_nReconnMark = sysPar.nReconnMark;
+    options.m_nAutoAss = sysPar.nAutoAss;
+    options.m_nAutoAssAsNo = sysPar.nAutoAssAsNo;
+    options.m_nMainDev = sysPar.nMainDev;
+    return options;
+}
+
+void tagDevDocOptions::ToSysPar(tagSysPar& sysPar) const {
+    sysPar.nRedLightTest = m_nRedLightTest;
+    sysPar.nReconnMark = m_nReconnMark;
+    sysPar.nAutoAss = m_nAutoAss;
+    sysPar.nAutoAssAsNo = m_nAutoAssAsNo;
+    sysPar.nMainDev = m_nMainDev;
+}
+
 CDlgDevDoc::CDlgDevDoc(CWnd* pParent) : CDialogEx(IDD, pParent) {}
 
 CDlgDevDoc::~CDlgDevDoc() = default;

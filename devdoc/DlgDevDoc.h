@@ -22,6 +22,7 @@
 class CBaseDoc;
 class CBaseFrame;
 class CBaseMarkMgr;
+struct tagSysPar;
 
 // The dialog's option flags, one per check box (1 checked, 0 not).
 struct tagDevDocOptions {
@@ -30,6 +31,10 @@ struct tagDevDocOptions {
     int m_nAutoAss = 0;       // associate the first open document with the first device
     int m_nAutoAssAsNo = 0;   // associate document i with device i
     int m_nMainDev = 0;       // main card enabled: OK requires exactly one main card
+
+    // The flags as the host's system parameters keep them, and back.
+    static tagDevDocOptions FromSysPar(const tagSysPar& sysPar);
+    void ToSysPar(tagSysPar& sysPar) const;
 };
 
 class CDlgDevDoc : public CDialogEx {

@@ -255,13 +255,7 @@ BOOL CDlgFilesMark::OnInitDialog() {
     InitUI();
     CIniFile* settings = CBaseMarkMgr::InstanceOfIni(kSettingsFile, 0, 0);
     m_strPlanPath = tagFilesMarkSettings::Read(*settings).m_strPlanFileName;
-    LoadPlanFile();
-    for (size_t i = 0; i < m_items.size(); ++i) {
-        AddRow(static_cast<int>(i));
-    }
-    ShowPlanPath();
-    UpdateData(FALSE);
-    OnLbnSelchangeListFilesname();
+    ShowLoadedPlan();
     ReadSettings();
     SwitchOffBarRedLight(true);
     if (CWnd* saveAll = GetDlgItem(IDC_BTN_SAVEALLFILE)) {
@@ -632,6 +626,16 @@ void CDlgFilesMark::ShowPlanPath() {
     SetDlgItemText(IDC_EDIT_PLAN_NAME, m_strPlanPath);
 }
 
+void CDlgFilesMark::ShowLoadedPlan() {
+    LoadPlanFile();
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        AddRow(static_cast<int>(i));
+    }
+    ShowPlanPath();
+    UpdateData(FALSE);
+    OnLbnSelchangeListFilesname();
+}
+
 bool CDlgFilesMark::ChoosePlanPathIfNone() {
     if (!m_strPlanPath.IsEmpty()) {
         return true;
@@ -696,13 +700,7 @@ void CDlgFilesMark::OnBnClickedBtnOpenPlan() {
     SaveAllItemDocuments();
     RemoveAllItems();
     m_strPlanPath = dialog.GetPathName();
-    LoadPlanFile();
-    for (size_t i = 0; i < m_items.size(); ++i) {
-        AddRow(static_cast<int>(i));
-    }
-    ShowPlanPath();
-    UpdateData(FALSE);
-    OnLbnSelchangeListFilesname();
+    ShowLoadedPlan();
     OpenFileMark();
 }
 

@@ -135,6 +135,8 @@ private:
     // Asks for a path when the plan has none; false when the operator cancelled.
     bool ChoosePlanPathIfNone();
     void ShowPlanPath();
+    // Loads the plan of m_strPlanPath and shows it: its rows, its path, the first item.
+    void ShowLoadedPlan();
 
     // ---- Engine ----
     // The checks a run and a download share; each tells the operator what failed.

@@ -375,23 +375,12 @@ int CDlgMarkMcd::ShowAssociateDlg() {
     }
     tagSysPar& sysPar = m_pMainFrame->GetSysPar();
     CDlgDevDoc dialog(nullptr);
-    tagDevDocOptions options;
-    options.m_nRedLightTest = sysPar.nRedLightTest;
-    options.m_nReconnMark = sysPar.nReconnMark;
-    options.m_nAutoAss = sysPar.nAutoAss;
-    options.m_nAutoAssAsNo = sysPar.nAutoAssAsNo;
-    options.m_nMainDev = sysPar.nMainDev;
-    dialog.SetOptions(options);
+    dialog.SetOptions(tagDevDocOptions::FromSysPar(sysPar));
     if (dialog.DoModal() != IDOK)
         return kNotConfirmed;
     if (CBaseDoc* pDoc = m_pMainFrame->GetActiveBaseDoc())
         m_pMainFrame->SetCurDevID(m_pMainFrame->GetMarkMgr()->GetDevNoByDocId(pDoc->GetPathName()));
-    const tagDevDocOptions& chosen = dialog.GetOptions();
-    sysPar.nRedLightTest = chosen.m_nRedLightTest;
-    sysPar.nReconnMark = chosen.m_nReconnMark;
-    sysPar.nAutoAss = chosen.m_nAutoAss;
-    sysPar.nAutoAssAsNo = chosen.m_nAutoAssAsNo;
-    sysPar.nMainDev = chosen.m_nMainDev;
+    dialog.GetOptions().ToSysPar(sysPar);
     return kConfirmed;
 }
 

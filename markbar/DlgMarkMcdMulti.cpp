@@ -289,13 +289,7 @@ LRESULT CDlgMarkMcd::loadMutiScheme(WPARAM, LPARAM) {
     CDlgDevDoc scheme(nullptr);
     // The scheme decides the association: the first device takes no documents of its own.
     sysPar.nAutoAss = 0;
-    tagDevDocOptions options;
-    options.m_nRedLightTest = sysPar.nRedLightTest;
-    options.m_nReconnMark = sysPar.nReconnMark;
-    options.m_nAutoAss = sysPar.nAutoAss;
-    options.m_nAutoAssAsNo = sysPar.nAutoAssAsNo;
-    options.m_nMainDev = sysPar.nMainDev;
-    scheme.SetOptions(options);
+    scheme.SetOptions(tagDevDocOptions::FromSysPar(sysPar));
     scheme.LoadScheme(strScheme);
     scheme.Apply();  // the device service takes the devices; the frame hears WM_USER+1025
     ResetDeviceList();

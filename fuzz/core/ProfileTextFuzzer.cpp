@@ -8,18 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/support/FuzzScratch.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/Profile.h"
+
+using markui_fuzz::Check;
 
 namespace {
 
 constexpr const char* kUtf8Mark = "\xEF\xBB\xBF";
-
-void Check(bool condition) {
-    if (!condition) {
-        abort();
-    }
-}
 
 }  // namespace
 

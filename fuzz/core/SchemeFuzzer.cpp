@@ -9,23 +9,23 @@
 #include <vector>
 
 #include "devdoc/DevDocScheme.h"
+#include "fuzz/support/FuzzScratch.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/Profile.h"
 
+using markui_fuzz::Check;
+
 namespace {
 
-void Check(bool condition) {
-    if (!condition) {
-        abort();
-    }
-}
-
 // A value that reads back as it is written: no enclosing quotes (a reader takes one pair off),
-// and nothing the code page turns into "?".
+// no blank at either end (a reader trims them; a value cut at the read buffer's size may end in
+// one), and nothing the code page turns into "?".
 bool ReadsBackAsWritten(const CString& value) {
     const std::wstring text(value.GetString());
     const bool quoted = text.size() >= 2 && text.front() == L'"' && text.back() == L'"';
-    return !quoted && text.size() == static_cast<size_t>(value.GetLength()) &&
+    const auto blank = [](wchar_t ch) { return ch == L' ' || ch == L'\t'; };
+    const bool padded = !text.empty() && (blank(text.front()) || blank(text.back()));
+    return !quoted && !padded && text.size() == static_cast<size_t>(value.GetLength()) &&
            AnsiToWide(WideToAnsi(text)) == text;
 }
 

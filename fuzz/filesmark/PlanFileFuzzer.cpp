@@ -1,51 +1,28 @@
 // Reads arbitrary bytes as a plan file (".fcd") and checks what the loader promises: every item
 // it gives has a document path and conditions of -1, 0 or 1 only, the start port is -1..7, no
 // more items come than the file has sections, and reading leaves the file as it was.
-#include <stdio.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "filesmark/PlanFile.h"
+#include "fuzz/support/FuzzScratch.h"
 #include "platform/text/FileSystem.h"
 #include "platform/text/Paths.h"
 #include "platform/text/Profile.h"
 
+using markui_fuzz::Check;
+
 namespace {
 
-void Check(bool condition) {
-    if (!condition)
-        abort();
-}
-
-// The fuzzer's scratch file, in memory where the system offers a memory-backed folder, removed
-// when the process ends.
-struct ScratchFile {
-    std::string path = std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
-                       "/markui_fuzz_plan_" + std::to_string(getpid()) + ".fcd";
-    ~ScratchFile() { unlink(path.c_str()); }
-};
-
 const std::string& FuzzFile() {
-    static const ScratchFile file;
-    return file.path;
-}
-
-void WriteRaw(const uint8_t* data, size_t size) {
-    FILE* file = fopen(FuzzFile().c_str(), "wb");
-    Check(file != nullptr);
-    if (size > 0)
-        fwrite(data, 1, size, file);
-    fclose(file);
+    return markui_fuzz::ScratchPath("plan", ".fcd");
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    WriteRaw(data, size);
+    markui_fuzz::WriteScratch(FuzzFile(), data, size);
     // Every version of the file is read afresh: the fuzzer rewrites it faster than its times
     // can tell.
     FlushProfileCache();

@@ -5,16 +5,10 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "fuzz/support/FuzzScratch.h"
 #include "platform/text/CodePage.h"
 
-namespace {
-
-void Check(bool condition) {
-    if (!condition)
-        std::abort();
-}
-
-}  // namespace
+using markui_fuzz::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);

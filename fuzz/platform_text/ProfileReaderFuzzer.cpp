@@ -1,47 +1,26 @@
 // Reads arbitrary bytes as an INI file through the profile functions, and checks that a
 // value written into it reads back.
-#include <stdio.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "fuzz/support/FuzzScratch.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/Paths.h"
 #include "platform/text/Profile.h"
 
+using markui_fuzz::Check;
+
 namespace {
 
-void Check(bool condition) {
-    if (!condition)
-        abort();
-}
-
-// The fuzzer's scratch file, removed when the process ends.
-struct ScratchFile {
-    std::string path = "/tmp/markui_fuzz_profile_" + std::to_string(getpid()) + ".ini";
-    ~ScratchFile() { unlink(path.c_str()); }
-};
-
 const std::string& FuzzFile() {
-    static const ScratchFile file;
-    return file.path;
-}
-
-void WriteRaw(const uint8_t* data, size_t size) {
-    FILE* file = fopen(FuzzFile().c_str(), "wb");
-    Check(file != nullptr);
-    if (size > 0)
-        fwrite(data, 1, size, file);
-    fclose(file);
+    return markui_fuzz::ScratchPath("profile", ".ini");
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    WriteRaw(data, size);
+    markui_fuzz::WriteScratch(FuzzFile(), data, size);
     // Every version of the file is read afresh: the fuzzer rewrites it faster than its
     // times can tell.
     FlushProfileCache();
