@@ -6,13 +6,18 @@ json StateDiff(const json& before, const json& after) {
     if (!before.is_object() || !after.is_object()) {
         return before == after ? json::object() : after;
     }
-    json patch = json::object();
+    json patch = StateDiffOfMembers(before, after);
     for (auto it = before.begin(); it != before.end(); ++it) {
         if (!after.contains(it.key())) {
             patch[it.key()] = nullptr;
         }
     }
-    for (auto it = after.begin(); it != after.end(); ++it) {
+    return patch;
+}
+
+json StateDiffOfMembers(const json& before, const json& members) {
+    json patch = json::object();
+    for (auto it = members.begin(); it != members.end(); ++it) {
         auto old = before.find(it.key());
         if (old == before.end()) {
             patch[it.key()] = it.value();
@@ -43,14 +48,24 @@ void DropNulls(json& value) {
             }
         }
     } else if (value.is_array()) {
-        json kept = json::array();
+        // A snapshot rarely holds a null entry: the list is rebuilt only when it does.
+        bool nulls = false;
         for (json& entry : value) {
-            if (!entry.is_null()) {
+            if (entry.is_null()) {
+                nulls = true;
+            } else {
                 DropNulls(entry);
-                kept.push_back(std::move(entry));
             }
         }
-        value = std::move(kept);
+        if (nulls) {
+            json kept = json::array();
+            for (json& entry : value) {
+                if (!entry.is_null()) {
+                    kept.push_back(std::move(entry));
+                }
+            }
+            value = std::move(kept);
+        }
     }
 }
 
