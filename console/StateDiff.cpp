@@ -2,35 +2,70 @@
 
 using nlohmann::json;
 
+namespace {
+
+void DiffObjects(const json& before, const json& after, json& patch);
+
+// Adds member `key` to `patch` when `after` differs from `before`: the inner patch of two
+// objects, else the new value.
+void DiffMember(const std::string& key, const json& before, const json& after, json& patch) {
+    if (before.is_object() && after.is_object()) {
+        json inner;  // stays null, with nothing allocated, while the two are equal
+        DiffObjects(before, after, inner);
+        if (!inner.is_null()) {
+            patch[key] = std::move(inner);
+        }
+    } else if (before != after) {
+        patch[key] = after;
+    }
+}
+
+// Adds to `patch` (null until the first difference makes it an object) what turns the object
+// `before` into the object `after`. Members come in key order in both, so one walk over the two
+// finds every removed, added and changed member without looking any up.
+void DiffObjects(const json& before, const json& after, json& patch) {
+    auto b = before.begin();
+    auto a = after.begin();
+    while (b != before.end() || a != after.end()) {
+        if (a == after.end() || (b != before.end() && b.key() < a.key())) {
+            patch[b.key()] = nullptr;
+            ++b;
+        } else if (b == before.end() || a.key() < b.key()) {
+            patch[a.key()] = *a;
+            ++a;
+        } else {
+            DiffMember(a.key(), *b, *a, patch);
+            ++a;
+            ++b;
+        }
+    }
+}
+
+json PatchOrEmpty(json patch) {
+    return patch.is_null() ? json::object() : std::move(patch);
+}
+
+}  // namespace
+
 json StateDiff(const json& before, const json& after) {
     if (!before.is_object() || !after.is_object()) {
         return before == after ? json::object() : after;
     }
-    json patch = StateDiffOfMembers(before, after);
-    for (auto it = before.begin(); it != before.end(); ++it) {
-        if (!after.contains(it.key())) {
-            patch[it.key()] = nullptr;
-        }
-    }
-    return patch;
+    json patch;
+    DiffObjects(before, after, patch);
+    return PatchOrEmpty(std::move(patch));
 }
 
 json StateDiffOfMembers(const json& before, const json& members) {
-    json patch = json::object();
+    json patch;
     for (auto it = members.begin(); it != members.end(); ++it) {
-        auto old = before.find(it.key());
-        if (old == before.end()) {
-            patch[it.key()] = it.value();
-        } else if (old->is_object() && it->is_object()) {
-            json inner = StateDiff(*old, *it);
-            if (!IsEmptyDiff(inner)) {
-                patch[it.key()] = std::move(inner);
-            }
-        } else if (*old != *it) {
-            patch[it.key()] = it.value();
+        if (auto old = before.find(it.key()); old != before.end()) {
+            DiffMember(it.key(), *old, *it, patch);
+        } else {
+            patch[it.key()] = *it;
         }
     }
-    return patch;
+    return PatchOrEmpty(std::move(patch));
 }
 
 bool IsEmptyDiff(const json& patch) {
