@@ -1,5 +1,8 @@
 #include "console/StateDiff.h"
 
+#include <cstdint>
+#include <string>
+
 using nlohmann::json;
 
 namespace {
@@ -39,6 +42,21 @@ void DiffObjects(const json& before, const json& after, json& patch) {
             ++b;
         }
     }
+}
+
+// A member's value as an object key: a text as it is, a whole number in decimal (a handle: the
+// commonest key, so it is written without the serialiser), anything else as JSON text.
+std::string KeyText(const json& value) {
+    if (value.is_string()) {
+        return value.get<std::string>();
+    }
+    if (value.is_number_unsigned()) {
+        return std::to_string(value.get<uint64_t>());
+    }
+    if (value.is_number_integer()) {
+        return std::to_string(value.get<int64_t>());
+    }
+    return value.dump();
 }
 
 json PatchOrEmpty(json patch) {
@@ -115,7 +133,7 @@ json KeyedByMember(json list, const char* key) {
         if (entry.is_object()) {
             auto found = entry.find(key);
             if (found != entry.end()) {
-                name = found->is_string() ? found->get<std::string>() : found->dump();
+                name = KeyText(*found);
             }
             entry["order"] = order;
         }
