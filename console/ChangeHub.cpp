@@ -12,7 +12,18 @@ CChangeHub::CChangeHub(size_t keep, size_t keepBytes)
 uint64_t CChangeHub::Publish(json state) {
     // Only the UI thread writes m_state, so reading it here without the lock is safe; the diff,
     // the expensive part, runs outside the lock and never delays a stream.
-    json patch = StateDiff(m_state, state);
+    return PublishPatch(StateDiff(m_state, state), [&] { m_state = std::move(state); });
+}
+
+uint64_t CChangeHub::PublishParts(json parts) {
+    return PublishPatch(StateDiffOfMembers(m_state, parts), [&] {
+        for (auto it = parts.begin(); it != parts.end(); ++it) {
+            m_state[it.key()] = std::move(*it);
+        }
+    });
+}
+
+uint64_t CChangeHub::PublishPatch(json patch, const std::function<void()>& apply) {
     if (IsEmptyDiff(patch)) {
         return 0;
     }
@@ -22,7 +33,7 @@ uint64_t CChangeHub::Publish(json state) {
         std::lock_guard<std::mutex> hold(m_lock);
         seq = m_seq + 1;
         text = json{{"seq", seq}, {"patch", std::move(patch)}}.dump();
-        m_state = std::move(state);
+        apply();
         m_snapshotText.clear();
         m_deltaBytes += text.size();
         m_deltas.push_back(std::move(text));

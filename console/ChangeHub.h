@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -23,6 +24,10 @@ public:
     // UI thread: the new whole state (no nulls). Returns the new change number, or 0 when the
     // state did not change (nothing is published then).
     uint64_t Publish(nlohmann::json state);
+    // UI thread: new values of some members of the state (no nulls); the others stay as they
+    // were. Only these members are compared and kept, so a publisher that knows which parts
+    // may have moved neither copies nor compares the rest. Returns as Publish.
+    uint64_t PublishParts(nlohmann::json parts);
 
     struct Event {
         enum class Kind { Snapshot, Delta, Idle, Stopped };
@@ -48,6 +53,9 @@ public:
 
 private:
     Event SnapshotLocked();
+    // Numbers `patch` as the next delta and lets `apply` bring m_state up to date, under the
+    // lock; 0 when the patch changes nothing.
+    uint64_t PublishPatch(nlohmann::json patch, const std::function<void()>& apply);
 
     mutable std::mutex m_lock;
     std::condition_variable m_changed;

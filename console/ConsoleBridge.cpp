@@ -120,6 +120,7 @@ void CConsoleBridge::SetStation(json station) {
     const json main = station.value("mainWindow", json());
     m_mainWindow = main.is_number_unsigned() ? HwndFromId(main.get<uint32_t>()) : nullptr;
     m_station = std::move(station);
+    m_stationChanged = true;
 }
 
 LRESULT CConsoleBridge::WindowProc(UINT message, WPARAM wParam, LPARAM) {
@@ -138,29 +139,30 @@ json CConsoleBridge::CollectPanels() {
 }
 
 uint64_t CConsoleBridge::PublishNow() {
-    // Most ticks change nothing: then neither the snapshot nor the diff of the whole state is
-    // worth making.
-    const uint64_t windowsVersion = ConsoleWindowsVersion();
-    const uint64_t questionsVersion = m_operator.Version();
-    json panels = CollectPanels();
-    if (m_published && windowsVersion == m_windowsVersion &&
-        questionsVersion == m_questionsVersion && panels == m_panelStates) {
-        return 0;
+    // Only the parts that may have moved are collected and handed on: most ticks change
+    // nothing, and while one window changes (a status window's clock) the questions and the
+    // station are neither copied nor compared. The panels change without telling anyone, so
+    // they are looked at every time.
+    json parts = {{"panels", CollectPanels()}};
+    if (!m_published || m_stationChanged) {
+        parts["station"] = m_station;
+        m_stationChanged = false;
     }
-    if (!m_published || windowsVersion != m_windowsVersion) {
-        m_windows = ConsoleSnapshotWindows();
-        m_windowsVersion = windowsVersion;
+    if (const uint64_t version = ConsoleWindowsVersion();
+        !m_published || version != m_windowsVersion) {
+        json windows = ConsoleSnapshotWindows();
+        parts["windows"] = std::move(windows["windows"]);
+        parts["modal"] = windows.value("modal", 0);
+        parts["menu"] = windows.value("menu", 0);
+        m_windowsVersion = version;
     }
-    m_questionsVersion = questionsVersion;
-    m_panelStates = panels;
+    if (const uint64_t version = m_operator.Version();
+        !m_published || version != m_questionsVersion) {
+        parts["questions"] = m_operator.Questions();
+        m_questionsVersion = version;
+    }
     m_published = true;
-    json state = {{"station", m_station},
-                  {"windows", m_windows.value("windows", json::object())},
-                  {"modal", m_windows.value("modal", 0)},
-                  {"menu", m_windows.value("menu", 0)},
-                  {"questions", m_operator.Questions()},
-                  {"panels", std::move(panels)}};
-    return m_hub.Publish(std::move(state));
+    return m_hub.PublishParts(std::move(parts));
 }
 
 json CConsoleBridge::ActOnUiThread(const json& action) {

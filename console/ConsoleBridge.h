@@ -96,9 +96,8 @@ private:
 
     // UI thread only: what was last collected, to skip work when nothing moved.
     bool m_published = false;
+    bool m_stationChanged = false;
     uint64_t m_windowsVersion = 0;
     uint64_t m_questionsVersion = 0;
     DWORD m_lastChange = 0;
-    nlohmann::json m_windows = nlohmann::json::object();
-    nlohmann::json m_panelStates = nlohmann::json::object();
 };

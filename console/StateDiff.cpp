@@ -1,31 +1,89 @@
 #include "console/StateDiff.h"
 
+#include <cstdint>
+#include <string>
+
 using nlohmann::json;
+
+namespace {
+
+void DiffObjects(const json& before, const json& after, json& patch);
+
+// Adds member `key` to `patch` when `after` differs from `before`: the inner patch of two
+// objects, else the new value.
+void DiffMember(const std::string& key, const json& before, const json& after, json& patch) {
+    if (before.is_object() && after.is_object()) {
+        json inner;  // stays null, with nothing allocated, while the two are equal
+        DiffObjects(before, after, inner);
+        if (!inner.is_null()) {
+            patch[key] = std::move(inner);
+        }
+    } else if (before != after) {
+        patch[key] = after;
+    }
+}
+
+// Adds to `patch` (null until the first difference makes it an object) what turns the object
+// `before` into the object `after`. Members come in key order in both, so one walk over the two
+// finds every removed, added and changed member without looking any up.
+void DiffObjects(const json& before, const json& after, json& patch) {
+    auto b = before.begin();
+    auto a = after.begin();
+    while (b != before.end() || a != after.end()) {
+        if (a == after.end() || (b != before.end() && b.key() < a.key())) {
+            patch[b.key()] = nullptr;
+            ++b;
+        } else if (b == before.end() || a.key() < b.key()) {
+            patch[a.key()] = *a;
+            ++a;
+        } else {
+            DiffMember(a.key(), *b, *a, patch);
+            ++a;
+            ++b;
+        }
+    }
+}
+
+// A member's value as an object key: a text as it is, a whole number in decimal (a handle: the
+// commonest key, so it is written without the serialiser), anything else as JSON text.
+std::string KeyText(const json& value) {
+    if (value.is_string()) {
+        return value.get<std::string>();
+    }
+    if (value.is_number_unsigned()) {
+        return std::to_string(value.get<uint64_t>());
+    }
+    if (value.is_number_integer()) {
+        return std::to_string(value.get<int64_t>());
+    }
+    return value.dump();
+}
+
+json PatchOrEmpty(json patch) {
+    return patch.is_null() ? json::object() : std::move(patch);
+}
+
+}  // namespace
 
 json StateDiff(const json& before, const json& after) {
     if (!before.is_object() || !after.is_object()) {
         return before == after ? json::object() : after;
     }
-    json patch = json::object();
-    for (auto it = before.begin(); it != before.end(); ++it) {
-        if (!after.contains(it.key())) {
-            patch[it.key()] = nullptr;
+    json patch;
+    DiffObjects(before, after, patch);
+    return PatchOrEmpty(std::move(patch));
+}
+
+json StateDiffOfMembers(const json& before, const json& members) {
+    json patch;
+    for (auto it = members.begin(); it != members.end(); ++it) {
+        if (auto old = before.find(it.key()); old != before.end()) {
+            DiffMember(it.key(), *old, *it, patch);
+        } else {
+            patch[it.key()] = *it;
         }
     }
-    for (auto it = after.begin(); it != after.end(); ++it) {
-        auto old = before.find(it.key());
-        if (old == before.end()) {
-            patch[it.key()] = it.value();
-        } else if (old->is_object() && it->is_object()) {
-            json inner = StateDiff(*old, *it);
-            if (!IsEmptyDiff(inner)) {
-                patch[it.key()] = std::move(inner);
-            }
-        } else if (*old != *it) {
-            patch[it.key()] = it.value();
-        }
-    }
-    return patch;
+    return PatchOrEmpty(std::move(patch));
 }
 
 bool IsEmptyDiff(const json& patch) {
@@ -43,14 +101,24 @@ void DropNulls(json& value) {
             }
         }
     } else if (value.is_array()) {
-        json kept = json::array();
+        // A snapshot rarely holds a null entry: the list is rebuilt only when it does.
+        bool nulls = false;
         for (json& entry : value) {
-            if (!entry.is_null()) {
+            if (entry.is_null()) {
+                nulls = true;
+            } else {
                 DropNulls(entry);
-                kept.push_back(std::move(entry));
             }
         }
-        value = std::move(kept);
+        if (nulls) {
+            json kept = json::array();
+            for (json& entry : value) {
+                if (!entry.is_null()) {
+                    kept.push_back(std::move(entry));
+                }
+            }
+            value = std::move(kept);
+        }
     }
 }
 
@@ -65,7 +133,7 @@ json KeyedByMember(json list, const char* key) {
         if (entry.is_object()) {
             auto found = entry.find(key);
             if (found != entry.end()) {
-                name = found->is_string() ? found->get<std::string>() : found->dump();
+                name = KeyText(*found);
             }
             entry["order"] = order;
         }

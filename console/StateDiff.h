@@ -10,6 +10,11 @@
 // Neither may hold null values (a null means "remove" in a patch; see DropNulls).
 nlohmann::json StateDiff(const nlohmann::json& before, const nlohmann::json& after);
 
+// The merge patch that turns `before` into `before` with the members of `members` put in place
+// (members `members` does not name stay as they are): an empty object when none of them
+// changes. Both must be objects without null values.
+nlohmann::json StateDiffOfMembers(const nlohmann::json& before, const nlohmann::json& members);
+
 // True when a patch from StateDiff changes nothing.
 bool IsEmptyDiff(const nlohmann::json& patch);
 

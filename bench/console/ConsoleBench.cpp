@@ -1,9 +1,12 @@
 // The console's costs: the snapshot-and-diff of a window with 200 controls, the update latency
 // from a simulated card's change to the page (median and 99th percentile over 1000 changes),
-// and the station's CPU use while a card marks.
+// and the station's CPU use (the process's and its UI thread's) while a card marks continuously
+// from the control bar with the status window open, and while 24 cards stay idle.
 #include <benchmark/benchmark.h>
 #include <httplib.h>
+#include <pthread.h>
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,6 +30,7 @@
 #include "platform/windows/Input.h"
 #include "platform/windows/ListCtrl.h"
 #include "platform/windows/Resources.h"
+#include "res/DlgMarkMcd.h"
 #include "sim/device/SimMarkMgr.h"
 
 using nlohmann::json;
@@ -367,12 +371,55 @@ double CpuSeconds() {
            usage.ru_stime.tv_usec / 1e6;
 }
 
+// The CPU time of one thread (its clock, taken on it), read from any thread while it lives.
+double ThreadCpuSeconds(clockid_t clock) {
+    timespec spent{};
+    clock_gettime(clock, &spent);
+    return spent.tv_sec + spent.tv_nsec / 1e9;
+}
+
+// What the operator does before and after the measurement, from the bench's own thread as the
+// console does it (through the input door, asking the UI thread). Returns "" or why it failed.
+using OperatorStep = std::function<std::string(DWORD uiThread)>;
+
+// The input, once the UI thread took it: "" or why it was refused.
+std::string Delivered(const markui::InputResult& input) {
+    const Clock::time_point until = Clock::now() + std::chrono::seconds(5);
+    while (input->Status() == markui::InputStatus::Pending && Clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (input->Status() == markui::InputStatus::Pending) {
+        return "the UI thread did not take the input";
+    }
+    return input->Refused() ? input->Reason() : "";
+}
+
+// Whether a window of class `className` is open, asked on the UI thread; waits up to 10 s for
+// the answer to be `open`.
+bool WaitWindowOpen(DWORD uiThread, const char* className, bool open) {
+    const Clock::time_point until = Clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        bool found = false;
+        platform::SendThreadTask(uiThread, [&] {
+            found = markui::ResolveWindow(markui::WindowRef::Class(className)) != nullptr;
+        });
+        if (found == open) {
+            return true;
+        }
+        if (Clock::now() >= until) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
 // The whole station (simulated host, windows, console with a page connected) on `cards` (empty:
-// the station's own two): CPU time of the process over `seconds` of wall time, after `begin`
-// ran on its UI thread and the station settled; `end` runs there before it closes.
+// the station's own two): CPU time of the process and of its UI thread over `seconds` of wall
+// time, once `begin` ran and the station settled for `settleSeconds`; `end` runs before it
+// closes.
 void MeasureStationCpu(benchmark::State& state, const std::vector<SScenarioCard>& cards,
-                       std::function<void(CStation&)> begin, std::function<void(CStation&)> end,
-                       int settleSeconds, int seconds) {
+                       const OperatorStep& begin, const OperatorStep& end, int settleSeconds,
+                       int seconds) {
     const std::string home = "/tmp/markui-bench-station-" + std::to_string(getpid());
     RemoveFolderTree(ToLogicalPath(home));
     if (!CStation::PrepareHome(home).empty()) {
@@ -381,9 +428,11 @@ void MeasureStationCpu(benchmark::State& state, const std::vector<SScenarioCard>
     }
     std::unique_ptr<CStation> station;  // made, used and closed on the rig's UI thread
     std::string why;
+    clockid_t uiClock{};
     {
         CConsoleRig rig(
             [&](CConsoleBridge& bridge) {
+                pthread_getcpuclockid(pthread_self(), &uiClock);
                 station = std::make_unique<CStation>();
                 why = station->Start(home, cards, "en", 1.0);
                 if (!why.empty()) {
@@ -391,30 +440,32 @@ void MeasureStationCpu(benchmark::State& state, const std::vector<SScenarioCard>
                 }
                 bridge.AddPanel(station->Simulator());
                 bridge.AddPanel(station->Document());
-                begin(*station);
             },
-            [&] {
-                if (station->IsStarted()) {
-                    end(*station);
-                }
-                station.reset();
-            });
+            [&] { station.reset(); });
         if (!why.empty()) {
             state.SkipWithError(why.c_str());
             return;
         }
         CStreamReader reader(rig.Server().Port(), rig.Server().Guard().Token(),
                              [](const json& s) { return static_cast<long long>(s.size()); });
+        why = begin(rig.UiThread());
         // Let the windows settle (first layout, first drawing) before measuring.
         std::this_thread::sleep_for(std::chrono::seconds(settleSeconds));
         for (auto _ : state) {
+            if (!why.empty()) {
+                state.SkipWithError(why.c_str());
+                break;
+            }
             const double cpu = CpuSeconds();
+            const double uiCpu = ThreadCpuSeconds(uiClock);
             const long long events = reader.Events();
             const uint64_t version = ConsoleWindowsVersion();
             const Clock::time_point start = Clock::now();
             std::this_thread::sleep_for(std::chrono::seconds(seconds));
             const double wall = std::chrono::duration<double>(Clock::now() - start).count();
             state.counters["cpu_percent_of_one_core"] = 100.0 * (CpuSeconds() - cpu) / wall;
+            state.counters["ui_thread_cpu_percent_of_one_core"] =
+                100.0 * (ThreadCpuSeconds(uiClock) - uiCpu) / wall;
             // How often the window tree changed meanwhile (each change costs a snapshot), and
             // how often the page heard of a change.
             state.counters["tree_changes_per_s"] =
@@ -422,23 +473,49 @@ void MeasureStationCpu(benchmark::State& state, const std::vector<SScenarioCard>
             state.counters["page_events_per_s"] =
                 static_cast<double>(reader.Events() - events) / wall;
         }
+        if (why.empty()) {
+            why = end(rig.UiThread());
+            if (!why.empty()) {
+                state.SkipWithError(why.c_str());
+            }
+        }
         rig.Server().Stop();  // ends the reader's stream
     }
     RemoveFolderTree(ToLogicalPath(home));
 }
 
-// A card marks continuously.
+std::string NoStep(DWORD) {
+    return "";
+}
+
+// The operator marks continuously from the control bar (the Continuous check box, then F2 in
+// the frame) and the status window follows the run, polling every 30 ms; it is stopped from
+// the status window at the end.
 void BM_StationCpuWhileMarking(benchmark::State& state) {
+    using markui::WindowRef;
+    namespace input = markui::input;
     MeasureStationCpu(
         state, {},
-        [](CStation& station) {
-            std::vector<tagDevDocs> docs;
-            station.Sim().GetFrame().CollectDevDocs(docs, -1, false, false);
-            tagMarkCtlData control;
-            control.m_nContinuous = 1;
-            station.Sim().GetMarkMgr().DoMark(docs, &control, nullptr, true);
+        [](DWORD uiThread) {
+            std::string why = Delivered(
+                input::SetCheck(WindowRef::Class("CDlgMarkMcd"), IDC_CHECK_CONTINUOUS, 1));
+            if (why.empty()) {
+                why = Delivered(input::Key(WindowRef::Class("CSimFrame"), VK_F2));
+            }
+            if (why.empty() && !WaitWindowOpen(uiThread, "CDlgMarkStatus", true)) {
+                why = "F2 opened no status window";
+            }
+            return why;
         },
-        [](CStation& station) { station.Sim().GetMarkMgr().StopMark(L"", 1); }, 0, 3);
+        [](DWORD uiThread) {
+            // Still open: the run was continuous all along.
+            std::string why = Delivered(input::Click(WindowRef::Class("CDlgMarkStatus"), IDOK));
+            if (why.empty() && !WaitWindowOpen(uiThread, "CDlgMarkStatus", false)) {
+                why = "Stop left the status window open";
+            }
+            return why.empty() ? why : "stopping the run: " + why;
+        },
+        1, 5);
 }
 BENCHMARK(BM_StationCpuWhileMarking)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -449,8 +526,7 @@ void BM_StationCpuIdle24Cards(benchmark::State& state) {
     for (int i = 1; i <= 24; ++i) {
         cards.push_back({"SIM-IDLE-" + std::to_string(i), 8, "card " + std::to_string(i)});
     }
-    MeasureStationCpu(
-        state, cards, [](CStation&) {}, [](CStation&) {}, 2, 10);
+    MeasureStationCpu(state, cards, NoStep, NoStep, 2, 10);
 }
 BENCHMARK(BM_StationCpuIdle24Cards)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

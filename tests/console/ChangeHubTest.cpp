@@ -66,6 +66,27 @@ TEST(ChangeHub, StreamsGetSnapshotThenNumberedDeltas) {
     EXPECT_EQ(hub.Next(99, 0).kind, Kind::Snapshot);
 }
 
+TEST(ChangeHub, PartsReplaceOnlyTheMembersTheyName) {
+    CChangeHub hub;
+    hub.Publish(json::parse(R"({"windows": {"7": {"text": "0"}, "9": {"text": "a"}},
+                                "panels": {"sim": {"count": 1}}, "station": {"title": "S"}})"));
+    EXPECT_EQ(hub.PublishParts(json::parse(R"({"panels": {"sim": {"count": 1}}})")), 0u)
+        << "an unchanged part publishes nothing";
+    EXPECT_EQ(hub.PublishParts(json::parse(R"({"windows": {"7": {"text": "1"}},
+                                               "panels": {"sim": {"count": 1}}})")),
+              2u);
+    EXPECT_EQ(json::parse(hub.Next(1, 0).data),
+              json::parse(R"({"seq": 2, "patch": {"windows": {"7": {"text": "1"}, "9": null}}})"));
+    EXPECT_EQ(json::parse(hub.Snapshot().data),
+              json::parse(R"({"seq": 2, "state": {"windows": {"7": {"text": "1"}},
+                                                  "panels": {"sim": {"count": 1}},
+                                                  "station": {"title": "S"}}})"))
+        << "the members the parts do not name stay";
+    hub.PublishParts(json::parse(R"({"questions": {"3": {"text": "Save?"}}})"));
+    EXPECT_EQ(json::parse(hub.Next(2, 0).data),
+              json::parse(R"({"seq": 3, "patch": {"questions": {"3": {"text": "Save?"}}}})"));
+}
+
 TEST(ChangeHub, KeepsDeltasUpToItsByteBound) {
     // Each delta carries a 1000-character text: four of them fit in 4500 bytes.
     CChangeHub hub(512, 4500);
