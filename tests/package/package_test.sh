@@ -24,8 +24,9 @@ if [ "$kind" != "$built" ]; then
   shared=OFF
   [ "$kind" = shared ] && shared=ON
   echo "== the package's libraries, $kind"
-  cmake -S "$source" -B "$work/libs" -G Ninja "${compilers[@]}" -DCMAKE_C_COMPILER="$cc" \
-    -DCMAKE_C_COMPILER_LAUNCHER="$launcher" -DBUILD_SHARED_LIBS=$shared \
+  # Without optimisation: the test is about what installs and links, and few cores build it.
+  cmake -S "$source" -B "$work/libs" -G Ninja "${compilers[@]}" -DCMAKE_BUILD_TYPE=None \
+    -DCMAKE_C_COMPILER="$cc" -DCMAKE_C_COMPILER_LAUNCHER="$launcher" -DBUILD_SHARED_LIBS=$shared \
     -DMARKUI_BENCH=OFF -DMARKUI_FUZZ=OFF -DMARKUI_SANITIZE= >"$work/libs-configure.log" ||
     { cat "$work/libs-configure.log"; fail "the $kind sub-build does not configure"; }
   cmake --build "$work/libs" -j "$jobs" --target markui_package_libs
