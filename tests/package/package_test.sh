@@ -81,6 +81,26 @@ CPP
   fail "a program does not build with pkg-config's flags"
 LD_LIBRARY_PATH="$libdir" "$work/pc" || fail "the pkg-config program does not run"
 
+echo "== find_package(markui) takes the same minor version only"
+mkdir -p "$work/version"
+cat >"$work/version/CMakeLists.txt" <<'CMAKE'
+cmake_minimum_required(VERSION 3.25)
+project(version_check LANGUAGES CXX)
+find_package(markui 0.2 CONFIG QUIET)
+if(markui_FOUND)
+  message(FATAL_ERROR "a request for 0.2 took markui ${markui_VERSION}")
+endif()
+find_package(markui 0.1 CONFIG REQUIRED COMPONENTS sim)
+foreach(target markui platform core host res status pens devdoc offline filesmark markbar sim)
+  if(NOT TARGET markui::${target})
+    message(FATAL_ERROR "no target markui::${target}")
+  endif()
+endforeach()
+CMAKE
+cmake -S "$work/version" -B "$work/version/build" -G Ninja "${compilers[@]}" \
+  -DCMAKE_PREFIX_PATH="$prefix" >"$work/version.log" 2>&1 ||
+  { cat "$work/version.log"; fail "the package's version or targets are wrong"; }
+
 echo "== examples/host against the prefix"
 rm -rf "$work/host"
 cmake -S "$source/examples/host" -B "$work/host" -G Ninja "${compilers[@]}" \
