@@ -63,7 +63,8 @@ bool CHostSession::Run() {
     MSG none;
     PeekMessage(&none, nullptr, 0, 0, PM_NOREMOVE);  // gives the thread its queue
 
-    // The pen panel docks at the left of the frame and follows the active document.
+    // The pen panel is a child window of the frame, docked with it: it follows the active
+    // document.
     sim::CSimFrame& frame = m_station.GetFrame();
     auto panel = std::make_unique<CDlgMarkMgr>(&frame);
     if (!panel->Create(IDD_DLG_MARK_MGR, &frame)) {
@@ -82,9 +83,8 @@ bool CHostSession::Run() {
 
 // A click on the second row of the pen list loads that pen into the editor below it.
 bool CHostSession::PickPenInThePanel() {
-    CListCtrl* list = dynamic_cast<CListCtrl*>(
-        CWnd::FromHandle(markui::ResolveWindow(WindowRef::Class("CDlgMarkMgr")))
-            ->GetDlgItem(IDC_LIST_PEN));
+    CWnd* panel = CWnd::FromHandle(markui::ResolveWindow(WindowRef::Class("CDlgMarkMgr")));
+    CListCtrl* list = panel ? dynamic_cast<CListCtrl*>(panel->GetDlgItem(IDC_LIST_PEN)) : nullptr;
     if (!list || list->GetItemCount() < 2) {
         return Fail("the pen list shows fewer than two pens");
     }
