@@ -1,5 +1,7 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
+include(${CMAKE_CURRENT_LIST_DIR}/MarkuiPackage.cmake)
+
 # markui_add_folders([folder...]): adds each named subfolder of the current folder, in the order
 # given (the layers bottom up); with no names, every subfolder in name order. A folder joins the
 # build as soon as it has a CMakeLists.txt; one without is skipped.
@@ -17,21 +19,68 @@ function(markui_add_folders)
   endforeach()
 endfunction()
 
-# markui_add_library(NAME [DEPS target...]): a static library of every .cpp in the current folder
+# markui_add_library(NAME [DEPS target...]): a library of every .cpp in the current folder
 # (recursively), with the repository root on the include path, so headers are included as
-# "platform/windows/Wnd.h", "core/IniFile.h", ...
+# "platform/windows/Wnd.h", "core/IniFile.h", ... Libraries of the package are static or shared
+# as BUILD_SHARED_LIBS says and install with their headers (cmake/MarkuiPackage.cmake); the
+# others (console/, app/) are static parts of the programs.
 function(markui_add_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  markui_package_component(component)
   if(sources)
-    add_library(${name} STATIC ${sources})
-    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    if(component)
+      add_library(${name} ${sources})
+    else()
+      add_library(${name} STATIC ${sources})
+    endif()
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} Threads::Threads)
   else()
     # Headers only, so far.
     add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} INTERFACE ${ARG_DEPS} Threads::Threads)
+  endif()
+  markui_include_root(${name})
+  if(component)
+    markui_package_library(${name} ${component} HEADERS)
+    # The windows construct the host dialogs, which the host implements: its implementation
+    # comes after every window library on a host's link line (MarkuiPackage.cmake).
+    if(NOT component STREQUAL "sim" AND ("markui_host" IN_LIST ARG_DEPS OR "markui_res" IN_LIST ARG_DEPS))
+      target_link_libraries(${name} INTERFACE markui_host_dialogs)
+    endif()
+  endif()
+endfunction()
+
+# markui_include_root(TARGET): headers are included from the repository root in the build
+# tree and from include/markui/ in an install.
+function(markui_include_root name)
+  get_target_property(type ${name} TYPE)
+  set(scope PUBLIC)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    set(scope INTERFACE)
+  endif()
+  target_include_directories(${name} ${scope} $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
+                             $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/markui>)
+endfunction()
+
+# markui_link_whole(NAME LIBRARY): an interface target NAME that links LIBRARY whole, for a
+# library whose objects register themselves from static initialisers (controls, resources):
+# a static archive is linked whole, a shared library registers when it is loaded.
+function(markui_link_whole name library)
+  add_library(${name} INTERFACE)
+  if(BUILD_SHARED_LIBS)
+    target_link_libraries(${name} INTERFACE ${library})
+  else()
+    # The export keeps a feature's library name as written: the installed name is given.
+    string(REGEX REPLACE "^markui_" "markui::" installed ${library})
+    target_link_libraries(${name} INTERFACE
+                          "$<BUILD_INTERFACE:$<LINK_LIBRARY:WHOLE_ARCHIVE,${library}>>"
+                          "$<INSTALL_INTERFACE:$<LINK_LIBRARY:WHOLE_ARCHIVE,${installed}>>")
+  endif()
+  markui_package_component(component)
+  if(component)
+    markui_package_library(${name} ${component})
+    set_property(GLOBAL APPEND PROPERTY MARKUI_PACKAGE_WHOLE ${library})
   endif()
 endfunction()
 

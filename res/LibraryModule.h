@@ -1,8 +1,9 @@
 #pragma once
 // The library's own resource module: the dialog templates, menus and bitmaps of every window in
 // res/. Each res/ file registers its resources with a static MARKUI_LIBRARY_RESOURCES block; the
-// module joins the resource chain when the library attaches (first use, as a process attach
-// would) and leaves it at process exit.
+// module joins the resource chain when the library attaches, as a process attach would: at
+// start-up of a program linked with the static archive (linked whole), or when the shared
+// libmarkui_res is loaded. It leaves the chain at process exit (or unload).
 //
 // Resource ids: one header per template, the ids as `constexpr int` at global scope with the
 // system's resource names (IDD_ dialogs, IDC_ controls, IDB_ bitmaps, IDR_ menus, ID_ menu
