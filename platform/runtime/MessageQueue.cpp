@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/runtime/Kernel.h"
+#include "platform/runtime/Metrics.h"
 #include "platform/runtime/Sync.h"
 #include "platform/runtime/Thread.h"
 
@@ -69,6 +70,15 @@ struct LastTaken {
 };
 thread_local LastTaken t_lastTaken;
 
+// The wait of a message the watched thread takes, in real time whatever the layer's clock (the
+// seam's reports are atomics, so this may run under the lock).
+void ReportLag(const ThreadState& me, std::chrono::steady_clock::time_point queuedAt) {
+    if (me.tid == platform::WatchedLagThread()) {
+        const std::chrono::duration<double> waited = std::chrono::steady_clock::now() - queuedAt;
+        platform::Metrics().ObserveMessageLag(waited.count());
+    }
+}
+
 // Takes (or copies) WM_QUIT once every message posted before the quit has been taken, whatever
 // timers are due; otherwise the first matching posted message.
 bool TakeMessage(ThreadState& me, MSG* out, HWND hWnd, UINT min, UINT max, bool remove) {
@@ -92,6 +102,7 @@ bool TakeMessage(ThreadState& me, MSG* out, HWND hWnd, UINT min, UINT max, bool 
             return true;
         }
         *out = std::move(it->msg);
+        ReportLag(me, it->queuedAt);
         t_lastTaken.hwnd = out->hwnd;
         if (it->target && it->generation == K().lookupGeneration.load()) {
             t_lastTaken.lookup = OwnLookup{it->target, K().parentResolver, it->generation};
