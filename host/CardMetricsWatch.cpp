@@ -80,6 +80,15 @@ void CCardMetricsWatch::PollCard(const tagDevPar& device, int nDevIdx,
         metrics.CountCardError(card, state.m_nState);
     }
     seen.nState = state.m_nState;
+
+    const bool bRunning = state.m_nState == static_cast<int>(MarkState::Waiting) ||
+                          state.m_nState == static_cast<int>(MarkState::Marking) ||
+                          state.m_nState == static_cast<int>(MarkState::Paused);
+    const bool bDoorOpenInRun = bRunning && !status.m_bDoorClosed;
+    if (bDoorOpenInRun && !seen.bDoorOpenInRun) {
+        metrics.CountDoorOpenedDuringRun(card);
+    }
+    seen.bDoorOpenInRun = bDoorOpenInRun;
     ReportEndedRun(card, state, seen);
 }
 

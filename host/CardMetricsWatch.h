@@ -2,7 +2,7 @@
 // Follows the cards of a device service and reports them to the metrics seam
 // (platform/runtime/Metrics.h): every poll their alias, state, door and ready flags; the marks
 // each completed since the poll before; the duration of each run that ended; each entry into
-// the error state. The polls run on a thread of their own, so the figures keep coming whatever
+// the error state; each opening of its door during a run. The polls run on a thread of their own, so the figures keep coming whatever
 // the windows do, and cost the UI thread nothing.
 
 #include <map>
@@ -36,6 +36,7 @@ private:
     struct SSeen {
         int nMarks = 0;
         int nState = -1;
+        bool bDoorOpenInRun = false;
         // The start and end ticks of the last run reported, so that a run is timed once.
         uint32_t dwRunStart = 0;
         uint32_t dwRunEnd = 0;

@@ -144,6 +144,7 @@ struct CStationMetrics::SCard {
     std::atomic<std::uint64_t> downloads{0};
     SCodeCells downloadFailures;
     std::atomic<std::uint64_t> triggers{0};
+    std::atomic<std::uint64_t> doorOpenings{0};
 };
 
 // The registry's side: its families, and for each cell the series it feeds and how much of it
@@ -168,6 +169,8 @@ struct CStationMetrics::SExport {
         SCodeSeries downloadFailures;
         Counter* triggers = nullptr;
         std::uint64_t triggersExported = 0;
+        Counter* doorOpenings = nullptr;
+        std::uint64_t doorOpeningsExported = 0;
     };
 
     explicit SExport(prometheus::Registry& registry)
@@ -196,6 +199,10 @@ struct CStationMetrics::SExport {
                     .Name("markui_card_ready")
                     .Help("1 while the card is ready to mark")
                     .Register(registry)),
+          doorOpenings(prometheus::BuildCounter()
+                           .Name("markui_card_door_opened_during_run_total")
+                           .Help("Times the card's door was opened while the card was running")
+                           .Register(registry)),
           errors(prometheus::BuildCounter()
                      .Name("markui_card_errors_total")
                      .Help("Times the card went into an error state, by state code")
@@ -249,6 +256,7 @@ struct CStationMetrics::SExport {
     Family<Gauge>& info;
     Family<Gauge>& doorClosed;
     Family<Gauge>& ready;
+    Family<Counter>& doorOpenings;
     Family<Counter>& errors;
     Family<Counter>& downloads;
     Family<Counter>& downloadFailures;
@@ -344,6 +352,12 @@ void CStationMetrics::SetCardState(std::string_view card, std::string_view alias
     cells->state.store(state == INT_MIN ? 0 : state, std::memory_order_release);
 }
 
+void CStationMetrics::CountDoorOpenedDuringRun(std::string_view card) {
+    if (SCard* cells = Card(card)) {
+        cells->doorOpenings.fetch_add(1, std::memory_order_relaxed);
+    }
+}
+
 void CStationMetrics::CountCardError(std::string_view card, int code) {
     if (SCard* cells = Card(card)) {
         cells->errors.Count(code);
@@ -414,11 +428,13 @@ void CStationMetrics::Export() {
             series.runs = &out.runs.Add(card, kRunBounds);
             series.downloads = &out.downloads.Add(card);
             series.triggers = &out.triggers.Add(card);
+            series.doorOpenings = &out.doorOpenings.Add(card);
         }
         ExportCount(cells.marks, series.marksExported, *series.marks);
         cells.runs.Export(*series.runs);
         ExportCount(cells.downloads, series.downloadsExported, *series.downloads);
         ExportCount(cells.triggers, series.triggersExported, *series.triggers);
+        ExportCount(cells.doorOpenings, series.doorOpeningsExported, *series.doorOpenings);
         ExportCodes(cells.errors.codes.data(), cells.errors.counts.data(), SCodeCells::kCells,
                     cells.name, series.errors.series, series.errors.exported, out.errors);
         ExportCodes(cells.downloadFailures.codes.data(), cells.downloadFailures.counts.data(),

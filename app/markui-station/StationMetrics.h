@@ -36,6 +36,7 @@ public:
     void ObserveRun(std::string_view card, double seconds) override;
     void SetCardState(std::string_view card, std::string_view alias, int state, bool doorClosed,
                       bool ready) override;
+    void CountDoorOpenedDuringRun(std::string_view card) override;
     void CountCardError(std::string_view card, int code) override;
     void CountOfflineDownload(std::string_view card, int reading) override;
     void CountIoTrigger(std::string_view card) override;

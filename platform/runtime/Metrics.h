@@ -28,6 +28,8 @@ public:
                               bool doorClosed, bool ready) {
         (void)card, (void)alias, (void)state, (void)doorClosed, (void)ready;
     }
+    // A card's door was opened while it was running (waiting, marking or paused).
+    virtual void CountDoorOpenedDuringRun(std::string_view card) { (void)card; }
     // A card went into an error state with this state code.
     virtual void CountCardError(std::string_view card, int code) { (void)card, (void)code; }
     // An offline download into a card ended with this reading: 100 done, below 0 the failure
