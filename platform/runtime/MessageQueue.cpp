@@ -70,12 +70,23 @@ struct LastTaken {
 };
 thread_local LastTaken t_lastTaken;
 
-// The wait of a message the watched thread takes, in real time whatever the layer's clock (the
-// seam's reports are atomics, so this may run under the lock).
-void ReportLag(const ThreadState& me, std::chrono::steady_clock::time_point queuedAt) {
+// The wait of the message the watched thread took last, in real time whatever the layer's
+// clock. Taken under the lock, reported when the message is dispatched, without it: a metrics
+// implementation may call into the runtime.
+thread_local double t_takenLag = -1;
+
+void NoteLag(const ThreadState& me, std::chrono::steady_clock::time_point queuedAt) {
     if (me.tid == platform::WatchedLagThread()) {
-        const std::chrono::duration<double> waited = std::chrono::steady_clock::now() - queuedAt;
-        platform::Metrics().ObserveMessageLag(waited.count());
+        t_takenLag =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - queuedAt).count();
+    }
+}
+
+void ReportLag() {
+    if (t_takenLag >= 0) {
+        const double lag = t_takenLag;
+        t_takenLag = -1;
+        platform::Metrics().ObserveMessageLag(lag);
     }
 }
 
@@ -102,7 +113,7 @@ bool TakeMessage(ThreadState& me, MSG* out, HWND hWnd, UINT min, UINT max, bool 
             return true;
         }
         *out = std::move(it->msg);
-        ReportLag(me, it->queuedAt);
+        NoteLag(me, it->queuedAt);
         t_lastTaken.hwnd = out->hwnd;
         if (it->target && it->generation == K().lookupGeneration.load()) {
             t_lastTaken.lookup = OwnLookup{it->target, K().parentResolver, it->generation};
@@ -412,6 +423,7 @@ BOOL PeekMessage(MSG* pMsg, HWND hWnd, UINT msgFilterMin, UINT msgFilterMax, UIN
 }
 
 LRESULT DispatchMessage(const MSG* pMsg) {
+    ReportLag();
     if (pMsg->message == kTaskMessage && !pMsg->hwnd) {
         // Only a task posted by PostThreadTask carries its function as the payload.
         if (pMsg->payload && pMsg->payload.get() == reinterpret_cast<void*>(pMsg->lParam)) {
@@ -436,6 +448,7 @@ BOOL TranslateMessage(const MSG*) {
 }
 
 void platform::detail::TranslateAndDispatch(HWND stop, MSG& msg) {
+    ReportLag();
     if (msg.message == kTaskMessage && !msg.hwnd) {
         DispatchMessage(&msg);
         return;

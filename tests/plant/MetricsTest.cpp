@@ -10,9 +10,14 @@
 
 #include "app/markui-station/StationMetrics.h"
 #include "console/ConsoleServer.h"
+#include "core/IniFile.h"
 #include "host/CardMetricsWatch.h"
+#include "platform/runtime/MessageQueue.h"
 #include "platform/runtime/Metrics.h"
+#include "platform/runtime/Thread.h"
+#include "platform/text/FileSystem.h"
 #include "tests/sim_device/SimDeviceFixture.h"
+#include "tests/support/TestFolder.h"
 
 namespace {
 
@@ -140,11 +145,58 @@ public:
     void CountDoorOpenedDuringRun(std::string_view card) override {
         m_events.push_back("door " + std::string(card));
     }
+    void CountConfigSave(bool saved) override { m_events.push_back(saved ? "saved" : "unsaved"); }
+    void ObserveMessageLag(double seconds) override {
+        if (seconds >= 0) {
+            ++m_lags;
+        }
+    }
 
     std::vector<std::string> m_events;
     std::vector<int> m_states;
     std::vector<bool> m_doors;
+    int m_lags = 0;
 };
+
+// The library's own reports: configuration saves, and the lag of the watched thread's messages.
+TEST(LibraryMetricsTest, SavesAndTheWatchedThreadsLagReachTheSeam) {
+    CRecordingMetrics metrics;
+    platform::IMetrics* previous = platform::SetMetrics(&metrics);
+    const CString folder = markui_test::MakeTestFolder("metrics");
+    const CString file = folder + L"plant.cfg";
+    ASSERT_TRUE(WriteFileAtomic(file, "[S]\r\nk=1\r\n"));
+    SetModuleFolder(folder);
+    {
+        CIniFile ini(L"plant.cfg", false);  // cached, below the module folder
+        ini.SetInt(L"S", L"k", 2);
+        EXPECT_TRUE(ini.Save());
+        RemoveFolderTree(folder);  // the next save has nowhere to go
+        ini.SetInt(L"S", L"k", 3);
+        EXPECT_FALSE(ini.Save());
+        EXPECT_EQ(metrics.m_events, (std::vector<std::string>{"saved", "unsaved"}));
+    }
+
+    MSG msg;
+    PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    const DWORD self = GetCurrentThreadId();
+    const auto pump = [&msg] {
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            DispatchMessage(&msg);
+        }
+    };
+    platform::WatchMessageLag(self);
+    for (int i = 0; i < 3; ++i) {
+        platform::PostThreadTask(self, [] {});
+    }
+    std::thread([self] { platform::PostThreadTask(self, [] {}); }).join();
+    pump();
+    EXPECT_EQ(metrics.m_lags, 4);
+    platform::WatchMessageLag(0);
+    platform::PostThreadTask(self, [] {});
+    pump();
+    EXPECT_EQ(metrics.m_lags, 4);
+    platform::SetMetrics(previous);
+}
 
 class CardMetricsWatchTest : public SimDeviceTest {
 protected:
