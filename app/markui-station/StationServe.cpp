@@ -273,6 +273,11 @@ int ServeStation(const SStationOptions& options) {
     if (server.MetricsPort() > 0) {
         std::printf("metrics: %s\n",
                     MetricsAddress(options.metricsHost, server.MetricsPort()).c_str());
+        if (metricsToken.empty()) {
+            std::fprintf(stderr,
+                         "markui-station: without --metrics-token-file /metrics answers clients "
+                         "on this machine only\n");
+        }
     }
     std::fflush(stdout);
 
