@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -332,6 +335,39 @@ TEST_F(MetricsEndpointTest, WithTokenEveryScrapeMustBringIt) {
     auto page = client.Get("/");
     ASSERT_TRUE(page);
     EXPECT_EQ(page->status, 404);
+}
+
+// Waits for `done` with a bound; false when it never came.
+bool WaitUntil(const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+TEST_F(MetricsEndpointTest, ConsolePagesAreCountedWhileTheyFollow) {
+    struct CClients : platform::IMetrics {
+        std::atomic<int> clients{-1};
+        void SetConsoleClients(int count) override { clients = count; }
+    } metrics;
+    platform::IMetrics* previous = platform::SetMetrics(&metrics);
+    Start("", -1);
+    const int port = m_server->Port();
+    const std::string token = m_server->Guard().Token();
+    std::thread page([port, token] {
+        httplib::Client client("127.0.0.1", port);
+        client.Get("/events", {{"X-Markui-Token", token}},
+                   [](const char*, size_t) { return true; });  // follows until the end
+    });
+    EXPECT_TRUE(WaitUntil([&] { return metrics.clients == 1; })) << metrics.clients;
+    m_server->Stop();  // ends the stream
+    page.join();
+    EXPECT_TRUE(WaitUntil([&] { return metrics.clients == 0; })) << metrics.clients;
+    platform::SetMetrics(previous);
 }
 
 TEST_F(MetricsEndpointTest, MetricsPortInUseFailsTheStartAndSaysSo) {
