@@ -1,6 +1,7 @@
 // What /metrics costs: a scrape of a station with 24 cards, as text and over HTTP (goal: under
 // 5 ms a scrape), and the UI thread's cost of a posted message with and without scrapes running
-// all the while (goal: no measurable difference; the lag it reports is atomics only).
+// all the while, against the same load from scrapes that touch nothing of the station (goal: no
+// measurable difference; the lag it reports is atomics only).
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
@@ -98,16 +99,26 @@ BENCHMARK(BM_ScrapeOverHttp24Cards)->Unit(benchmark::kMicrosecond)->UseRealTime(
 
 // The benchmark's thread is the UI thread: one posted message, taken and dispatched by its
 // loop, with its lag reported. Argument 1: another thread scrapes /metrics without a pause
-// meanwhile.
+// meanwhile. Argument 2, the control: the same load on the machine, but the scrapes read a
+// fixed text of the same size from a server of their own, touching nothing of the station.
 void BM_UiMessageWhileScraped(benchmark::State& state) {
     CStationFigures figures;
     platform::WatchMessageLag(GetCurrentThreadId());
+    CChangeHub controlHub;
+    CConsoleServer::SOptions controlOptions;
+    controlOptions.port = 0;
+    const std::string fixed = figures.Metrics().Scrape();
+    controlOptions.metrics = [&fixed] { return fixed; };
+    CConsoleServer control(
+        controlHub, [](const nlohmann::json&) { return nlohmann::json(); }, controlOptions);
+    control.Start();
     std::atomic<bool> stop{false};
     std::atomic<long> scrapes{0};
     std::thread scraper;
-    if (state.range(0) == 1) {
-        scraper = std::thread([&] {
-            httplib::Client client("127.0.0.1", figures.Port());
+    if (state.range(0) != 0) {
+        const int port = state.range(0) == 1 ? figures.Port() : control.Port();
+        scraper = std::thread([&, port] {
+            httplib::Client client("127.0.0.1", port);
             client.set_keep_alive(true);
             while (!stop) {
                 if (auto res = client.Get("/metrics"); res && res->status == 200) {
@@ -136,6 +147,11 @@ void BM_UiMessageWhileScraped(benchmark::State& state) {
     state.counters["scrapes_per_s"] = static_cast<double>(scrapes) / seconds;
     benchmark::DoNotOptimize(handled);
 }
-BENCHMARK(BM_UiMessageWhileScraped)->Arg(0)->Arg(1)->Unit(benchmark::kNanosecond)->UseRealTime();
+BENCHMARK(BM_UiMessageWhileScraped)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kNanosecond)
+    ->UseRealTime();
 
 }  // namespace
