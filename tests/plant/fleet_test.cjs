@@ -12,6 +12,7 @@ const path = require('path');
 
 const [station, work] = process.argv.slice(2);
 const children = [];
+const stations = [];
 
 function findPrometheus() {
   for (const dir of (process.env.PATH || '').split(':').concat(['/usr/bin'])) {
@@ -107,20 +108,48 @@ async function query(prometheus, expr) {
   return body.data.result;
 }
 
-async function stopAll() {
-  for (const child of children) {
-    if (child.exitCode === null && child.signalCode === null) child.kill('SIGINT');
+// The console's state as a page first sees it: the snapshot its stream opens with.
+async function consoleState(st) {
+  const stop = new AbortController();
+  const res = await fetch(`${st.base}/events`, { headers: { 'X-Markui-Token': st.token }, signal: stop.signal });
+  const reader = res.body.getReader();
+  let text = '';
+  while (!text.includes('\n\n')) {
+    const { value, done } = await reader.read();
+    if (done) break;
+    text += Buffer.from(value).toString('utf8');
   }
-  // Marking changed the documents: a station then asks about them, and a second Ctrl+C stops it
-  // without saving.
-  const again = setTimeout(() => children.forEach((c) => c.kill('SIGINT')), 2000);
+  stop.abort();
+  return JSON.parse(/^data: (.*)$/m.exec(text)[1]).state;
+}
+
+// Marking changed the station's documents, so Ctrl+C asks in the console whether to save them:
+// the answer is no, and the station stops cleanly.
+async function stopStation(st, child) {
+  child.kill('SIGINT');
+  await waitFor(`${st.name} to stop`, 20000, async () => {
+    if (child.exitCode !== null || child.signalCode !== null) return true;
+    const questions = Object.entries((await consoleState(st)).questions || {});
+    if (questions.length) await act(st, { kind: 'answer', question: Number(questions[0][0]), button: 'no' });
+    return undefined;
+  });
+}
+
+async function stopAll(stations) {
+  for (const st of stations) {
+    const child = children.find((c) => c.name === st.name);
+    try {
+      await stopStation(st, child);
+    } catch (e) {
+      console.error(`FAILED: ${e.message}`);
+    }
+  }
   for (const child of children) {
+    if (child.exitCode === null && child.signalCode === null) child.kill(child.name === 'prometheus' ? 'SIGTERM' : 'SIGKILL');
     const timer = setTimeout(() => child.kill('SIGKILL'), 15000);
-    const { code, signal } = await child.exited;
+    child.result = await child.exited;
     clearTimeout(timer);
-    child.result = { code, signal };
   }
-  clearTimeout(again);
 }
 
 async function main() {
@@ -136,11 +165,11 @@ async function main() {
 
   // Two stations serve /metrics on the console's port to loopback clients; the third on a
   // listener of its own that wants the bearer token.
-  const stations = [
+  stations.push(
     await startStation(1, []),
     await startStation(2, []),
     await startStation(3, ['--metrics-listen', '127.0.0.1:0', '--metrics-token-file', 'metrics.token']),
-  ];
+  );
   const parts = [1, 2, 3];
   const auth = { Authorization: `Bearer ${token}` };
   await act(stations[2], { kind: 'panel', panel: 'simulator', action: 'door', card: 'SIM-CARD-2', value: 0 });
@@ -225,10 +254,9 @@ main()
     return 1;
   })
   .then(async (rc) => {
-    await stopAll();
+    await stopAll(stations);
     for (const child of children) {
-      // 130: stopped by the second Ctrl+C, as a station with unsaved documents is.
-      if (child.name.startsWith('station') && ![0, 130].includes(child.result.code)) {
+      if (child.name.startsWith('station') && child.result.code !== 0) {
         console.error(`FAILED: ${child.name} ended with ${JSON.stringify(child.result)}`);
         rc = rc === 77 ? rc : 1;
       }
