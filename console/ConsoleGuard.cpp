@@ -13,9 +13,9 @@ std::string Lower(std::string_view text) {
     return out;
 }
 
-// Compares in time independent of where the texts differ, so the token cannot be guessed
-// one character at a time from response times.
-bool SameSecret(std::string_view a, std::string_view b) {
+}  // namespace
+
+bool CConsoleGuard::SameSecret(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) {
         return false;
     }
@@ -25,6 +25,8 @@ bool SameSecret(std::string_view a, std::string_view b) {
     }
     return diff == 0;
 }
+
+namespace {
 
 // A host as it stands in a URL or a Host header: an IPv6 address in brackets.
 std::string UrlHost(const std::string& host) {

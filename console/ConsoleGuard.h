@@ -39,6 +39,10 @@ public:
     Verdict Check(std::string_view host, std::optional<std::string_view> origin,
                   std::string_view token) const;
 
+    // True when the texts are equal, in a time that does not depend on where they differ, so
+    // that a secret cannot be guessed one character at a time from response times.
+    static bool SameSecret(std::string_view a, std::string_view b);
+
     // The refusal text sent back for a verdict ("" for Allowed).
     static const char* Describe(Verdict verdict);
 

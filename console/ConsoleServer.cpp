@@ -2,11 +2,14 @@
 
 #include <httplib.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
 #include "console/ActionLimits.h"
 #include "console/ConsoleAssets.h"
 #include "console/ConsoleHttp.h"
+#include "platform/runtime/Metrics.h"
 
 using nlohmann::json;
 
@@ -54,6 +57,76 @@ std::string SseEvent(const char* name, const std::string& data) {
     return std::string("event: ") + name + "\ndata: " + data + "\n\n";
 }
 
+bool IsLoopbackAddress(std::string_view address) {
+    if (address.starts_with("::ffff:")) {
+        address.remove_prefix(7);  // an IPv4 client of an IPv6 socket
+    }
+    return address.starts_with("127.") || address == "::1";
+}
+
+// The name in a Host header, without its port: what a client that reaches the station through
+// the loopback interface sends. A page that had its own name resolve to 127.0.0.1 sends that
+// name instead, and is refused.
+bool IsLoopbackHost(std::string_view host) {
+    if (host.starts_with('[')) {
+        const size_t end = host.find(']');
+        host = host.substr(1, end == std::string_view::npos ? host.size() : end - 1);
+    } else if (const size_t colon = host.rfind(':'); colon != std::string_view::npos) {
+        host = host.substr(0, colon);
+    }
+    std::string name(host);
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return name == "localhost" || IsLoopbackAddress(name);
+}
+
+// The token of an "Authorization: Bearer TOKEN" header, "" when it has none.
+std::string_view BearerToken(std::string_view header) {
+    constexpr std::string_view kScheme = "bearer ";
+    if (header.size() <= kScheme.size()) {
+        return {};
+    }
+    for (size_t i = 0; i < kScheme.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(header[i])) != kScheme[i]) {
+            return {};
+        }
+    }
+    header.remove_prefix(kScheme.size());
+    while (!header.empty() && header.front() == ' ') {
+        header.remove_prefix(1);
+    }
+    return header;
+}
+
+std::unique_ptr<CConsoleHttp> MakeServer(const CConsoleHttp::SLimits& limits, size_t pool) {
+    auto server = std::make_unique<CConsoleHttp>(limits);
+    server->new_task_queue = [pool] { return new httplib::ThreadPool(pool); };
+    // The library's default also sets SO_REUSEPORT, which lets a second station bind the same
+    // port and take half of the first one's requests. Reusing an address in TIME_WAIT (a
+    // quick restart) is all a station needs.
+    server->set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    });
+    server->set_read_timeout(5);
+    server->set_write_timeout(5);
+    server->set_payload_max_length(kMaxActionBytes);
+    return server;
+}
+
+// Serves on a thread of its own. Stopping a server that has not started listening yet would be
+// lost and its listener would never return, so this returns only once the server runs. The
+// listener sets the running flag first thing, so this hand-shake is short.
+void StartListening(CConsoleHttp& server, std::thread& listener, std::atomic<bool>& done) {
+    listener = std::thread([&server, &done] {
+        server.listen_after_bind();
+        done = true;
+    });
+    while (!server.is_running() && !done) {
+        std::this_thread::yield();
+    }
+}
+
 }  // namespace
 
 CConsoleServer::CConsoleServer(CChangeHub& hub, ActHandler act, SOptions options)
@@ -76,51 +149,98 @@ bool CConsoleServer::Start() {
     CConsoleHttp::SLimits limits;
     limits.headerDeadlineMs = m_options.headerDeadlineMs;
     limits.untrustedPerAddress = m_options.untrustedPerAddress;
-    m_server = std::make_unique<CConsoleHttp>(limits);
-    const size_t pool = static_cast<size_t>(std::max(m_options.poolThreads, 4));
-    m_server->new_task_queue = [pool] { return new httplib::ThreadPool(pool); };
-    // The library's default also sets SO_REUSEPORT, which lets a second station bind the same
-    // port and take half of the first one's requests. Reusing an address in TIME_WAIT (a
-    // quick restart) is all a station needs.
-    m_server->set_socket_options([](socket_t sock) {
-        int yes = 1;
-        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
-    });
-    m_server->set_read_timeout(5);
-    m_server->set_write_timeout(5);
-    m_server->set_payload_max_length(kMaxActionBytes);
-    if (m_options.port == 0) {
-        m_port = m_server->bind_to_any_port(m_options.listenHost);
-    } else {
-        m_port = m_server->bind_to_port(m_options.listenHost, m_options.port) ? m_options.port : -1;
-    }
+    m_server = MakeServer(limits, static_cast<size_t>(std::max(m_options.poolThreads, 4)));
+    m_port = Bind(*m_server, m_options.listenHost, m_options.port);
     if (m_port <= 0) {
-        m_error = "cannot listen on " + m_options.listenHost + ":" +
-                  std::to_string(m_options.port) + " (in use or not allowed)";
         m_server.reset();
         return false;
     }
-    m_server->WidenBacklog();
+    const bool separateMetrics = m_options.metrics && m_options.metricsPort >= 0;
+    if (separateMetrics) {
+        m_metricsServer = MakeServer(limits, 4);
+        m_metricsPort = Bind(*m_metricsServer, m_options.metricsHost, m_options.metricsPort);
+        if (m_metricsPort <= 0) {
+            m_error += " for /metrics";
+            m_metricsServer.reset();
+            m_server.reset();
+            return false;
+        }
+    }
     const std::string token =
         m_options.token.empty() ? CConsoleGuard::MakeToken() : m_options.token;
     m_guard =
         std::make_unique<CConsoleGuard>(m_options.listenHost, m_port, token, m_options.extraHosts);
     Route();
-    m_listener = std::thread([this] {
-        m_server->listen_after_bind();
-        m_listenerDone = true;
-    });
-    // Stopping a server that has not started listening yet would be lost and its listener
-    // would never return, so Start returns only once the server runs. The listener sets the
-    // running flag first thing, so this hand-shake is short.
-    while (!m_server->is_running() && !m_listenerDone) {
-        std::this_thread::yield();
+    StartListening(*m_server, m_listener, m_listenerDone);
+    if (separateMetrics) {
+        RouteMetrics(*m_metricsServer);
+        StartListening(*m_metricsServer, m_metricsListener, m_metricsListenerDone);
     }
+    return true;
+}
+
+int CConsoleServer::Bind(CConsoleHttp& server, const std::string& host, int port) {
+    int bound = -1;
+    if (port == 0) {
+        bound = server.bind_to_any_port(host);
+    } else {
+        bound = server.bind_to_port(host, port) ? port : -1;
+    }
+    if (bound <= 0) {
+        m_error =
+            "cannot listen on " + host + ":" + std::to_string(port) + " (in use or not allowed)";
+        return -1;
+    }
+    server.WidenBacklog();
+    return bound;
+}
+
+void CConsoleServer::RouteMetrics(CConsoleHttp& server) {
+    server.Get("/metrics", [this](const httplib::Request& req, httplib::Response& res) {
+        res.set_header("Cache-Control", "no-store");
+        res.set_header("X-Content-Type-Options", "nosniff");
+        if (const int refused = CheckScrape(req); refused != 0) {
+            res.status = refused;
+            res.set_header("Connection", "close");
+            if (refused == 401) {
+                res.set_header("WWW-Authenticate", "Bearer");
+                res.set_content("/metrics needs the station's bearer token",
+                                "text/plain; charset=utf-8");
+            } else {
+                res.set_content("/metrics answers clients on this machine only",
+                                "text/plain; charset=utf-8");
+            }
+            return;
+        }
+        CConsoleHttp::TrustCurrentConnection();
+        res.set_content(m_options.metrics(), m_options.metricsContentType);
+    });
+}
+
+int CConsoleServer::CheckScrape(const httplib::Request& req) const {
+    if (!m_options.metricsToken.empty()) {
+        const std::string header = req.get_header_value("Authorization");
+        return CConsoleGuard::SameSecret(BearerToken(header), m_options.metricsToken) ? 0 : 401;
+    }
+    return IsLoopbackAddress(req.remote_addr) && IsLoopbackHost(req.get_header_value("Host")) ? 0
+                                                                                              : 403;
+}
+
+bool CConsoleServer::CountStreams(int change) {
+    std::lock_guard<std::mutex> lock(m_streamCount);
+    if (change > 0 && m_streams + change > m_options.maxStreams) {
+        return false;
+    }
+    m_streams += change;
+    platform::Metrics().SetConsoleClients(m_streams);
     return true;
 }
 
 void CConsoleServer::Route() {
     m_server->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        if (m_options.metrics && req.path == "/metrics") {
+            return httplib::Server::HandlerResponse::Unhandled;  // a rule of its own
+        }
         std::optional<std::string> origin;
         if (req.has_header("Origin")) {
             origin = req.get_header_value("Origin");
@@ -164,6 +284,10 @@ void CConsoleServer::Route() {
         });
     }
 
+    if (m_options.metrics) {
+        RouteMetrics(*m_server);
+    }
+
     m_server->Get("/events", [this](const httplib::Request&, httplib::Response& res) {
         SetPrivacyHeaders(res);
         if (m_stopping) {
@@ -171,8 +295,7 @@ void CConsoleServer::Route() {
             res.set_content("the station is stopping", "text/plain; charset=utf-8");
             return;
         }
-        if (++m_streams > m_options.maxStreams) {
-            --m_streams;
+        if (!CountStreams(+1)) {
             res.status = 503;
             res.set_content("too many console pages are open", "text/plain; charset=utf-8");
             return;
@@ -207,7 +330,7 @@ void CConsoleServer::Route() {
                 stream->seq = event.seq;
                 return sink.write(text.data(), text.size());
             },
-            [this](bool) { --m_streams; });
+            [this](bool) { CountStreams(-1); });
     });
 
     m_server->Post("/act", [this](const httplib::Request& req, httplib::Response& res,
@@ -275,4 +398,12 @@ void CConsoleServer::Stop() {
         m_listener.join();
     }
     m_server.reset();
+    if (m_metricsServer) {
+        m_metricsServer->CloseAll();
+        m_metricsServer->stop();
+        if (m_metricsListener.joinable()) {
+            m_metricsListener.join();
+        }
+        m_metricsServer.reset();
+    }
 }

@@ -3,11 +3,15 @@
 // Events (a full snapshot, then numbered deltas, with a heartbeat when nothing changes), and
 // takes the operator's actions as POST requests. Its handler threads never touch the window
 // tree: state comes from the hub, and actions go to the `act` function, which hands them to
-// the UI thread. Every request passes the guard (token, Host, Origin) first.
+// the UI thread. Every request passes the guard (token, Host, Origin) first, except /metrics,
+// the station's figures for a plant's Prometheus, which has a rule of its own: a bearer token
+// when one is set, otherwise loopback clients only. /metrics may also be served on an address of
+// its own (a second listener of the same server that answers nothing else).
 
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,6 +41,17 @@ public:
         // soon, and one address keeps at most so many of them waiting (see CConsoleHttp).
         int headerDeadlineMs = 2000;
         int untrustedPerAddress = 8;
+        // The figures /metrics serves, in the Prometheus text format; empty: no /metrics.
+        // Called on server threads.
+        std::function<std::string()> metrics;
+        std::string metricsContentType = "text/plain; version=0.0.4; charset=utf-8";
+        // A second listener for /metrics only: its address and port (0: any free port);
+        // metricsPort -1: none.
+        std::string metricsHost = "127.0.0.1";
+        int metricsPort = -1;
+        // The token a scrape must send as "Authorization: Bearer TOKEN"; empty: none, and
+        // only clients on the loopback interface may scrape.
+        std::string metricsToken;
     };
 
     // Carries out one action from the page and returns its result ({"ok":true,...} or
@@ -58,6 +73,8 @@ public:
     void Stop();
 
     int Port() const { return m_port; }
+    // The port of the /metrics listener, 0 when there is none.
+    int MetricsPort() const { return m_metricsPort; }
     const std::string& Error() const { return m_error; }
     // The address to open, with the token: valid after Start.
     std::string Address() const;
@@ -65,6 +82,14 @@ public:
 
 private:
     void Route();
+    // Binds a server to host:port (0: any free port); returns the port, or -1.
+    int Bind(CConsoleHttp& server, const std::string& host, int port);
+    void RouteMetrics(CConsoleHttp& server);
+    // Decides a request for /metrics: 0 when it may scrape, otherwise the status to refuse it.
+    int CheckScrape(const httplib::Request& req) const;
+    // Opens (change +1) or closes (-1) a stream; the console-clients figure follows. False
+    // when opening one more would pass maxStreams.
+    bool CountStreams(int change);
     // Reads, checks and carries out the action a POST carries; sets `status` when refused.
     nlohmann::json Act(const httplib::Request& req, const httplib::ContentReader& read,
                        int& status);
@@ -73,11 +98,16 @@ private:
     ActHandler m_act;
     SOptions m_options;
     std::unique_ptr<CConsoleHttp> m_server;
+    std::unique_ptr<CConsoleHttp> m_metricsServer;
+    std::thread m_metricsListener;
+    int m_metricsPort = 0;
+    std::mutex m_streamCount;  // keeps the figure in step with m_streams
     std::unique_ptr<CConsoleGuard> m_guard;
     std::thread m_listener;
-    std::atomic<int> m_streams{0};
+    int m_streams = 0;  // guarded by m_streamCount
     std::atomic<bool> m_stopping{false};
     std::atomic<bool> m_listenerDone{false};
+    std::atomic<bool> m_metricsListenerDone{false};
     int m_port = 0;
     std::string m_error;
 };

@@ -2,6 +2,7 @@
 
 #include "core/RunLog.h"
 #include "core/SplitString.h"
+#include "platform/runtime/Metrics.h"
 #include "platform/runtime/Sync.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/FileSystem.h"
@@ -360,6 +361,7 @@ bool CIniFile::Save() {
     }
     if (!m_strReadProblem.IsEmpty()) {
         Report(L"configuration: " + m_strPath + L" is not written back: it " + m_strReadProblem);
+        platform::Metrics().CountConfigSave(false);
         return false;
     }
     WaitLock();
@@ -368,6 +370,7 @@ bool CIniFile::Save() {
     // Released on the failure path too: a store whose file cannot be written must not keep the
     // next reader or writer waiting for the lock.
     ReleaseLock();
+    platform::Metrics().CountConfigSave(written);
     if (written) {
         m_bChanged = false;
     }

@@ -5,10 +5,10 @@
 
 #include "core/IniFile.h"
 #include "platform/runtime/Clock.h"
+#include "platform/runtime/Sync.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/FileSystem.h"
 #include "platform/text/Paths.h"
-#include "platform/runtime/Sync.h"
 
 namespace {
 
@@ -95,6 +95,7 @@ void CRunLog::WriteV(int level, const wchar_t* format, va_list args) {
     if (level > m_nLevel) {
         return;
     }
+    platform::Metrics().CountRunLogLine(level);
     WriteMessage(WinFormatV(format, args));
 }
 

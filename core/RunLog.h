@@ -8,8 +8,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/text/CString.h"
 #include "platform/runtime/Messages.h"
+#include "platform/runtime/Metrics.h"
+#include "platform/text/CString.h"
 #include "platform/text/WinFormat.h"
 
 class CRunLog {
@@ -25,6 +26,7 @@ public:
         if (level > m_nLevel) {
             return;
         }
+        platform::Metrics().CountRunLogLine(level);
         WriteMessage(WinFormatArgs(format, {FormatArg(args)...}));
     }
     // As Write, with C variable arguments (a CString must be passed as GetString()).

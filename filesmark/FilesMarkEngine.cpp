@@ -9,8 +9,10 @@
 #include "host/Lang.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/MessageQueue.h"
+#include "platform/runtime/Metrics.h"
 #include "platform/runtime/Sync.h"
 #include "platform/runtime/Thread.h"
+#include "platform/text/CodePage.h"
 
 namespace {
 
@@ -225,6 +227,7 @@ bool CFilesMarkEngine::PollDevice(tagPolledDevice& device, uint16_t wStartMask, 
                 const uint16_t wPrevious = RecordTrigger(device.m_strDevID, dwNow, wState);
                 GetDocShapes(m_setup.m_nMode, device.m_strDevID, wState, wPrevious);
                 bTriggered = true;
+                platform::Metrics().CountIoTrigger(WideToUtf8(device.m_strDevID.View()));
                 break;
             }
         }
@@ -294,6 +297,7 @@ void CFilesMarkEngine::HandOver(int nMatched, size_t nPlanDevices,
     }
     if (static_cast<size_t>(nMatched) != nPlanDevices) {
         CRunLog::Instance()->Write(3, L"CDlgFilesMark::ThreadIOTest MISS OUT");
+        platform::Metrics().CountMissedTrigger();
     }
 }
 

@@ -281,6 +281,7 @@ void CDlgOffline::StartWatch() {
 
 void CDlgOffline::ThreadOfflineDownload(CDlgOffline* pDlg) {
     const int nReading = pDlg->WatchDownload();
+    ReportOfflineDownloadEnd(pDlg->m_strDevID, nReading);
     ::PostMessage(pDlg->m_hWatchTarget, kDownloadEndMsg,
                   static_cast<WPARAM>(static_cast<intptr_t>(nReading)), 0);
 }

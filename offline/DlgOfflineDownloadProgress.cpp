@@ -91,6 +91,7 @@ void CDlgOfflineDownloadProgress::WatchDownloads() const {
             const int nReading = entry.watch.Observe(pLink->GetDownloadProgress(), GetTickCount());
             if (nReading < 0) {
                 entry.bFinished = true;
+                ReportOfflineDownloadEnd(entry.strDevID, nReading);
                 ::PostMessage(m_hWatchTarget, kWatchFailureMsg,
                               static_cast<WPARAM>(static_cast<intptr_t>(nReading)), 0);
                 break;
@@ -98,6 +99,7 @@ void CDlgOfflineDownloadProgress::WatchDownloads() const {
             nSlowest = std::min(nSlowest.value_or(nReading), nReading);
             if (nReading >= 100) {
                 entry.bFinished = true;
+                ReportOfflineDownloadEnd(entry.strDevID, nReading);
                 entry.bDownloaded = true;
                 break;
             }

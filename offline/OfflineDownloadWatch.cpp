@@ -1,16 +1,27 @@
 #include "offline/OfflineDownloadWatch.h"
 
+#include <algorithm>
+
 #include "core/IniFile.h"
 #include "host/BaseMarkMgr.h"
 #include "host/BaseMarker.h"
 #include "host/CtlLink.h"
 #include "platform/runtime/MessageQueue.h"
+#include "platform/runtime/Metrics.h"
 #include "platform/runtime/Sync.h"
 #include "platform/runtime/Thread.h"
+#include "platform/text/CodePage.h"
 
 CCtlLink* OfflineCtlLink(CBaseMarkMgr* pMarkMgr, const CString& strDevID) {
     CBaseMarker* pMarker = pMarkMgr ? pMarkMgr->GetMarkerByDevID(strDevID) : nullptr;
     return pMarker ? pMarker->GetCtlLink() : nullptr;
+}
+
+void ReportOfflineDownloadEnd(const CString& strDevID, int nReading) {
+    if (nReading >= 100 || nReading < 0) {
+        platform::Metrics().CountOfflineDownload(WideToUtf8(strDevID.View()),
+                                                 std::min(nReading, 100));
+    }
 }
 
 const wchar_t* OfflineDownloadFailureKey(int nReading) {

@@ -23,6 +23,10 @@ CCtlLink* OfflineCtlLink(CBaseMarkMgr* pMarkMgr, const CString& strDevID);
 // "IDC_ERROR"; null for every other reading (no message).
 const wchar_t* OfflineDownloadFailureKey(int nReading);
 
+// Reports the end of a download into a card to the metrics seam: a reading of 100 (done) or a
+// failure code below 0; other readings (the watch was stopped) report nothing. Any thread.
+void ReportOfflineDownloadEnd(const CString& strDevID, int nReading);
+
 // The stall limit from the settings, in ms. Values outside 1..86400 seconds give the default.
 DWORD OfflineDownloadStallLimitMs();
 

@@ -63,6 +63,7 @@ constexpr SCommandForm kExpectations[] = {
     {"log", "S", "expect log TEXT"},
     {"setting", "SSSS", "expect setting PATH SECTION KEY VALUE|>N"},
     {"card", "SS?SS", "expect card CARD state|count|offline N | expect card CARD output PORT N"},
+    {"metric", "SS", "expect metric SERIES VALUE|>N"},
 };
 
 const SCommandForm* FindForm(const SCommandForm* begin, const SCommandForm* end,

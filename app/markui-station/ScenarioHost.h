@@ -60,6 +60,8 @@ public:
                                                const std::string& key) = 0;
     // Today's run log lines.
     virtual std::vector<std::string> RunLogLines() = 0;
+    // The station's figures as a scrape of /metrics would read them now (Prometheus text).
+    virtual std::string Metrics() = 0;
 
     // Milliseconds of the clock, for the waits' bounds.
     virtual uint32_t Now() = 0;

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <sstream>
 #include <utility>
 
 #include "app/markui-station/WindowQuery.h"
@@ -401,6 +403,9 @@ std::string CScenarioRunner::Check(const std::vector<std::string>& expectation) 
     if (what == "setting") {
         return CheckSetting(expectation);
     }
+    if (what == "metric") {
+        return CheckMetric(expectation);
+    }
     return CheckWindow(expectation);
 }
 
@@ -553,6 +558,46 @@ std::string CScenarioRunner::CheckSetting(const std::vector<std::string>& e) {
         return "expected " + where + " above " + wanted.substr(1) + ", got " + Quote(*value);
     }
     return *value == wanted ? "" : "expected " + Quote(wanted) + ", got " + Quote(*value);
+}
+
+// A series is named as the scrape writes it, its label values with or without their quotes:
+// markui_marks_total{card=SIM-CARD-1}.
+std::string CScenarioRunner::CheckMetric(const std::vector<std::string>& e) {
+    const auto unquoted = [](std::string text) {
+        std::erase(text, '"');
+        return text;
+    };
+    const std::string series = unquoted(e[1]);
+    const std::string text = m_host.Metrics();
+    std::optional<double> value;
+    size_t begin = 0;
+    while (begin < text.size() && !value) {
+        size_t end = text.find('\n', begin);
+        end = end == std::string::npos ? text.size() : end;
+        const std::string line = text.substr(begin, end - begin);
+        const size_t space = line.rfind(' ');
+        if (line[0] != '#' && space != std::string::npos &&
+            unquoted(line.substr(0, space)) == series) {
+            value = std::strtod(line.c_str() + space + 1, nullptr);
+        }
+        begin = end + 1;
+    }
+    if (!value) {
+        return "the station has no series " + series;
+    }
+    const bool above = e[2].size() > 1 && e[2][0] == '>';
+    char* end = nullptr;
+    const std::string number = above ? e[2].substr(1) : e[2];
+    const double wanted = std::strtod(number.c_str(), &end);
+    if (end == number.c_str() || *end != '\0') {
+        return "\"" + e[2] + "\" is no number (VALUE or >N)";
+    }
+    std::ostringstream got;
+    got << *value;
+    if (above ? *value > wanted : *value == wanted) {
+        return "";
+    }
+    return "expected " + series + (above ? " above " : " ") + number + ", got " + got.str();
 }
 
 std::string CScenarioRunner::Dump(const std::string& name) {

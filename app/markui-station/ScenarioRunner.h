@@ -35,6 +35,7 @@ private:
     std::string CheckFile(const std::vector<std::string>& expectation);
     std::string CheckCard(const std::vector<std::string>& expectation);
     std::string CheckSetting(const std::vector<std::string>& expectation);
+    std::string CheckMetric(const std::vector<std::string>& expectation);
     std::string Dump(const std::string& window);
     // Takes the questions asked so far for the transcript, under the current step's line.
     void FlushQuestions();

@@ -19,7 +19,8 @@ std::string ParseStationOptions(const std::vector<std::string>& args, SStationOp
             return "";
         }
         const bool takesValue = arg == "--home" || arg == "--port" || arg == "--lang" ||
-                                arg == "--listen" || arg == "--allow-host";
+                                arg == "--listen" || arg == "--allow-host" ||
+                                arg == "--metrics-listen" || arg == "--metrics-token-file";
         if (!takesValue) {
             return "unknown argument \"" + arg + "\"";
         }
@@ -48,6 +49,17 @@ std::string ParseStationOptions(const std::vector<std::string>& args, SStationOp
             options.port = static_cast<int>(port);
         } else if (arg == "--listen") {
             options.listen = value;
+        } else if (arg == "--metrics-listen") {
+            if (std::string why =
+                    ParseListenAddress(value, options.metricsHost, options.metricsPort);
+                !why.empty()) {
+                return "--metrics-listen " + why;
+            }
+        } else if (arg == "--metrics-token-file") {
+            if (value.empty()) {
+                return "--metrics-token-file needs a file";
+            }
+            options.metricsTokenFile = value;
         } else {
             options.allowHosts.push_back(value);
         }
@@ -55,13 +67,41 @@ std::string ParseStationOptions(const std::vector<std::string>& args, SStationOp
     return "";
 }
 
+std::string ParseListenAddress(const std::string& text, std::string& host, int& port) {
+    const size_t colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0) {
+        return "takes ADDRESS:PORT";
+    }
+    std::string name = text.substr(0, colon);
+    if (name.front() == '[') {
+        if (name.size() < 3 || name.back() != ']') {
+            return "takes [IPV6]:PORT for an IPv6 address";
+        }
+        name = name.substr(1, name.size() - 2);
+    } else if (name.find(':') != std::string::npos) {
+        return "takes [IPV6]:PORT for an IPv6 address";
+    }
+    long long number = -1;
+    if (!CScenario::ReadNumber(text.substr(colon + 1), number) || number < 0 || number > 65535) {
+        return "takes a port from 0 (any free port) to 65535";
+    }
+    host = name;
+    port = static_cast<int>(number);
+    return "";
+}
+
 const char* StationUsage() {
     return "usage: markui-station [--home DIR] [--port N] [--lang zh|en] [--listen ADDR]\n"
-           "                      [--allow-host NAME]\n"
+           "                      [--allow-host NAME] [--metrics-listen ADDRESS:PORT]\n"
+           "                      [--metrics-token-file FILE]\n"
            "       markui-station run SCENARIO [--home DIR] [--lang zh|en]\n"
            "\n"
            "Serves the operator console on 127.0.0.1:8765 (--listen and --allow-host open it\n"
-           "to other machines; every request still needs the printed token). The station\n"
+           "to other machines; every request still needs the printed token). /metrics serves\n"
+           "the station's figures for Prometheus on the console's address, and with\n"
+           "--metrics-listen on an address of its own too; without --metrics-token-file only\n"
+           "clients on this machine may read it, with it every scrape must send the file's\n"
+           "token as \"Authorization: Bearer TOKEN\" (docs/plant.md). The station\n"
            "folder (default ./station) is made from the sample station when it is missing.\n"
            "Without --lang the windows speak the language of the station's configuration\n"
            "(\"SYSPAR\"/\"LANGTYPE\" 2: English, otherwise Chinese; the sample's is Chinese).\n"

@@ -1,6 +1,7 @@
 #pragma once
 // The command line of markui-station:
 //   markui-station [--home DIR] [--port N] [--lang zh|en] [--listen ADDR] [--allow-host NAME]
+//                  [--metrics-listen ADDR:PORT] [--metrics-token-file FILE]
 //   markui-station run SCENARIO [--home DIR] [--lang zh|en]
 
 #include <string>
@@ -14,12 +15,20 @@ struct SStationOptions {
     std::string lang;                     // "zh", "en"; empty: the configuration's "LANGTYPE"
     std::string listen = "127.0.0.1";     // loopback only unless asked otherwise
     std::vector<std::string> allowHosts;  // further Host names the console accepts
-    std::string scenario;                 // Mode::Run: the scenario file
+    // /metrics on an address of its own besides the console's; metricsPort -1: none.
+    std::string metricsHost;
+    int metricsPort = -1;
+    std::string metricsTokenFile;  // empty: no token, loopback clients only
+    std::string scenario;          // Mode::Run: the scenario file
 };
 
 // Reads the arguments after the program name. Returns "" when they are valid, otherwise the
 // message to print (the usage follows it).
 std::string ParseStationOptions(const std::vector<std::string>& args, SStationOptions& options);
+
+// Reads "ADDRESS:PORT" ("[IPV6]:PORT" for an IPv6 address; PORT 0 is any free port). Returns ""
+// when it is valid, otherwise what is wrong.
+std::string ParseListenAddress(const std::string& text, std::string& host, int& port);
 
 // The usage text.
 const char* StationUsage();

@@ -38,13 +38,19 @@ std::string AnswerWord(const std::wstring& answer) {
 CStationScenarioHost::CStationScenarioHost(std::string folder)
     : m_folder(std::move(folder)),
       m_uiThread(GetCurrentThreadId()),
-      m_operator([this](const std::string& message) { Fail(message); }) {}
+      m_previousMetrics(platform::SetMetrics(&m_metrics)),
+      m_operator([this](const std::string& message) { Fail(message); }) {
+    platform::WatchMessageLag(m_uiThread);
+}
 
 CStationScenarioHost::~CStationScenarioHost() {
     Stop();
+    platform::WatchMessageLag(0);
+    platform::SetMetrics(m_previousMetrics);
 }
 
 void CStationScenarioHost::Stop() {
+    m_cardWatch.reset();
     m_station.Stop();
 }
 
@@ -63,6 +69,8 @@ std::string CStationScenarioHost::Start(const std::vector<SScenarioCard>& cards,
     OnUiThread([&] {
         why = m_station.Start(m_folder, cards, lang, 1.0);
         if (why.empty()) {
+            m_cardWatch = std::make_unique<CCardMetricsWatch>(m_station.Sim().GetMarkMgr());
+            m_cardWatch->Poll();
             m_operator.SetKeyLookup([this](const std::wstring& key) {
                 return std::wstring(m_station.Sim().GetLang().GetString(CString(key)).View());
             });
@@ -196,6 +204,15 @@ std::optional<std::string> CStationScenarioHost::Setting(const std::string& file
         }
     });
     return value;
+}
+
+std::string CStationScenarioHost::Metrics() {
+    OnUiThread([this] {
+        if (m_cardWatch) {
+            m_cardWatch->Poll();
+        }
+    });
+    return m_metrics.Scrape();
 }
 
 std::vector<std::string> CStationScenarioHost::RunLogLines() {

@@ -8,6 +8,8 @@
 
 #include "app/markui-station/ScenarioHost.h"
 #include "app/markui-station/Station.h"
+#include "app/markui-station/StationMetrics.h"
+#include "host/CardMetricsWatch.h"
 #include "platform/runtime/ScriptedOperator.h"
 
 class CStationScenarioHost : public IScenarioHost {
@@ -34,6 +36,7 @@ public:
     std::optional<std::string> Setting(const std::string& file, const std::string& section,
                                        const std::string& key) override;
     std::vector<std::string> RunLogLines() override;
+    std::string Metrics() override;
     uint32_t Now() override;
     void Pause() override;
 
@@ -47,6 +50,11 @@ private:
 
     const std::string m_folder;
     const DWORD m_uiThread;
+    // Installed for the host's life, so that they outlive the station; the card watch polls
+    // when the figures are read instead of on a thread of its own, so a run stays repeatable.
+    CStationMetrics m_metrics;
+    platform::IMetrics* m_previousMetrics;
+    std::unique_ptr<CCardMetricsWatch> m_cardWatch;
     CStation m_station;
     platform::ScriptedOperator m_operator;
     std::mutex m_lock;

@@ -7,12 +7,15 @@
 #include <optional>
 
 #include "app/markui-station/Station.h"
+#include "app/markui-station/StationMetrics.h"
 #include "app/markui-station/StationPrograms.h"
 #include "app/markui-station/StationSignals.h"
 #include "app/markui-station/WindowQuery.h"
 #include "console/ConsoleBridge.h"
 #include "console/ConsoleServer.h"
 #include "core/StationLock.h"
+#include "host/CardMetricsWatch.h"
+#include "platform/runtime/Metrics.h"
 #include "platform/runtime/Thread.h"
 #include "platform/runtime/UiThread.h"
 #include "platform/text/CodePage.h"
@@ -20,6 +23,7 @@
 #include "platform/text/Paths.h"
 #include "platform/windows/App.h"
 #include "res/ResourceNames.h"
+#include "sim/device/SimMarkMgr.h"
 
 using nlohmann::json;
 
@@ -74,6 +78,66 @@ public:
 private:
     platform::IOperator* m_previous;
 };
+
+// Installs the station's metrics for one scope: every report from then on reaches them, and the
+// UI thread's loop reports its lag.
+class CInstalledMetrics {
+public:
+    explicit CInstalledMetrics(platform::IMetrics* metrics)
+        : m_previous(platform::SetMetrics(metrics)) {
+        platform::WatchMessageLag(GetCurrentThreadId());
+    }
+    ~CInstalledMetrics() {
+        platform::WatchMessageLag(0);
+        platform::SetMetrics(m_previous);
+    }
+    CInstalledMetrics(const CInstalledMetrics&) = delete;
+    CInstalledMetrics& operator=(const CInstalledMetrics&) = delete;
+
+private:
+    platform::IMetrics* m_previous;
+};
+
+// The token a scrape of /metrics must send, from its file: the file's text without the white
+// space around it, as Prometheus reads its own credentials file. Returns "" or what is wrong.
+std::string ReadMetricsToken(const std::string& file, std::string& token) {
+    std::string bytes;
+    if (!ReadFileBytes(ToLogicalPath(file), bytes)) {
+        return "cannot read the metrics token file " + file;
+    }
+    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    size_t begin = 0;
+    size_t end = bytes.size();
+    while (begin < end && isSpace(bytes[begin])) {
+        ++begin;
+    }
+    while (end > begin && isSpace(bytes[end - 1])) {
+        --end;
+    }
+    token = bytes.substr(begin, end - begin);
+    if (token.empty()) {
+        return "the metrics token file " + file + " is empty";
+    }
+    for (const char c : token) {
+        if (static_cast<unsigned char>(c) < 0x21 || c == 0x7F) {
+            return "the metrics token in " + file + " holds white space or control characters";
+        }
+    }
+    return "";
+}
+
+// "http://HOST:PORT/metrics", an IPv6 HOST in brackets and a wildcard one as loopback.
+std::string MetricsAddress(std::string host, int port) {
+    if (host.empty() || host == "0.0.0.0") {
+        host = "127.0.0.1";
+    } else if (host == "::") {
+        host = "::1";
+    }
+    if (host.find(':') != std::string::npos) {
+        host = "[" + host + "]";
+    }
+    return "http://" + host + ":" + std::to_string(port) + "/metrics";
+}
 
 // The page offers no close box for the host's main window: closing it is stopping the station.
 uint32_t MainWindowHandle() {
@@ -138,6 +202,18 @@ bool ConfirmStop(CStation& station) {
 }  // namespace
 
 int ServeStation(const SStationOptions& options) {
+    std::string metricsToken;
+    if (!options.metricsTokenFile.empty()) {
+        if (std::string why = ReadMetricsToken(options.metricsTokenFile, metricsToken);
+            !why.empty()) {
+            std::fprintf(stderr, "markui-station: %s\n", why.c_str());
+            return 1;
+        }
+    }
+    // Installed before the station starts and removed after it stopped, so the saves and log
+    // lines of both count.
+    CStationMetrics metrics;
+    CInstalledMetrics installedMetrics(&metrics);
     const std::string home = CStation::AbsoluteHome(options.home);
     std::string why = CStation::PrepareHome(home);
     // Held until the station has stopped and written its configuration back: markui-config
@@ -171,10 +247,18 @@ int ServeStation(const SStationOptions& options) {
                        {"controlNames", ControlNames()}});
     bridge.PublishNow();
 
+    CCardMetricsWatch cardWatch(station.Sim().GetMarkMgr());
+    cardWatch.Start();
+
     CConsoleServer::SOptions serverOptions;
     serverOptions.listenHost = options.listen;
     serverOptions.port = options.port;
     serverOptions.extraHosts = options.allowHosts;
+    serverOptions.metrics = [&metrics] { return metrics.Scrape(); };
+    serverOptions.metricsContentType = CStationMetrics::ContentType();
+    serverOptions.metricsHost = options.metricsHost;
+    serverOptions.metricsPort = options.metricsPort;
+    serverOptions.metricsToken = metricsToken;
     CConsoleServer server(
         hub, [&hub, &bridge](const json& action) { return ActByName(hub, bridge, action); },
         serverOptions);
@@ -184,6 +268,17 @@ int ServeStation(const SStationOptions& options) {
     }
     std::printf("markui-station: station folder %s\n", station.Folder().c_str());
     std::printf("console: %s\n", server.Address().c_str());
+    std::printf("metrics: %s%s\n", MetricsAddress(options.listen, server.Port()).c_str(),
+                metricsToken.empty() ? " (clients on this machine only)" : " (bearer token)");
+    if (server.MetricsPort() > 0) {
+        std::printf("metrics: %s\n",
+                    MetricsAddress(options.metricsHost, server.MetricsPort()).c_str());
+        if (metricsToken.empty()) {
+            std::fprintf(stderr,
+                         "markui-station: without --metrics-token-file /metrics answers clients "
+                         "on this machine only\n");
+        }
+    }
     std::fflush(stdout);
 
     const DWORD uiThread = GetCurrentThreadId();
@@ -210,6 +305,7 @@ int ServeStation(const SStationOptions& options) {
     bridge.Stop();
     server.Stop();
     bridgeOwner.reset();
+    cardWatch.Stop();
     station.Stop();
     std::puts("markui-station: stopped");
     return 0;

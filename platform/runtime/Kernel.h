@@ -10,6 +10,7 @@
 // happens (let an Advance settle, move the manual clock on, or declare a modal loop stalled).
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -53,6 +54,7 @@ struct QueuedMessage {
     CMessageTarget* target = nullptr;
     std::uint64_t generation = 0;
     std::uint64_t sequence = 0;  // its place in the thread's queue, set when it is queued
+    std::chrono::steady_clock::time_point queuedAt{};  // real time, for the message-loop lag
 };
 
 // The posted messages of one thread, oldest first. A vector with a moving head: in steady
@@ -66,6 +68,7 @@ public:
     bool empty() const { return m_head == m_items.size(); }
     void push_back(QueuedMessage&& q) {
         q.sequence = m_nextSequence++;
+        q.queuedAt = std::chrono::steady_clock::now();
         m_items.push_back(std::move(q));
     }
     // The place the next message queued will take.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/runtime/Kernel.h"
+#include "platform/runtime/Metrics.h"
 #include "platform/runtime/Sync.h"
 #include "platform/runtime/Thread.h"
 
@@ -69,6 +70,26 @@ struct LastTaken {
 };
 thread_local LastTaken t_lastTaken;
 
+// The wait of the message the watched thread took last, in real time whatever the layer's
+// clock. Taken under the lock, reported when the message is dispatched, without it: a metrics
+// implementation may call into the runtime.
+thread_local double t_takenLag = -1;
+
+void NoteLag(const ThreadState& me, std::chrono::steady_clock::time_point queuedAt) {
+    if (me.tid == platform::WatchedLagThread()) {
+        t_takenLag =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - queuedAt).count();
+    }
+}
+
+void ReportLag() {
+    if (t_takenLag >= 0) {
+        const double lag = t_takenLag;
+        t_takenLag = -1;
+        platform::Metrics().ObserveMessageLag(lag);
+    }
+}
+
 // Takes (or copies) WM_QUIT once every message posted before the quit has been taken, whatever
 // timers are due; otherwise the first matching posted message.
 bool TakeMessage(ThreadState& me, MSG* out, HWND hWnd, UINT min, UINT max, bool remove) {
@@ -92,6 +113,7 @@ bool TakeMessage(ThreadState& me, MSG* out, HWND hWnd, UINT min, UINT max, bool 
             return true;
         }
         *out = std::move(it->msg);
+        NoteLag(me, it->queuedAt);
         t_lastTaken.hwnd = out->hwnd;
         if (it->target && it->generation == K().lookupGeneration.load()) {
             t_lastTaken.lookup = OwnLookup{it->target, K().parentResolver, it->generation};
@@ -401,6 +423,7 @@ BOOL PeekMessage(MSG* pMsg, HWND hWnd, UINT msgFilterMin, UINT msgFilterMax, UIN
 }
 
 LRESULT DispatchMessage(const MSG* pMsg) {
+    ReportLag();
     if (pMsg->message == kTaskMessage && !pMsg->hwnd) {
         // Only a task posted by PostThreadTask carries its function as the payload.
         if (pMsg->payload && pMsg->payload.get() == reinterpret_cast<void*>(pMsg->lParam)) {
@@ -425,6 +448,7 @@ BOOL TranslateMessage(const MSG*) {
 }
 
 void platform::detail::TranslateAndDispatch(HWND stop, MSG& msg) {
+    ReportLag();
     if (msg.message == kTaskMessage && !msg.hwnd) {
         DispatchMessage(&msg);
         return;

@@ -83,6 +83,9 @@ public:
         return true;
     }
     std::vector<std::string> RunLogLines() override { return {"12:00:01 [2] mark start SIM-1"}; }
+    std::string Metrics() override {
+        return "# TYPE markui_marks_total counter\nmarkui_marks_total{card=\"SIM-1\"} 3\n";
+    }
     std::optional<std::string> Setting(const std::string& file, const std::string& section,
                                        const std::string& key) override {
         if (file != "config/QorCAD.cfg" || section != "Default")
@@ -267,7 +270,8 @@ TEST(ScenarioRunner, ConsoleInputNamesResolveAgainstTheKeyedState) {
          "no window CDlgMarkStatus is open"},
         {{{"window", 20}, {"control", "Remove pen"}}, nullptr, "no control Remove pen in 20"},
         {{{"item", "ID_NOTHING"}}, nullptr, "no menu command is named \"ID_NOTHING\""},
-        {{{"window", 20}, {"control", "IDC_EDIT_PASSES"}}, nullptr,
+        {{{"window", 20}, {"control", "IDC_EDIT_PASSES"}},
+         nullptr,
          "no resource is named \"IDC_EDIT_PASSES\""},
     };
     for (const Case& c : cases) {
@@ -305,6 +309,15 @@ TEST(ScenarioRunner, FailingLineStopsTheRunAndSaysWhy) {
          "TOTAL is not set"},
         {"expect card SIM-9 count 0",
          "line 1: expect card SIM-9 count 0: no simulated card \"SIM-9\""},
+        {"expect metric markui_marks_total{card=\"SIM-1\"} 4",
+         "line 1: expect metric markui_marks_total{card=\"SIM-1\"} 4: expected "
+         "markui_marks_total{card=SIM-1} 4, got 3"},
+        {"expect metric markui_marks_total{card=SIM-1} >3",
+         "line 1: expect metric markui_marks_total{card=SIM-1} >3: expected "
+         "markui_marks_total{card=SIM-1} above 3, got 3"},
+        {"expect metric markui_marks_total{card=SIM-2} 0",
+         "line 1: expect metric markui_marks_total{card=SIM-2} 0: the station has no series "
+         "markui_marks_total{card=SIM-2}"},
         {"key 300 Win+R", "line 1: key 300 Win+R: unknown modifier \"Win\" (Ctrl, Shift, Alt)"},
         {"click 300 1001\ncard SIM-3 8",
          "line 2: card SIM-3 8: cards and the language are chosen before the station starts "

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using Mode = SStationOptions::Mode;
 
 TEST(StationOptions, ReadsServeAndRunCommandLines) {
@@ -16,6 +18,19 @@ TEST(StationOptions, ReadsServeAndRunCommandLines) {
     EXPECT_EQ(serve.lang, "en");
     EXPECT_EQ(serve.listen, "0.0.0.0");
     EXPECT_EQ(serve.allowHosts, std::vector<std::string>{"bench-3"});
+    EXPECT_EQ(serve.metricsPort, -1);  // /metrics on the console's address only
+
+    for (const auto& [text, host, port] :
+         {std::tuple{"0.0.0.0:9464", "0.0.0.0", 9464}, std::tuple{"[::]:0", "::", 0},
+          std::tuple{"[::1]:9464", "::1", 9464}}) {
+        SStationOptions metrics;
+        EXPECT_EQ(
+            ParseStationOptions({"--metrics-listen", text, "--metrics-token-file", "t"}, metrics),
+            "");
+        EXPECT_EQ(metrics.metricsHost, host);
+        EXPECT_EQ(metrics.metricsPort, port);
+        EXPECT_EQ(metrics.metricsTokenFile, "t");
+    }
 
     SStationOptions defaults;
     EXPECT_EQ(ParseStationOptions({}, defaults), "");
@@ -39,6 +54,15 @@ TEST(StationOptions, RefusesBadArguments) {
         {{"run"}, "run needs a scenario file"},
         {{"run", "a.scn", "--port", "1"}, "--port has no meaning for run (no server is started)"},
         {{"--home", ""}, "--home needs a folder"},
+        {{"--metrics-listen", "9464"}, "--metrics-listen takes ADDRESS:PORT"},
+        {{"--metrics-listen", ":9464"}, "--metrics-listen takes ADDRESS:PORT"},
+        {{"--metrics-listen", "::1:9464"},
+         "--metrics-listen takes [IPV6]:PORT for an IPv6 address"},
+        {{"--metrics-listen", "0.0.0.0:http"},
+         "--metrics-listen takes a port from 0 (any free port) to 65535"},
+        {{"--metrics-token-file", ""}, "--metrics-token-file needs a file"},
+        {{"run", "a.scn", "--metrics-listen", "127.0.0.1:0"},
+         "--metrics-listen has no meaning for run (no server is started)"},
     };
     for (const auto& [args, error] : cases) {
         SStationOptions options;

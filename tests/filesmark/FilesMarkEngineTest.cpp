@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/MessageQueue.h"
+#include "platform/runtime/Metrics.h"
 #include "platform/text/Paths.h"
 #include "sim/device/SimMarkMgr.h"
 #include "tests/filesmark/FilesMarkFixture.h"
@@ -195,6 +198,14 @@ TEST_F(FilesMarkEngineTest, TwoItemsWithTheSameDocumentFillOneEntry) {
 }
 
 TEST_F(FilesMarkEngineTest, OnlyTheMatchingDeviceIsMarkedAndTheMissIsLogged) {
+    // The plant's figures count the trigger and the miss too.
+    struct CTriggers : platform::IMetrics {
+        std::atomic<int> triggers{0};
+        std::atomic<int> misses{0};
+        void CountIoTrigger(std::string_view card) override { triggers += card == "SIM-CARD-1"; }
+        void CountMissedTrigger() override { ++misses; }
+    } metrics;
+    platform::IMetrics* previous = platform::SetMetrics(&metrics);
     AddItem(kCard1, kPattern, L"plate.orzx");
     AddItem(kCard2, kPattern, L"logo.orz");
     Start(Trigger(0, 1, 1));
@@ -206,6 +217,10 @@ TEST_F(FilesMarkEngineTest, OnlyTheMatchingDeviceIsMarkedAndTheMissIsLogged) {
     EXPECT_EQ(Count(kCard2), 0);
     EXPECT_EQ(CountLogLines(L"CDlgFilesMark::ThreadIOTest MISS OUT"), nMissesBefore + 1);
     EXPECT_GE(CountLogLines(L"2 3 "), 1u) << "the inputs of both devices, in poll order";
+    Stop();
+    platform::SetMetrics(previous);
+    EXPECT_EQ(metrics.triggers, 1);
+    EXPECT_EQ(metrics.misses, 1);
 }
 
 TEST_F(FilesMarkEngineTest, ALostLinkIsNoReadingLoggedOncePerEpisodeAndNeverAPattern) {
