@@ -15,10 +15,33 @@ uint64_t CChangeHub::Publish(json state) {
     return PublishPatch(StateDiff(m_state, state), [&] { m_state = std::move(state); });
 }
 
-uint64_t CChangeHub::PublishParts(json parts) {
-    return PublishPatch(StateDiffOfMembers(m_state, parts), [&] {
+uint64_t CChangeHub::PublishParts(json parts, json entries) {
+    json patch = StateDiffOfMembers(m_state, parts);
+    for (auto it = entries.begin(); it != entries.end(); ++it) {
+        const auto old = m_state.find(it.key());
+        const bool known = old != m_state.end() && old->is_object();
+        json inner = StateDiffOfMembers(known ? *old : json::object(), *it);
+        // A member the state does not have yet is added even with no entries.
+        if (!known || !IsEmptyDiff(inner)) {
+            patch[it.key()] = std::move(inner);
+        }
+    }
+    return PublishPatch(std::move(patch), [&] {
         for (auto it = parts.begin(); it != parts.end(); ++it) {
             m_state[it.key()] = std::move(*it);
+        }
+        for (auto it = entries.begin(); it != entries.end(); ++it) {
+            json& member = m_state[it.key()];
+            if (!member.is_object()) {
+                member = json::object();
+            }
+            for (auto entry = it->begin(); entry != it->end(); ++entry) {
+                if (entry->is_null()) {
+                    member.erase(entry.key());
+                } else {
+                    member[entry.key()] = std::move(*entry);
+                }
+            }
         }
     });
 }

@@ -26,8 +26,11 @@ public:
     uint64_t Publish(nlohmann::json state);
     // UI thread: new values of some members of the state (no nulls); the others stay as they
     // were. Only these members are compared and kept, so a publisher that knows which parts
-    // may have moved neither copies nor compares the rest. Returns as Publish.
-    uint64_t PublishParts(nlohmann::json parts);
+    // may have moved neither copies nor compares the rest. `entries` goes one level deeper:
+    // for each object member of the state it names, new values of some of that member's
+    // entries, a null entry to remove one ({"windows": {"12": {...}, "13": null}}); the
+    // member's other entries stay as they were. Returns as Publish.
+    uint64_t PublishParts(nlohmann::json parts, nlohmann::json entries = nlohmann::json::object());
 
     struct Event {
         enum class Kind { Snapshot, Delta, Idle, Stopped };

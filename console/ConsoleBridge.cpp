@@ -140,20 +140,19 @@ json CConsoleBridge::CollectPanels() {
 
 uint64_t CConsoleBridge::PublishNow() {
     // Only the parts that may have moved are collected and handed on: most ticks change
-    // nothing, and while one window changes (a status window's clock) the questions and the
-    // station are neither copied nor compared. The panels change without telling anyone, so
-    // they are looked at every time.
+    // nothing, and while one window changes (a status window's clock) the other windows, the
+    // questions and the station are neither copied nor compared. The panels change without telling
+    // anyone, so they are looked at every time.
     json parts = {{"panels", CollectPanels()}};
     if (!m_published || m_stationChanged) {
         parts["station"] = m_station;
         m_stationChanged = false;
     }
+    json entries = json::object();
     if (const uint64_t version = ConsoleWindowsVersion();
         !m_published || version != m_windowsVersion) {
-        json windows = ConsoleSnapshotWindows();
-        parts["windows"] = std::move(windows["windows"]);
-        parts["modal"] = windows.value("modal", 0);
-        parts["menu"] = windows.value("menu", 0);
+        parts.update(ConsoleModalAndMenu());
+        entries["windows"] = m_windows.Changes();
         m_windowsVersion = version;
     }
     if (const uint64_t version = m_operator.Version();
@@ -162,7 +161,7 @@ uint64_t CConsoleBridge::PublishNow() {
         m_questionsVersion = version;
     }
     m_published = true;
-    return m_hub.PublishParts(std::move(parts));
+    return m_hub.PublishParts(std::move(parts), std::move(entries));
 }
 
 json CConsoleBridge::ActOnUiThread(const json& action) {

@@ -19,6 +19,7 @@
 #include "console/ChangeHub.h"
 #include "console/ConsoleOperator.h"
 #include "console/ConsolePanel.h"
+#include "console/ConsoleWindows.h"
 #include "platform/runtime/MessageQueue.h"
 
 class CConsoleBridge : public CMessageTarget {
@@ -95,6 +96,7 @@ private:
     int m_treeListener = 0;
 
     // UI thread only: what was last collected, to skip work when nothing moved.
+    CConsoleWindowFeed m_windows;
     bool m_published = false;
     bool m_stationChanged = false;
     uint64_t m_windowsVersion = 0;

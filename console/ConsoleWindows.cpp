@@ -11,7 +11,9 @@
 
 using nlohmann::json;
 
+#include "platform/windows/Dialog.h"
 #include "platform/windows/Input.h"
+#include "platform/windows/Menu.h"
 #include "platform/windows/Observer.h"
 #include "platform/windows/Snapshot.h"
 
@@ -31,6 +33,19 @@ void KeyChildren(json& node) {
         KeyChildren(child);
     }
     *children = KeyedByMember(std::move(*children), "handle");
+}
+
+// The console's snapshot of one top-level window, `order`th among them.
+json ConsoleWindow(HWND handle, int order) {
+    json window = markui::SnapshotWindow(handle);
+    DropNulls(window);
+    KeyChildren(window);
+    window["order"] = order;
+    return window;
+}
+
+std::string WindowKey(HWND handle) {
+    return std::to_string(HwndId(handle));
 }
 
 markui::WindowRef RefOf(const json& window) {
@@ -132,18 +147,45 @@ markui::InputResult StartInput(const json& action, HWND keepOpen, std::string& w
 }  // namespace
 
 json ConsoleSnapshotWindows() {
-    json all = markui::SnapshotAll();
-    DropNulls(all);
-    json windows = json::array();
-    if (all.contains("windows") && all["windows"].is_array()) {
-        windows = std::move(all["windows"]);
+    json windows = json::object();
+    int order = 0;
+    for (HWND handle : markui::ThreadTopLevelWindows()) {
+        windows[WindowKey(handle)] = ConsoleWindow(handle, order++);
     }
-    for (json& window : windows) {
-        KeyChildren(window);
+    json state = ConsoleModalAndMenu();
+    state["windows"] = std::move(windows);
+    return state;
+}
+
+json ConsoleModalAndMenu() {
+    return {{"modal", HwndId(markui::InnermostModalDialog())},
+            {"menu", HwndId(markui::TrackedMenuWindow())}};
+}
+
+json CConsoleWindowFeed::Changes() {
+    json changes = json::object();
+    std::unordered_map<HWND, SSeen> seen;
+    int order = 0;
+    for (HWND handle : markui::ThreadTopLevelWindows()) {
+        // Read before the snapshot: a change after it is seen next time.
+        const SSeen now{markui::WindowChangeVersion(handle), order};
+        const auto last = m_seen.find(handle);
+        // A window that moved up the list (one before it went) changes its "order".
+        if (last == m_seen.end() || last->second.version != now.version ||
+            last->second.order != now.order) {
+            changes[WindowKey(handle)] = ConsoleWindow(handle, order);
+            ++m_snapshots;
+        }
+        seen.emplace(handle, now);
+        ++order;
     }
-    return {{"windows", KeyedByMember(std::move(windows), "handle")},
-            {"modal", all.value("modal", 0)},
-            {"menu", all.value("menu", 0)}};
+    for (const auto& entry : m_seen) {
+        if (!seen.contains(entry.first)) {
+            changes[WindowKey(entry.first)] = nullptr;
+        }
+    }
+    m_seen = std::move(seen);
+    return changes;
 }
 
 json ConsoleRawSnapshot() {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
@@ -14,6 +15,31 @@
 // rows keyed by position (KeyedByPosition), plus
 // "modal" (the innermost modal dialog's handle or 0) and "menu" (an open popup's or 0).
 nlohmann::json ConsoleSnapshotWindows();
+
+// UI thread: follows the top-level windows from one look to the next, so that a change in one
+// window costs the snapshot of that window alone (the window layer records which top-level
+// window each change was in; Observer.h).
+class CConsoleWindowFeed {
+public:
+    // The members of ConsoleSnapshotWindows's "windows" that changed since the last call: the
+    // snapshot of each new or changed window, null for each window that went. The first call
+    // gives every window.
+    nlohmann::json Changes();
+
+    // How many window snapshots Changes took so far.
+    uint64_t Snapshots() const { return m_snapshots; }
+
+private:
+    struct SSeen {
+        uint64_t version = 0;  // the window's change version when it was last snapshotted
+        int order = 0;         // its place among the top-level windows then
+    };
+    std::unordered_map<HWND, SSeen> m_seen;
+    uint64_t m_snapshots = 0;
+};
+
+// UI thread: "modal" and "menu" as ConsoleSnapshotWindows gives them.
+nlohmann::json ConsoleModalAndMenu();
 
 // UI thread: the window layer's snapshot as it gives it ({"windows": [...], ...}, lists in
 // creation order), for readers that look windows up rather than draw them.

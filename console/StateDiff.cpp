@@ -77,7 +77,12 @@ json StateDiff(const json& before, const json& after) {
 json StateDiffOfMembers(const json& before, const json& members) {
     json patch;
     for (auto it = members.begin(); it != members.end(); ++it) {
-        if (auto old = before.find(it.key()); old != before.end()) {
+        const auto old = before.find(it.key());
+        if (it->is_null()) {
+            if (old != before.end()) {
+                patch[it.key()] = nullptr;
+            }
+        } else if (old != before.end()) {
             DiffMember(it.key(), *old, *it, patch);
         } else {
             patch[it.key()] = *it;

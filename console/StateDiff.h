@@ -11,8 +11,9 @@
 nlohmann::json StateDiff(const nlohmann::json& before, const nlohmann::json& after);
 
 // The merge patch that turns `before` into `before` with the members of `members` put in place
-// (members `members` does not name stay as they are): an empty object when none of them
-// changes. Both must be objects without null values.
+// (members `members` does not name stay as they are; a null member of `members` is removed):
+// an empty object when none of them changes. Both must be objects, without null values but
+// for the members of `members`.
 nlohmann::json StateDiffOfMembers(const nlohmann::json& before, const nlohmann::json& members);
 
 // True when a patch from StateDiff changes nothing.

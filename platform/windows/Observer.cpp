@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,7 @@ struct ChangeFeed {
     // Replaced, never changed in place, so a change can call a stable copy without the lock.
     using Listeners = std::vector<std::pair<int, std::function<void(std::uint64_t)>>>;
     std::shared_ptr<const Listeners> listeners = std::make_shared<Listeners>();  // guarded
+    std::unordered_map<HWND, std::uint64_t> windowVersions;                      // guarded
 };
 
 ChangeFeed& Feed() {
@@ -63,13 +65,29 @@ void RemoveChangeListener(int token) {
     feed.listeners = std::move(next);
 }
 
-void NotifyChanged() {
+std::uint64_t WindowChangeVersion(HWND topLevel) {
+    ChangeFeed& feed = Feed();
+    std::lock_guard<std::mutex> lock(feed.mutex);
+    const auto found = feed.windowVersions.find(topLevel);
+    return found == feed.windowVersions.end() ? 0 : found->second;
+}
+
+void ForgetWindow(HWND topLevel) {
+    ChangeFeed& feed = Feed();
+    std::lock_guard<std::mutex> lock(feed.mutex);
+    feed.windowVersions.erase(topLevel);
+}
+
+void NotifyChanged(HWND topLevel) {
     ChangeFeed& feed = Feed();
     std::shared_ptr<const ChangeFeed::Listeners> listeners;
     std::uint64_t version = 0;
     {
         std::lock_guard<std::mutex> lock(feed.mutex);
         version = ++feed.version;
+        if (topLevel != nullptr) {
+            feed.windowVersions[topLevel] = version;
+        }
         if (feed.waiters > 0) {
             feed.changed.notify_all();
         }

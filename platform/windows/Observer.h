@@ -1,9 +1,11 @@
 #pragma once
 // Change notifications of the window tree, usable from any thread. Every change of an
 // observable property (caption, rect, visibility, check, text, items, cells, ...) bumps one
-// process-wide version number. A watcher on another thread waits for the version to move past
+// process-wide version number and records it as the last change of the top-level window that
+// holds the changed window. A watcher on another thread waits for the version to move past
 // the one it saw, then asks the UI thread (a posted or sent task, MessageQueue.h) for a new
-// snapshot; a listener is called on the changing thread right after each change.
+// snapshot of the top-level windows whose last change it has not seen; a listener is called
+// on the changing thread right after each change.
 
 #include <cstdint>
 #include <functional>
@@ -24,7 +26,16 @@ std::uint64_t WaitForChange(std::uint64_t seen, DWORD timeoutMs);
 int AddChangeListener(std::function<void(std::uint64_t)> listener);
 void RemoveChangeListener(int token);
 
-// Bumps the version and tells waiters and listeners (the tree calls this).
-void NotifyChanged();
+// The version of the last change recorded for top-level window `topLevel`: 0 for one that
+// never changed or is gone (its creation is a change, so a live window has a version).
+std::uint64_t WindowChangeVersion(HWND topLevel);
+
+// Bumps the version, records it for `topLevel` (the top-level window holding what changed;
+// null when the change is in no live window: a top-level window went away) and tells waiters
+// and listeners. The tree calls this.
+void NotifyChanged(HWND topLevel);
+
+// Drops the record of a destroyed top-level window (the tree calls this).
+void ForgetWindow(HWND topLevel);
 
 }  // namespace markui
