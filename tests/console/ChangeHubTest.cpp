@@ -87,6 +87,27 @@ TEST(ChangeHub, PartsReplaceOnlyTheMembersTheyName) {
               json::parse(R"({"seq": 3, "patch": {"questions": {"3": {"text": "Save?"}}}})"));
 }
 
+TEST(ChangeHub, EntriesReplaceOnlyTheEntriesTheyNameAndNullRemovesOne) {
+    CChangeHub hub;
+    EXPECT_EQ(hub.PublishParts(json::object(), json::parse(R"({"windows": {}})")), 1u)
+        << "a member the state lacks is added even without entries";
+    hub.PublishParts(json::object(), json::parse(R"({"windows": {"7": {"text": "0"},
+                                                                 "9": {"text": "a"}}})"));
+    EXPECT_EQ(hub.PublishParts(json::object(), json::parse(R"({"windows": {"9": {"text": "a"},
+                                                                           "4": null}})")),
+              0u)
+        << "an unchanged entry and the removal of an unknown one publish nothing";
+    EXPECT_EQ(hub.PublishParts(json::parse(R"({"modal": 9})"),
+                               json::parse(R"({"windows": {"7": {"text": "1"}, "9": null}})")),
+              3u);
+    EXPECT_EQ(json::parse(hub.Next(2, 0).data), json::parse(R"({"seq": 3, "patch": {"modal": 9,
+                                                  "windows": {"7": {"text": "1"}, "9": null}}})"));
+    hub.PublishParts(json::object(), json::parse(R"({"windows": {"5": {"text": "b"}}})"));
+    EXPECT_EQ(json::parse(hub.Snapshot().data),
+              json::parse(R"({"seq": 4, "state": {"modal": 9, "windows": {"7": {"text": "1"},
+                                                                          "5": {"text": "b"}}}})"));
+}
+
 TEST(ChangeHub, KeepsDeltasUpToItsByteBound) {
     // Each delta carries a 1000-character text: four of them fit in 4500 bytes.
     CChangeHub hub(512, 4500);

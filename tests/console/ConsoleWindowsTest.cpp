@@ -108,6 +108,38 @@ TEST_F(ConsoleWindowsTest, SnapshotIsKeyedByHandleAndInputChangesIt) {
     EXPECT_GT(ConsoleWindowsVersion(), before);
 }
 
+TEST_F(ConsoleWindowsTest, TheFeedSnapshotsOnlyTheWindowsThatChanged) {
+    CDialog second;
+    second.Create(kTemplate, nullptr);
+    const std::string first = std::to_string(HwndId(m_dialog.GetSafeHwnd()));
+    const std::string other = std::to_string(HwndId(second.GetSafeHwnd()));
+    CConsoleWindowFeed feed;
+    json state = feed.Changes();
+    EXPECT_EQ(feed.Snapshots(), 2u);
+    EXPECT_EQ(state, ConsoleSnapshotWindows()["windows"]) << "the first look gives every window";
+
+    EXPECT_EQ(feed.Changes(), json::object()) << "nothing changed";
+    second.GetDlgItem(1003)->SetWindowText(L"7");
+    json changes = feed.Changes();
+    EXPECT_EQ(feed.Snapshots(), 3u);
+    EXPECT_EQ(changes.size(), 1u);
+    EXPECT_TRUE(changes.contains(other)) << changes.dump();
+    state.merge_patch(changes);
+
+    // Focus moving from one window's control to the other's changes both.
+    m_dialog.GetDlgItem(1003)->SetFocus();
+    second.GetDlgItem(1003)->SetFocus();
+    changes = feed.Changes();
+    EXPECT_TRUE(changes.contains(first) && changes.contains(other)) << changes.dump();
+    state.merge_patch(changes);
+
+    second.DestroyWindow();
+    changes = feed.Changes();
+    EXPECT_EQ(changes, json({{other, nullptr}})) << "a window that went is removed, unseen";
+    state.merge_patch(changes);
+    EXPECT_EQ(state, ConsoleSnapshotWindows()["windows"]);
+}
+
 TEST_F(ConsoleWindowsTest, OneChangedListCellPatchesItsRowAlone) {
     CListCtrl list;
     ASSERT_TRUE(list.SubclassDlgItem(1004, &m_dialog));
