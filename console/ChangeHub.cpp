@@ -16,11 +16,14 @@ uint64_t CChangeHub::Publish(json state) {
 }
 
 uint64_t CChangeHub::PublishParts(json parts, json entries) {
+    static const json kNone = json::object();
     json patch = StateDiffOfMembers(m_state, parts);
     for (auto it = entries.begin(); it != entries.end(); ++it) {
         const auto old = m_state.find(it.key());
         const bool known = old != m_state.end() && old->is_object();
-        json inner = StateDiffOfMembers(known ? *old : json::object(), *it);
+        // By reference: the member holds every window.
+        const json& before = known ? *old : kNone;
+        json inner = StateDiffOfMembers(before, *it);
         // A member the state does not have yet is added even with no entries.
         if (!known || !IsEmptyDiff(inner)) {
             patch[it.key()] = std::move(inner);
