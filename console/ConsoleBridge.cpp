@@ -133,7 +133,9 @@ LRESULT CConsoleBridge::WindowProc(UINT message, WPARAM wParam, LPARAM) {
 json CConsoleBridge::CollectPanels() {
     json panels = json::object();
     for (IConsolePanel* panel : m_panels) {
-        panels[panel->Name()] = panel->State();
+        if (!m_published || panel->MayHaveChanged()) {
+            panels[panel->Name()] = panel->State();
+        }
     }
     return panels;
 }
@@ -141,14 +143,15 @@ json CConsoleBridge::CollectPanels() {
 uint64_t CConsoleBridge::PublishNow() {
     // Only the parts that may have moved are collected and handed on: most ticks change
     // nothing, and while one window changes (a status window's clock) the other windows, the
-    // questions and the station are neither copied nor compared. The panels change without telling
-    // anyone, so they are looked at every time.
-    json parts = {{"panels", CollectPanels()}};
+    // questions and the station are neither copied nor compared. The panels change without
+    // telling anyone, so they are asked every time; only those that may have changed are
+    // collected.
+    json parts = json::object();
+    json entries = {{"panels", CollectPanels()}};
     if (!m_published || m_stationChanged) {
         parts["station"] = m_station;
         m_stationChanged = false;
     }
-    json entries = json::object();
     if (const uint64_t version = ConsoleWindowsVersion();
         !m_published || version != m_windowsVersion) {
         parts.update(ConsoleModalAndMenu());

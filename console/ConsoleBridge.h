@@ -73,6 +73,7 @@ private:
     struct SCall;
     struct SWake;
     nlohmann::json ActOnUiThread(const nlohmann::json& action);
+    // The states of the panels that may have changed (of all before the first publish), by name.
     nlohmann::json CollectPanels();
     // UI thread: the publishing timer's tick, which slows down after a quiet while.
     void Tick();
