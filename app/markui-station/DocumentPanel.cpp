@@ -100,7 +100,7 @@ void CDocumentPanel::Draw(CBaseDoc& active) {
     // Drawing is cheap, encoding is not: the image is encoded only when a pixel moved.
     CDrawSurface surface(kWidth, kHeight);
     sim::RenderDocument(active, field, surface);
-    std::vector<uint32_t> pixels = surface.GetPixels();
+    std::string pixels = surface.GetRawBytes();
     if (pixels != m_pixels || m_image.empty()) {
         std::string png;
         m_image = surface.EncodePng(png) ? "data:image/png;base64," + Base64(png) : "";

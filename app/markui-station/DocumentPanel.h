@@ -49,9 +49,9 @@ private:
 
     sim::CSimStation& m_station;
     std::string m_lang = "en";
-    nlohmann::json m_shown;          // Shown() as the last State gave it
-    std::string m_key;               // what the cached drawing was made from
-    std::string m_image;             // data URL of the cached drawing
-    std::vector<uint32_t> m_pixels;  // the cached drawing's pixels
+    nlohmann::json m_shown;  // Shown() as the last State gave it
+    std::string m_key;       // what the cached drawing was made from
+    std::string m_image;     // data URL of the cached drawing
+    std::string m_pixels;    // the cached drawing's pixels (GetRawBytes)
     uint32_t m_drawnAt = 0;
 };
