@@ -15,37 +15,14 @@ uint64_t CChangeHub::Publish(json state) {
     return PublishPatch(StateDiff(m_state, state), [&] { m_state = std::move(state); });
 }
 
-uint64_t CChangeHub::PublishParts(json parts, json entries) {
-    static const json kNone = json::object();
+uint64_t CChangeHub::PublishParts(json parts, std::vector<SStateEntry> entries) {
     json patch = StateDiffOfMembers(m_state, parts);
-    for (auto it = entries.begin(); it != entries.end(); ++it) {
-        const auto old = m_state.find(it.key());
-        const bool known = old != m_state.end() && old->is_object();
-        // By reference: the member holds every window.
-        const json& before = known ? *old : kNone;
-        json inner = StateDiffOfMembers(before, *it);
-        // A member the state does not have yet is added even with no entries.
-        if (!known || !IsEmptyDiff(inner)) {
-            patch[it.key()] = std::move(inner);
-        }
-    }
+    patch.update(StateDiffOfEntries(m_state, entries));
     return PublishPatch(std::move(patch), [&] {
         for (auto it = parts.begin(); it != parts.end(); ++it) {
             m_state[it.key()] = std::move(*it);
         }
-        for (auto it = entries.begin(); it != entries.end(); ++it) {
-            json& member = m_state[it.key()];
-            if (!member.is_object()) {
-                member = json::object();
-            }
-            for (auto entry = it->begin(); entry != it->end(); ++entry) {
-                if (entry->is_null()) {
-                    member.erase(entry.key());
-                } else {
-                    member[entry.key()] = std::move(*entry);
-                }
-            }
-        }
+        ApplyStateEntries(m_state, entries);
     });
 }
 

@@ -130,24 +130,30 @@ LRESULT CConsoleBridge::WindowProc(UINT message, WPARAM wParam, LPARAM) {
     return 0;
 }
 
-json CConsoleBridge::CollectPanels() {
-    json panels = json::object();
+std::vector<SStateEntry> CConsoleBridge::CollectPanels() {
+    std::vector<SStateEntry> changes;
+    json all = json::object();  // every panel, on the first publish
     for (IConsolePanel* panel : m_panels) {
-        if (!m_published || panel->MayHaveChanged()) {
-            panels[panel->Name()] = panel->State();
+        if (!m_published) {
+            all[panel->Name()] = panel->State();
+        } else if (panel->MayHaveChanged()) {
+            changes.push_back({{"panels", panel->Name()}, panel->State()});
         }
     }
-    return panels;
+    if (!m_published) {
+        changes.push_back({{"panels"}, std::move(all)});
+    }
+    return changes;
 }
 
 uint64_t CConsoleBridge::PublishNow() {
     // Only the parts that may have moved are collected and handed on: most ticks change
-    // nothing, and while one window changes (a status window's clock) the other windows, the
-    // questions and the station are neither copied nor compared. The panels change without
-    // telling anyone, so they are asked every time; only those that may have changed are
+    // nothing, and while one control changes (a status window's clock) the other controls and
+    // windows, the questions and the station are neither copied nor compared. The panels change
+    // without telling anyone, so they are asked every time; only those that may have changed are
     // collected.
     json parts = json::object();
-    json entries = {{"panels", CollectPanels()}};
+    std::vector<SStateEntry> entries = CollectPanels();
     if (!m_published || m_stationChanged) {
         parts["station"] = m_station;
         m_stationChanged = false;
@@ -155,7 +161,9 @@ uint64_t CConsoleBridge::PublishNow() {
     if (const uint64_t version = ConsoleWindowsVersion();
         !m_published || version != m_windowsVersion) {
         parts.update(ConsoleModalAndMenu());
-        entries["windows"] = m_windows.Changes();
+        std::vector<SStateEntry> windows = m_windows.Changes();
+        entries.insert(entries.end(), std::make_move_iterator(windows.begin()),
+                       std::make_move_iterator(windows.end()));
         m_windowsVersion = version;
     }
     if (const uint64_t version = m_operator.Version();

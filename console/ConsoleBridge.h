@@ -73,8 +73,8 @@ private:
     struct SCall;
     struct SWake;
     nlohmann::json ActOnUiThread(const nlohmann::json& action);
-    // The states of the panels that may have changed (of all before the first publish), by name.
-    nlohmann::json CollectPanels();
+    // The states of the panels that may have changed (of all before the first publish).
+    std::vector<SStateEntry> CollectPanels();
     // UI thread: the publishing timer's tick, which slows down after a quiet while.
     void Tick();
     // UI thread: something changed or an action was carried out: publish now, and look often.

@@ -162,27 +162,76 @@ json ConsoleModalAndMenu() {
             {"menu", HwndId(markui::TrackedMenuWindow())}};
 }
 
-json CConsoleWindowFeed::Changes() {
-    json changes = json::object();
-    std::unordered_map<HWND, SSeen> seen;
+json CConsoleWindowFeed::Snapshot(HWND handle, int order, Versions& seen) {
+    // The versions before the snapshot: a change after it is seen next time.
+    std::vector<HWND> windows = {handle};
+    for (size_t i = 0; i < windows.size(); ++i) {
+        seen[windows[i]] = markui::OwnChangeVersion(windows[i]);
+        if (const markui::WindowNode* node = markui::FindNode(windows[i])) {
+            windows.insert(windows.end(), node->children.begin(), node->children.end());
+        }
+    }
+    ++m_snapshots;
+    return ConsoleWindow(handle, order);
+}
+
+void CConsoleWindowFeed::Walk(HWND handle, std::vector<std::string>& path, int order,
+                              const Versions& before, Versions& after,
+                              std::vector<SStateEntry>& changes) {
+    const uint64_t own = markui::OwnChangeVersion(handle);
+    if (const auto last = before.find(handle); last == before.end() || last->second != own) {
+        changes.push_back({path, Snapshot(handle, order, after)});
+        return;
+    }
+    after[handle] = own;
+    const markui::WindowNode* node = markui::FindNode(handle);
+    if (node == nullptr) {
+        return;
+    }
+    // Counted as the snapshot counts them: the children that exist.
+    int childOrder = 0;
+    path.push_back("children");
+    for (HWND child : node->children) {
+        if (markui::FindNode(child) != nullptr) {
+            path.push_back(WindowKey(child));
+            Walk(child, path, childOrder++, before, after, changes);
+            path.pop_back();
+        }
+    }
+    path.pop_back();
+}
+
+std::vector<SStateEntry> CConsoleWindowFeed::Changes() {
+    std::vector<SStateEntry> changes;
+    json all = json::object();  // every window, on the first look
+    std::unordered_map<HWND, STopLevel> seen;
     int order = 0;
     for (HWND handle : markui::ThreadTopLevelWindows()) {
-        // Read before the snapshot: a change after it is seen next time.
-        const SSeen now{markui::WindowChangeVersion(handle), order};
+        const std::string key = WindowKey(handle);
+        STopLevel now{markui::WindowChangeVersion(handle), order, {}};
         const auto last = m_seen.find(handle);
-        // A window that moved up the list (one before it went) changes its "order".
-        if (last == m_seen.end() || last->second.version != now.version ||
-            last->second.order != now.order) {
-            changes[WindowKey(handle)] = ConsoleWindow(handle, order);
-            ++m_snapshots;
+        if (!m_looked) {
+            all[key] = Snapshot(handle, order, now.own);
+        } else if (last == m_seen.end() || last->second.order != order) {
+            // New, or moved up the list (one before it went): its "order" changed.
+            changes.push_back({{"windows", key}, Snapshot(handle, order, now.own)});
+        } else if (last->second.tree != now.tree) {
+            std::vector<std::string> path = {"windows", key};
+            Walk(handle, path, order, last->second.own, now.own, changes);
+        } else {
+            now.own = std::move(last->second.own);
         }
-        seen.emplace(handle, now);
+        seen.emplace(handle, std::move(now));
         ++order;
     }
     for (const auto& entry : m_seen) {
         if (!seen.contains(entry.first)) {
-            changes[WindowKey(entry.first)] = nullptr;
+            changes.push_back({{"windows", WindowKey(entry.first)}, nullptr});
         }
+    }
+    if (!m_looked) {
+        changes.push_back({{"windows"}, std::move(all)});
+        m_looked = true;
     }
     m_seen = std::move(seen);
     return changes;

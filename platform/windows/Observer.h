@@ -1,10 +1,10 @@
 #pragma once
 // Change notifications of the window tree, usable from any thread. Every change of an
 // observable property (caption, rect, visibility, check, text, items, cells, ...) bumps one
-// process-wide version number and records it as the last change of the top-level window that
-// holds the changed window. A watcher on another thread waits for the version to move past
-// the one it saw, then asks the UI thread (a posted or sent task, MessageQueue.h) for a new
-// snapshot of the top-level windows whose last change it has not seen; a listener is called
+// process-wide version number and records it as the last change of the changed window and of
+// the top-level window that holds it. A watcher on another thread waits for the version to move
+// past the one it saw, then asks the UI thread (a posted or sent task, MessageQueue.h) for a new
+// snapshot of the windows whose last change it has not seen; a listener is called
 // on the changing thread right after each change.
 
 #include <cstdint>
@@ -26,16 +26,20 @@ std::uint64_t WaitForChange(std::uint64_t seen, DWORD timeoutMs);
 int AddChangeListener(std::function<void(std::uint64_t)> listener);
 void RemoveChangeListener(int token);
 
-// The version of the last change recorded for top-level window `topLevel`: 0 for one that
-// never changed or is gone (its creation is a change, so a live window has a version).
+// The version of the last change in top-level window `topLevel` or in any window it holds: 0
+// for one that never changed or is gone (a window's creation is a change of it).
 std::uint64_t WindowChangeVersion(HWND topLevel);
 
-// Bumps the version, records it for `topLevel` (the top-level window holding what changed;
-// null when the change is in no live window: a top-level window went away) and tells waiters
-// and listeners. The tree calls this.
-void NotifyChanged(HWND topLevel);
+// The version of the last change of `window` itself (its properties, or its list of children
+// losing one): 0 for one that never changed or is gone.
+std::uint64_t OwnChangeVersion(HWND window);
 
-// Drops the record of a destroyed top-level window (the tree calls this).
-void ForgetWindow(HWND topLevel);
+// Bumps the version, records it for `window` (what changed) and for `topLevel` (the top-level
+// window holding it), and tells waiters and listeners. Both are null for a change in no live
+// window (a top-level window went away). The tree calls this.
+void NotifyChanged(HWND window, HWND topLevel);
+
+// Drops the records of a destroyed window (the tree calls this).
+void ForgetWindow(HWND window);
 
 }  // namespace markui

@@ -154,10 +154,9 @@ void DestroyNode(HWND handle) {
     }
     const HWND parent = owned->parent;
     t_graveyard.push_back(std::move(owned));
-    if (!parent) {
-        ForgetWindow(handle);
-    }
-    // A top-level window's going changes no live window, only the list of them.
+    ForgetWindow(handle);
+    // The parent lost a child; a top-level window's going changes no live window, only the
+    // list of them.
     TreeChanged(parent);
     if (object && !objectOwned) {
         object->PostNcDestroy();
@@ -222,7 +221,8 @@ std::vector<HWND> TopLevelWindows() {
 }
 
 void TreeChanged(HWND changed) {
-    NotifyChanged(TopLevelOf(changed));
+    const HWND topLevel = TopLevelOf(changed);
+    NotifyChanged(topLevel ? changed : nullptr, topLevel);
 }
 
 HWND FocusHandle() {

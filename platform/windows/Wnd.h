@@ -102,8 +102,8 @@ std::vector<HWND> AllWindows();
 std::vector<HWND> TopLevelWindows();
 
 // Records that `changed` (a window or control) changed: bumps the change version, records it
-// for the top-level window holding `changed` and wakes watchers (Observer.h). Null for a change
-// in no live window.
+// for `changed` and for the top-level window holding it, and wakes watchers (Observer.h). Null
+// for a change in no live window.
 void TreeChanged(HWND changed);
 
 // The handle that has the keyboard focus on the calling thread, or null.

@@ -87,25 +87,29 @@ TEST(ChangeHub, PartsReplaceOnlyTheMembersTheyName) {
               json::parse(R"({"seq": 3, "patch": {"questions": {"3": {"text": "Save?"}}}})"));
 }
 
-TEST(ChangeHub, EntriesReplaceOnlyTheEntriesTheyNameAndNullRemovesOne) {
+TEST(ChangeHub, EntriesReplaceOrRemoveSingleMembersDeepInTheState) {
     CChangeHub hub;
-    EXPECT_EQ(hub.PublishParts(json::object(), json::parse(R"({"windows": {}})")), 1u)
-        << "a member the state lacks is added even without entries";
-    hub.PublishParts(json::object(), json::parse(R"({"windows": {"7": {"text": "0"},
-                                                                 "9": {"text": "a"}}})"));
-    EXPECT_EQ(hub.PublishParts(json::object(), json::parse(R"({"windows": {"9": {"text": "a"},
-                                                                           "4": null}})")),
+    hub.Publish(json::parse(R"({"windows": {"7": {"children": {"40": {"text": "0"},
+                                                               "41": {"text": "a"}}},
+                                            "9": {"text": "b"}}})"));
+    EXPECT_EQ(hub.PublishParts(json::object(), {{{"windows", "7", "children", "41"},
+                                                 json::parse(R"({"text": "a"})")},
+                                                {{"windows", "4"}, nullptr},
+                                                {{"windows", "4", "children", "1"}, nullptr}}),
               0u)
-        << "an unchanged entry and the removal of an unknown one publish nothing";
-    EXPECT_EQ(hub.PublishParts(json::parse(R"({"modal": 9})"),
-                               json::parse(R"({"windows": {"7": {"text": "1"}, "9": null}})")),
-              3u);
-    EXPECT_EQ(json::parse(hub.Next(2, 0).data), json::parse(R"({"seq": 3, "patch": {"modal": 9,
-                                                  "windows": {"7": {"text": "1"}, "9": null}}})"));
-    hub.PublishParts(json::object(), json::parse(R"({"windows": {"5": {"text": "b"}}})"));
-    EXPECT_EQ(json::parse(hub.Snapshot().data),
-              json::parse(R"({"seq": 4, "state": {"modal": 9, "windows": {"7": {"text": "1"},
-                                                                          "5": {"text": "b"}}}})"));
+        << "an unchanged entry and the removal of what is not there publish nothing";
+    EXPECT_EQ(
+        hub.PublishParts(json::parse(R"({"modal": 9})"),
+                         {{{"windows", "7", "children", "40"}, json::parse(R"({"text": "1"})")},
+                          {{"windows", "9"}, nullptr},
+                          {{"panels", "sim"}, json::parse(R"({"count": 1})")}}),
+        2u);
+    EXPECT_EQ(json::parse(hub.Next(1, 0).data), json::parse(R"({"seq": 2, "patch": {
+                  "modal": 9, "panels": {"sim": {"count": 1}},
+                  "windows": {"7": {"children": {"40": {"text": "1"}}}, "9": null}}})"));
+    EXPECT_EQ(json::parse(hub.Snapshot().data), json::parse(R"({"seq": 2, "state": {
+                  "modal": 9, "panels": {"sim": {"count": 1}},
+                  "windows": {"7": {"children": {"40": {"text": "1"}, "41": {"text": "a"}}}}}})"));
 }
 
 TEST(ChangeHub, KeepsDeltasUpToItsByteBound) {
