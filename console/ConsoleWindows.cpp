@@ -35,7 +35,7 @@ void KeyChildren(json& node) {
     *children = KeyedByMember(std::move(*children), "handle");
 }
 
-// The console's snapshot of one top-level window, `order`th among them.
+// The console's snapshot of a window or control, the `order`th among its siblings.
 json ConsoleWindow(HWND handle, int order) {
     json window = markui::SnapshotWindow(handle);
     DropNulls(window);
