@@ -15,11 +15,14 @@ uint64_t CChangeHub::Publish(json state) {
     return PublishPatch(StateDiff(m_state, state), [&] { m_state = std::move(state); });
 }
 
-uint64_t CChangeHub::PublishParts(json parts) {
-    return PublishPatch(StateDiffOfMembers(m_state, parts), [&] {
+uint64_t CChangeHub::PublishParts(json parts, std::vector<SStateEntry> entries) {
+    json patch = StateDiffOfMembers(m_state, parts);
+    patch.update(StateDiffOfEntries(m_state, entries));
+    return PublishPatch(std::move(patch), [&] {
         for (auto it = parts.begin(); it != parts.end(); ++it) {
             m_state[it.key()] = std::move(*it);
         }
+        ApplyStateEntries(m_state, entries);
     });
 }
 

@@ -11,8 +11,11 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "console/StateDiff.h"
 
 class CChangeHub {
 public:
@@ -24,10 +27,11 @@ public:
     // UI thread: the new whole state (no nulls). Returns the new change number, or 0 when the
     // state did not change (nothing is published then).
     uint64_t Publish(nlohmann::json state);
-    // UI thread: new values of some members of the state (no nulls); the others stay as they
-    // were. Only these members are compared and kept, so a publisher that knows which parts
-    // may have moved neither copies nor compares the rest. Returns as Publish.
-    uint64_t PublishParts(nlohmann::json parts);
+    // UI thread: new values of some members of the state (no nulls), and of members deeper in
+    // it (`entries`, which may remove one); the others stay as they were. Only these are
+    // compared and kept, so a publisher that knows which parts may have moved neither copies
+    // nor compares the rest. No entry may lie within a member of `parts`. Returns as Publish.
+    uint64_t PublishParts(nlohmann::json parts, std::vector<SStateEntry> entries = {});
 
     struct Event {
         enum class Kind { Snapshot, Delta, Idle, Stopped };

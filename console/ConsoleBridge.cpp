@@ -130,30 +130,40 @@ LRESULT CConsoleBridge::WindowProc(UINT message, WPARAM wParam, LPARAM) {
     return 0;
 }
 
-json CConsoleBridge::CollectPanels() {
-    json panels = json::object();
+std::vector<SStateEntry> CConsoleBridge::CollectPanels() {
+    std::vector<SStateEntry> changes;
+    json all = json::object();  // every panel, on the first publish
     for (IConsolePanel* panel : m_panels) {
-        panels[panel->Name()] = panel->State();
+        if (!m_published) {
+            all[panel->Name()] = panel->State();
+        } else if (panel->MayHaveChanged()) {
+            changes.push_back({{"panels", panel->Name()}, panel->State()});
+        }
     }
-    return panels;
+    if (!m_published) {
+        changes.push_back({{"panels"}, std::move(all)});
+    }
+    return changes;
 }
 
 uint64_t CConsoleBridge::PublishNow() {
     // Only the parts that may have moved are collected and handed on: most ticks change
-    // nothing, and while one window changes (a status window's clock) the questions and the
-    // station are neither copied nor compared. The panels change without telling anyone, so
-    // they are looked at every time.
-    json parts = {{"panels", CollectPanels()}};
+    // nothing, and while one control changes (a status window's clock) the other controls and
+    // windows, the questions and the station are neither copied nor compared. The panels change
+    // without telling anyone, so they are asked every time; only those that may have changed are
+    // collected.
+    json parts = json::object();
+    std::vector<SStateEntry> entries = CollectPanels();
     if (!m_published || m_stationChanged) {
         parts["station"] = m_station;
         m_stationChanged = false;
     }
     if (const uint64_t version = ConsoleWindowsVersion();
         !m_published || version != m_windowsVersion) {
-        json windows = ConsoleSnapshotWindows();
-        parts["windows"] = std::move(windows["windows"]);
-        parts["modal"] = windows.value("modal", 0);
-        parts["menu"] = windows.value("menu", 0);
+        parts.update(ConsoleModalAndMenu());
+        std::vector<SStateEntry> windows = m_windows.Changes();
+        entries.insert(entries.end(), std::make_move_iterator(windows.begin()),
+                       std::make_move_iterator(windows.end()));
         m_windowsVersion = version;
     }
     if (const uint64_t version = m_operator.Version();
@@ -162,7 +172,7 @@ uint64_t CConsoleBridge::PublishNow() {
         m_questionsVersion = version;
     }
     m_published = true;
-    return m_hub.PublishParts(std::move(parts));
+    return m_hub.PublishParts(std::move(parts), std::move(entries));
 }
 
 json CConsoleBridge::ActOnUiThread(const json& action) {

@@ -19,6 +19,7 @@
 #include "console/ChangeHub.h"
 #include "console/ConsoleOperator.h"
 #include "console/ConsolePanel.h"
+#include "console/ConsoleWindows.h"
 #include "platform/runtime/MessageQueue.h"
 
 class CConsoleBridge : public CMessageTarget {
@@ -72,7 +73,8 @@ private:
     struct SCall;
     struct SWake;
     nlohmann::json ActOnUiThread(const nlohmann::json& action);
-    nlohmann::json CollectPanels();
+    // The states of the panels that may have changed (of all before the first publish).
+    std::vector<SStateEntry> CollectPanels();
     // UI thread: the publishing timer's tick, which slows down after a quiet while.
     void Tick();
     // UI thread: something changed or an action was carried out: publish now, and look often.
@@ -95,6 +97,7 @@ private:
     int m_treeListener = 0;
 
     // UI thread only: what was last collected, to skip work when nothing moved.
+    CConsoleWindowFeed m_windows;
     bool m_published = false;
     bool m_stationChanged = false;
     uint64_t m_windowsVersion = 0;

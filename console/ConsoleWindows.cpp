@@ -11,7 +11,9 @@
 
 using nlohmann::json;
 
+#include "platform/windows/Dialog.h"
 #include "platform/windows/Input.h"
+#include "platform/windows/Menu.h"
 #include "platform/windows/Observer.h"
 #include "platform/windows/Snapshot.h"
 
@@ -31,6 +33,19 @@ void KeyChildren(json& node) {
         KeyChildren(child);
     }
     *children = KeyedByMember(std::move(*children), "handle");
+}
+
+// The console's snapshot of a window or control, the `order`th among its siblings.
+json ConsoleWindow(HWND handle, int order) {
+    json window = markui::SnapshotWindow(handle);
+    DropNulls(window);
+    KeyChildren(window);
+    window["order"] = order;
+    return window;
+}
+
+std::string WindowKey(HWND handle) {
+    return std::to_string(HwndId(handle));
 }
 
 markui::WindowRef RefOf(const json& window) {
@@ -132,18 +147,94 @@ markui::InputResult StartInput(const json& action, HWND keepOpen, std::string& w
 }  // namespace
 
 json ConsoleSnapshotWindows() {
-    json all = markui::SnapshotAll();
-    DropNulls(all);
-    json windows = json::array();
-    if (all.contains("windows") && all["windows"].is_array()) {
-        windows = std::move(all["windows"]);
+    json windows = json::object();
+    int order = 0;
+    for (HWND handle : markui::ThreadTopLevelWindows()) {
+        windows[WindowKey(handle)] = ConsoleWindow(handle, order++);
     }
-    for (json& window : windows) {
-        KeyChildren(window);
+    json state = ConsoleModalAndMenu();
+    state["windows"] = std::move(windows);
+    return state;
+}
+
+json ConsoleModalAndMenu() {
+    return {{"modal", HwndId(markui::InnermostModalDialog())},
+            {"menu", HwndId(markui::TrackedMenuWindow())}};
+}
+
+json CConsoleWindowFeed::Snapshot(HWND handle, int order, Versions& seen) {
+    // The versions before the snapshot: a change after it is seen next time.
+    std::vector<HWND> windows = {handle};
+    for (size_t i = 0; i < windows.size(); ++i) {
+        seen[windows[i]] = markui::OwnChangeVersion(windows[i]);
+        if (const markui::WindowNode* node = markui::FindNode(windows[i])) {
+            windows.insert(windows.end(), node->children.begin(), node->children.end());
+        }
     }
-    return {{"windows", KeyedByMember(std::move(windows), "handle")},
-            {"modal", all.value("modal", 0)},
-            {"menu", all.value("menu", 0)}};
+    ++m_snapshots;
+    return ConsoleWindow(handle, order);
+}
+
+void CConsoleWindowFeed::Walk(HWND handle, std::vector<std::string>& path, int order,
+                              const Versions& before, Versions& after,
+                              std::vector<SStateEntry>& changes) {
+    const uint64_t own = markui::OwnChangeVersion(handle);
+    if (const auto last = before.find(handle); last == before.end() || last->second != own) {
+        changes.push_back({path, Snapshot(handle, order, after)});
+        return;
+    }
+    after[handle] = own;
+    const markui::WindowNode* node = markui::FindNode(handle);
+    if (node == nullptr) {
+        return;
+    }
+    // Counted as the snapshot counts them: the children that exist.
+    int childOrder = 0;
+    path.push_back("children");
+    for (HWND child : node->children) {
+        if (markui::FindNode(child) != nullptr) {
+            path.push_back(WindowKey(child));
+            Walk(child, path, childOrder++, before, after, changes);
+            path.pop_back();
+        }
+    }
+    path.pop_back();
+}
+
+std::vector<SStateEntry> CConsoleWindowFeed::Changes() {
+    std::vector<SStateEntry> changes;
+    json all = json::object();  // every window, on the first look
+    std::unordered_map<HWND, STopLevel> seen;
+    int order = 0;
+    for (HWND handle : markui::ThreadTopLevelWindows()) {
+        const std::string key = WindowKey(handle);
+        STopLevel now{markui::WindowChangeVersion(handle), order, {}};
+        const auto last = m_seen.find(handle);
+        if (!m_looked) {
+            all[key] = Snapshot(handle, order, now.own);
+        } else if (last == m_seen.end() || last->second.order != order) {
+            // New, or moved up the list (one before it went): its "order" changed.
+            changes.push_back({{"windows", key}, Snapshot(handle, order, now.own)});
+        } else if (last->second.tree != now.tree) {
+            std::vector<std::string> path = {"windows", key};
+            Walk(handle, path, order, last->second.own, now.own, changes);
+        } else {
+            now.own = std::move(last->second.own);
+        }
+        seen.emplace(handle, std::move(now));
+        ++order;
+    }
+    for (const auto& entry : m_seen) {
+        if (!seen.contains(entry.first)) {
+            changes.push_back({{"windows", WindowKey(entry.first)}, nullptr});
+        }
+    }
+    if (!m_looked) {
+        changes.push_back({{"windows"}, std::move(all)});
+        m_looked = true;
+    }
+    m_seen = std::move(seen);
+    return changes;
 }
 
 json ConsoleRawSnapshot() {

@@ -86,6 +86,75 @@ json StateDiffOfMembers(const json& before, const json& members) {
     return PatchOrEmpty(std::move(patch));
 }
 
+json StateDiffOfEntries(const json& before, const std::vector<SStateEntry>& entries) {
+    json patch;
+    for (const SStateEntry& entry : entries) {
+        if (entry.path.empty()) {
+            continue;
+        }
+        // The entry's old value, if the state has one.
+        const json* old = &before;
+        for (const std::string& name : entry.path) {
+            const auto found = old->is_object() ? old->find(name) : old->end();
+            old = found != old->end() ? &*found : nullptr;
+            if (old == nullptr) {
+                break;
+            }
+        }
+        const std::string& name = entry.path.back();
+        json change;  // {name: what changes}, null while nothing does
+        if (entry.value.is_null()) {
+            if (old != nullptr) {
+                change[name] = nullptr;
+            }
+        } else if (old != nullptr) {
+            DiffMember(name, *old, entry.value, change);
+        } else {
+            change[name] = entry.value;
+        }
+        if (change.is_null()) {
+            continue;
+        }
+        json* at = &patch;
+        for (size_t i = 0; i + 1 < entry.path.size(); ++i) {
+            at = &(*at)[entry.path[i]];
+        }
+        (*at)[name] = std::move(change[name]);
+    }
+    return PatchOrEmpty(std::move(patch));
+}
+
+void ApplyStateEntries(json& state, std::vector<SStateEntry>& entries) {
+    for (SStateEntry& entry : entries) {
+        if (entry.path.empty()) {
+            continue;
+        }
+        json* at = &state;
+        for (size_t i = 0; at != nullptr && i + 1 < entry.path.size(); ++i) {
+            const std::string& name = entry.path[i];
+            if (entry.value.is_null()) {
+                // Nothing to remove where there is nothing.
+                const auto found = at->find(name);
+                at = found != at->end() && found->is_object() ? &*found : nullptr;
+            } else {
+                json& next = (*at)[name];
+                if (!next.is_object()) {
+                    next = json::object();
+                }
+                at = &next;
+            }
+        }
+        if (at == nullptr) {
+            continue;
+        }
+        if (entry.value.is_null()) {
+            at->erase(entry.path.back());
+        } else {
+            (*at)[entry.path.back()] = std::move(entry.value);
+        }
+    }
+}
+
 bool IsEmptyDiff(const json& patch) {
     return patch.is_object() && patch.empty();
 }

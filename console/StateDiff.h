@@ -4,6 +4,9 @@
 // Lists whose entries have a key (windows, controls) are turned into objects keyed by it
 // first, so that one changed control patches one control and not its whole window.
 
+#include <string>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 // The merge patch that turns `before` into `after`: an empty object when they are equal.
@@ -14,6 +17,22 @@ nlohmann::json StateDiff(const nlohmann::json& before, const nlohmann::json& aft
 // (members `members` does not name stay as they are): an empty object when none of them
 // changes. Both must be objects without null values.
 nlohmann::json StateDiffOfMembers(const nlohmann::json& before, const nlohmann::json& members);
+
+// A new value for one member somewhere in the state.
+struct SStateEntry {
+    std::vector<std::string> path;  // the member names from the top: {"windows", "12", ...}
+    nlohmann::json value;           // null removes the member
+};
+
+// The merge patch that turns `before` into `before` with each entry's value put in place (the
+// rest stays as it is): an empty object when none of them changes. No entry's path may lie
+// within another's; `before` and the values hold no nulls.
+nlohmann::json StateDiffOfEntries(const nlohmann::json& before,
+                                  const std::vector<SStateEntry>& entries);
+
+// Puts each entry's value in place in the object `state`, making the objects on its path as
+// needed; a null value removes the member.
+void ApplyStateEntries(nlohmann::json& state, std::vector<SStateEntry>& entries);
 
 // True when a patch from StateDiff changes nothing.
 bool IsEmptyDiff(const nlohmann::json& patch);

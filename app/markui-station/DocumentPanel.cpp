@@ -54,7 +54,7 @@ std::string CDocumentPanel::Base64(const std::string& bytes) {
     return out;
 }
 
-json CDocumentPanel::State() {
+json CDocumentPanel::Shown(std::string& drawingKey) const {
     sim::CSimFrame& frame = m_station.GetFrame();
     std::vector<CBaseDoc*> docs;
     frame.GetAllBaseDocs(docs);
@@ -72,37 +72,57 @@ json CDocumentPanel::State() {
     const json device = {{"id", Utf8(deviceId)},
                          {"alias", card != nullptr ? Utf8(card->GetAlias()) : ""}};
     if (active == nullptr) {
-        m_key.clear();
-        m_image.clear();
-        m_pixels.clear();
-        return {{"docs", open}, {"device", device}, {"title", ""}, {"image", ""}};
+        drawingKey.clear();
+        return {{"docs", open}, {"device", device}, {"title", ""}};
     }
-    const std::string key = std::to_string(active->GetDocID()) + "/" +
-                            std::to_string(frame.GetRefreshCount()) + "/" +
-                            (active->IsModified() ? "m" : "-");
-    const uint32_t now = GetTickCount();
-    if (key != m_key || now - m_drawnAt >= kRedrawMs) {
-        const tagCardPar* set = frame.GetCardParByDocPath(active->GetPathName());
-        const double field = set != nullptr ? set->m_dFieldSize : 100.0;
-        // Drawing is cheap, encoding is not: the image is encoded only when a pixel moved.
-        CDrawSurface surface(kWidth, kHeight);
-        sim::RenderDocument(*active, field, surface);
-        std::vector<uint32_t> pixels = surface.GetPixels();
-        if (pixels != m_pixels || m_image.empty()) {
-            std::string png;
-            m_image = surface.EncodePng(png) ? "data:image/png;base64," + Base64(png) : "";
-            m_pixels = std::move(pixels);
-        }
-        m_key = key;
-        m_drawnAt = now;
-    }
+    drawingKey = std::to_string(active->GetDocID()) + "/" +
+                 std::to_string(frame.GetRefreshCount()) + "/" + (active->IsModified() ? "m" : "-");
     CBaseView* view = frame.GetActiveBaseView();
     return {{"docs", open},
             {"device", device},
             {"view", view != nullptr ? HwndId(view->GetSafeHwnd()) : 0u},
             {"title", Utf8(active->GetTitle())},
-            {"modified", active->IsModified()},
-            {"image", m_image}};
+            {"modified", active->IsModified()}};
+}
+
+bool CDocumentPanel::RedrawDue(const std::string& drawingKey) const {
+    return !drawingKey.empty() && (drawingKey != m_key || GetTickCount() - m_drawnAt >= kRedrawMs);
+}
+
+bool CDocumentPanel::MayHaveChanged() {
+    std::string drawingKey;
+    return Shown(drawingKey) != m_shown || RedrawDue(drawingKey);
+}
+
+void CDocumentPanel::Draw(CBaseDoc& active) {
+    const tagCardPar* set = m_station.GetFrame().GetCardParByDocPath(active.GetPathName());
+    const double field = set != nullptr ? set->m_dFieldSize : 100.0;
+    // Drawing is cheap, encoding is not: the image is encoded only when a pixel moved.
+    CDrawSurface surface(kWidth, kHeight);
+    sim::RenderDocument(active, field, surface);
+    std::string pixels = surface.GetRawBytes();
+    if (pixels != m_pixels || m_image.empty()) {
+        std::string png;
+        m_image = surface.EncodePng(png) ? "data:image/png;base64," + Base64(png) : "";
+        m_pixels = std::move(pixels);
+    }
+    m_drawnAt = GetTickCount();
+}
+
+json CDocumentPanel::State() {
+    std::string drawingKey;
+    json state = Shown(drawingKey);
+    m_shown = state;
+    if (drawingKey.empty()) {
+        m_key.clear();
+        m_image.clear();
+        m_pixels.clear();
+    } else if (RedrawDue(drawingKey)) {
+        Draw(*m_station.GetFrame().GetActiveBaseDoc());
+        m_key = drawingKey;
+    }
+    state["image"] = m_image;
+    return state;
 }
 
 std::string CDocumentPanel::Act(const json& action) {

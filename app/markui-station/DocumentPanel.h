@@ -3,13 +3,16 @@
 // it, shown in the view's window, "view"), the open documents with their unsaved changes, which
 // the operator can switch between and save, and the host's current device. Drawn again only
 // when the document, its refreshes or its modified state changed, and at most once a second
-// otherwise; encoded again only when the drawing changed. Its sentences speak the language set with SetLanguage.
+// otherwise; encoded again only when the drawing changed. Its sentences speak the language set with
+// SetLanguage.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "console/ConsolePanel.h"
+
+class CBaseDoc;
 
 namespace sim {
 class CSimStation;
@@ -24,6 +27,8 @@ public:
 
     std::string Name() const override { return "document"; }
     nlohmann::json State() override;
+    // Cheap: looks at the documents and the device, and at the drawing only when it is due.
+    bool MayHaveChanged() override;
     // "select" {"path": ...}: makes an open document the active one. "save" {"path": ...}:
     // saves it.
     std::string Act(const nlohmann::json& action) override;
@@ -35,10 +40,18 @@ public:
     static std::string Base64(const std::string& bytes);
 
 private:
+    // What the panel shows but the drawing; `drawingKey` says what the drawing is made from
+    // ("" without an active document).
+    nlohmann::json Shown(std::string& drawingKey) const;
+    // Whether the drawing made from `drawingKey` is to be drawn again.
+    bool RedrawDue(const std::string& drawingKey) const;
+    void Draw(CBaseDoc& active);
+
     sim::CSimStation& m_station;
     std::string m_lang = "en";
-    std::string m_key;               // what the cached drawing was made from
-    std::string m_image;             // data URL of the cached drawing
-    std::vector<uint32_t> m_pixels;  // the cached drawing's pixels
+    nlohmann::json m_shown;  // Shown() as the last State gave it
+    std::string m_key;       // what the cached drawing was made from
+    std::string m_image;     // data URL of the cached drawing
+    std::string m_pixels;    // the cached drawing's pixels (GetRawBytes)
     uint32_t m_drawnAt = 0;
 };

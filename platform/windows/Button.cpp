@@ -177,7 +177,7 @@ HICON CButton::SetIcon(HICON icon) {
     HICON previous = state->icon;
     state->icon = icon;
     if (previous != icon) {
-        markui::TreeChanged();
+        markui::TreeChanged(m_hWnd);
     }
     return previous;
 }
@@ -229,7 +229,7 @@ LRESULT CButton::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             check = IsThreeState(node->style) ? std::clamp(check, 0, 2) : (check ? 1 : 0);
             if (check != state->check) {
                 state->check = check;
-                markui::TreeChanged();
+                markui::TreeChanged(m_hWnd);
             }
             return 0;
         }
@@ -324,7 +324,7 @@ void CMFCButton::SetFaceColor(COLORREF colour, BOOL redraw) {
     if (ButtonState* state = Node() ? Node()->StateAs<ButtonState>() : nullptr) {
         if (state->faceColor != colour) {
             state->faceColor = colour;
-            markui::TreeChanged();
+            markui::TreeChanged(m_hWnd);
         }
     }
 }
@@ -333,7 +333,7 @@ void CMFCButton::SetTextColor(COLORREF colour) {
     if (ButtonState* state = Node() ? Node()->StateAs<ButtonState>() : nullptr) {
         if (state->textColor != colour) {
             state->textColor = colour;
-            markui::TreeChanged();
+            markui::TreeChanged(m_hWnd);
         }
     }
 }
@@ -341,7 +341,7 @@ void CMFCButton::SetTextColor(COLORREF colour) {
 void CMFCButton::SetTooltip(LPCTSTR text) {
     if (ButtonState* state = Node() ? Node()->StateAs<ButtonState>() : nullptr) {
         state->tooltip = text ? text : L"";
-        markui::TreeChanged();
+        markui::TreeChanged(m_hWnd);
     }
 }
 

@@ -101,7 +101,7 @@ int CComboBox::InsertString(int index, LPCTSTR text) {
         ++state->selection;
     }
     SyncCaption(*node, *state);
-    markui::TreeChanged();
+    markui::TreeChanged(m_hWnd);
     return index;
 }
 
@@ -119,7 +119,7 @@ int CComboBox::DeleteString(UINT index) {
         --state->selection;
     }
     SyncCaption(*node, *state);
-    markui::TreeChanged();
+    markui::TreeChanged(m_hWnd);
     return static_cast<int>(state->items.size());
 }
 
@@ -132,7 +132,7 @@ void CComboBox::ResetContent() {
     state->items.clear();
     state->selection = CB_ERR;
     node->caption.Empty();
-    markui::TreeChanged();
+    markui::TreeChanged(m_hWnd);
 }
 
 int CComboBox::GetCount() const {
@@ -226,7 +226,7 @@ DWORD_PTR CComboBox::GetItemData(int index) const {
 void CComboBox::ShowDropDown(BOOL show) {
     if (ComboState* state = StateOf(this)) {
         state->droppedDown = show != FALSE;
-        markui::TreeChanged();
+        markui::TreeChanged(m_hWnd);
     }
 }
 
@@ -267,7 +267,7 @@ LRESULT CComboBox::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             if (selection != state->selection) {
                 state->selection = selection;
                 SyncCaption(*node, *state);
-                markui::TreeChanged();
+                markui::TreeChanged(m_hWnd);
             }
             return valid ? index : CB_ERR;
         }

@@ -377,5 +377,5 @@ LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 void CDialogEx::SetBackgroundColor(COLORREF colour, BOOL repaint) {
     (void)repaint;
     m_backgroundColor = colour;
-    markui::TreeChanged();
+    markui::TreeChanged(m_hWnd);
 }

@@ -185,6 +185,16 @@ uint32_t CDrawSurface::GetPixel(int x, int y) const {
     return Unpremultiply(*reinterpret_cast<const uint32_t*>(data + y * stride + x * 4));
 }
 
+std::string CDrawSurface::GetRawBytes() const {
+    if (!IsValid()) {
+        return {};
+    }
+    cairo_surface_flush(m_surface);
+    const auto* data = reinterpret_cast<const char*>(cairo_image_surface_get_data(m_surface));
+    return std::string(data, static_cast<size_t>(cairo_image_surface_get_stride(m_surface)) *
+                                 static_cast<size_t>(m_height));
+}
+
 std::vector<uint32_t> CDrawSurface::GetPixels() const {
     std::vector<uint32_t> pixels;
     if (!IsValid()) {

@@ -96,6 +96,9 @@ public:
     uint32_t GetPixel(int x, int y) const;
     // Every pixel's colour, row by row from the top (empty for an invalid surface).
     std::vector<uint32_t> GetPixels() const;
+    // The pixels as the surface keeps them (premultiplied, rows padded): equal for equal
+    // drawings, and much cheaper than GetPixels for telling whether a drawing changed.
+    std::string GetRawBytes() const;
     // The image as PNG: to bytes, or to a file (written atomically). False on failure.
     bool EncodePng(std::string& bytes) const;
     bool SavePng(const CString& path) const;

@@ -195,7 +195,7 @@ int CListCtrl::InsertColumn(int column, LPCTSTR heading, int format, int width, 
             }
         }
     }
-    markui::TreeChanged();
+    markui::TreeChanged(m_hWnd);
     return column;
 }
 
@@ -210,7 +210,7 @@ BOOL CListCtrl::DeleteColumn(int column) {
             row.cells.erase(row.cells.begin() + column);
         }
     }
-    markui::TreeChanged();
+    markui::TreeChanged(m_hWnd);
     return TRUE;
 }
 
@@ -238,7 +238,7 @@ BOOL CListCtrl::SetColumnWidth(int column, int width) {
     }
     if (s->columns[column].width != width) {
         s->columns[column].width = std::max(width, 0);
-        markui::TreeChanged();
+        markui::TreeChanged(m_hWnd);
     }
     return TRUE;
 }
@@ -289,7 +289,7 @@ int CListCtrl::InsertItem(const LVITEM* item) {
         ++s->editing.row;
     }
     SyncScrollInfo();
-    markui::TreeChanged();
+    markui::TreeChanged(m_hWnd);
     return index;
 }
 
@@ -314,7 +314,7 @@ BOOL CListCtrl::DeleteItem(int item) {
     s->topIndex =
         std::clamp(s->topIndex, 0, std::max<int>(0, static_cast<int>(s->rows.size()) - 1));
     SyncScrollInfo();
-    markui::TreeChanged();
+    markui::TreeChanged(m_hWnd);
     return TRUE;
 }
 
@@ -328,7 +328,7 @@ BOOL CListCtrl::DeleteAllItems() {
     s->topIndex = 0;
     s->editing = markui::ListEditing{};
     SyncScrollInfo();
-    markui::TreeChanged();
+    markui::TreeChanged(m_hWnd);
     return TRUE;
 }
 
@@ -348,7 +348,7 @@ BOOL CListCtrl::SetItemText(int item, int subItem, LPCTSTR text) {
     const wchar_t* value = text ? text : L"";
     if (cell->text.Compare(value) != 0) {
         cell->text = value;
-        markui::TreeChanged();
+        markui::TreeChanged(m_hWnd);
     }
     return TRUE;
 }
@@ -402,7 +402,7 @@ BOOL CListCtrl::SetItem(const LVITEM* item) {
     if (item->mask & LVIF_PARAM) {
         s->rows[item->iItem].data = item->lParam;
     }
-    markui::TreeChanged();
+    markui::TreeChanged(m_hWnd);
     if (item->mask & LVIF_STATE) {
         ChangeState(item->iItem, item->state, item->stateMask);
     }
@@ -494,7 +494,7 @@ BOOL CListCtrl::ChangeState(int item, UINT state, UINT mask) {
         if (newState & LVIS_SELECTED) {
             now->selectionMark = index;
         }
-        markui::TreeChanged();
+        markui::TreeChanged(m_hWnd);
         NMLISTVIEW change{};
         change.iItem = index;
         change.uNewState = newState;
@@ -571,7 +571,7 @@ BOOL CListCtrl::SetCellTextColor(int item, int subItem, COLORREF colour) {
     }
     if (cell->textColor != colour) {
         cell->textColor = colour;
-        markui::TreeChanged();
+        markui::TreeChanged(m_hWnd);
     }
     return TRUE;
 }
@@ -584,7 +584,7 @@ BOOL CListCtrl::SetCellBkColor(int item, int subItem, COLORREF colour) {
     }
     if (cell->backColor != colour) {
         cell->backColor = colour;
-        markui::TreeChanged();
+        markui::TreeChanged(m_hWnd);
     }
     return TRUE;
 }
@@ -607,7 +607,7 @@ BOOL CListCtrl::SetBkColor(COLORREF colour) {
         return FALSE;
     }
     s->bkColor = colour;
-    markui::TreeChanged();
+    markui::TreeChanged(m_hWnd);
     return TRUE;
 }
 
@@ -617,7 +617,7 @@ BOOL CListCtrl::SetTextColor(COLORREF colour) {
         return FALSE;
     }
     s->textColor = colour;
-    markui::TreeChanged();
+    markui::TreeChanged(m_hWnd);
     return TRUE;
 }
 
@@ -643,7 +643,7 @@ CImageList* CListCtrl::GetImageList(int kind) const {
 void CListCtrl::SetEmptyMarkupText(LPCTSTR text) {
     if (ListState* s = State()) {
         s->emptyText = text ? text : L"";
-        markui::TreeChanged();
+        markui::TreeChanged(m_hWnd);
     }
 }
 
@@ -765,7 +765,7 @@ BOOL CListCtrl::EnsureVisible(int item, BOOL partialOK) {
     if (top != s->topIndex) {
         s->topIndex = top;
         SyncScrollInfo();
-        markui::TreeChanged();
+        markui::TreeChanged(m_hWnd);
     }
     return TRUE;
 }
@@ -826,7 +826,7 @@ BOOL CListCtrl::BeginCellEdit(int item, int subItem) {
     s->editing.kind = kind;
     s->editing.text = current;
     s->editing.items = std::move(items);
-    markui::TreeChanged();
+    markui::TreeChanged(m_hWnd);
     return TRUE;
 }
 
@@ -848,7 +848,7 @@ BOOL CListCtrl::FinishCellEdit(const CString* text) {
     end.item.iItem = editing.row;
     end.item.iSubItem = editing.column;
     end.item.pszText = text ? const_cast<LPTSTR>(value.GetString()) : nullptr;
-    markui::TreeChanged();
+    markui::TreeChanged(m_hWnd);
     NotifyParent(LVN_ENDLABELEDIT, &end.hdr);
     return TRUE;
 }
@@ -929,7 +929,7 @@ LRESULT CListCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             const DWORD mask = wParam ? static_cast<DWORD>(wParam) : 0xFFFFFFFF;
             node->exStyle = (previous & ~mask) | (static_cast<DWORD>(lParam) & mask);
             if (node->exStyle != previous) {
-                markui::TreeChanged();
+                markui::TreeChanged(m_hWnd);
             }
             return previous;
         }
@@ -977,7 +977,7 @@ LRESULT CListCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             if (top != s->topIndex) {
                 s->topIndex = top;
                 SyncScrollInfo();
-                markui::TreeChanged();
+                markui::TreeChanged(m_hWnd);
             }
             return 0;
         }
@@ -1133,7 +1133,7 @@ void CGridListCtrlEx::SetFocusCell(int item, int subItem, bool redraw) {
     if (ListState* s = State()) {
         s->focusRow = item;
         s->focusColumn = subItem;
-        markui::TreeChanged();
+        markui::TreeChanged(m_hWnd);
     }
 }
 

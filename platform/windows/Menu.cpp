@@ -4,9 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/runtime/UiThread.h"
 #include "platform/text/CodePage.h"
 #include "platform/windows/Resources.h"
-#include "platform/runtime/UiThread.h"
 
 using markui::MenuItem;
 using markui::MenuState;
@@ -105,7 +105,7 @@ BOOL PickTrackedMenuItem(UINT id) {
     }
     state->picked = id;
     state->closed = true;
-    TreeChanged();
+    TreeChanged(node->handle);
     return TRUE;
 }
 

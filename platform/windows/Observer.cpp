@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -21,11 +22,26 @@ struct ChangeFeed {
     // Replaced, never changed in place, so a change can call a stable copy without the lock.
     using Listeners = std::vector<std::pair<int, std::function<void(std::uint64_t)>>>;
     std::shared_ptr<const Listeners> listeners = std::make_shared<Listeners>();  // guarded
+    // The last change of each window that changed: of the window itself, and of any window
+    // in it for a top-level window.
+    struct WindowVersions {
+        std::uint64_t own = 0;
+        std::uint64_t tree = 0;
+    };
+    std::unordered_map<HWND, WindowVersions> windows;  // guarded
 };
 
 ChangeFeed& Feed() {
     static ChangeFeed* feed = new ChangeFeed;
     return *feed;
+}
+
+// One version of the window's records, 0 for a window without any.
+std::uint64_t VersionOf(HWND window, std::uint64_t ChangeFeed::WindowVersions::*which) {
+    ChangeFeed& feed = Feed();
+    std::lock_guard<std::mutex> lock(feed.mutex);
+    const auto found = feed.windows.find(window);
+    return found == feed.windows.end() ? 0 : found->second.*which;
 }
 
 }  // namespace
@@ -63,13 +79,33 @@ void RemoveChangeListener(int token) {
     feed.listeners = std::move(next);
 }
 
-void NotifyChanged() {
+std::uint64_t WindowChangeVersion(HWND topLevel) {
+    return VersionOf(topLevel, &ChangeFeed::WindowVersions::tree);
+}
+
+std::uint64_t OwnChangeVersion(HWND window) {
+    return VersionOf(window, &ChangeFeed::WindowVersions::own);
+}
+
+void ForgetWindow(HWND window) {
+    ChangeFeed& feed = Feed();
+    std::lock_guard<std::mutex> lock(feed.mutex);
+    feed.windows.erase(window);
+}
+
+void NotifyChanged(HWND window, HWND topLevel) {
     ChangeFeed& feed = Feed();
     std::shared_ptr<const ChangeFeed::Listeners> listeners;
     std::uint64_t version = 0;
     {
         std::lock_guard<std::mutex> lock(feed.mutex);
         version = ++feed.version;
+        if (window != nullptr) {
+            feed.windows[window].own = version;
+        }
+        if (topLevel != nullptr) {
+            feed.windows[topLevel].tree = version;
+        }
         if (feed.waiters > 0) {
             feed.changed.notify_all();
         }

@@ -1,9 +1,11 @@
 #pragma once
 // Change notifications of the window tree, usable from any thread. Every change of an
 // observable property (caption, rect, visibility, check, text, items, cells, ...) bumps one
-// process-wide version number. A watcher on another thread waits for the version to move past
-// the one it saw, then asks the UI thread (a posted or sent task, MessageQueue.h) for a new
-// snapshot; a listener is called on the changing thread right after each change.
+// process-wide version number and records it as the last change of the changed window and of
+// the top-level window that holds it. A watcher on another thread waits for the version to move
+// past the one it saw, then asks the UI thread (a posted or sent task, MessageQueue.h) for a new
+// snapshot of the windows whose last change it has not seen; a listener is called
+// on the changing thread right after each change.
 
 #include <cstdint>
 #include <functional>
@@ -24,7 +26,20 @@ std::uint64_t WaitForChange(std::uint64_t seen, DWORD timeoutMs);
 int AddChangeListener(std::function<void(std::uint64_t)> listener);
 void RemoveChangeListener(int token);
 
-// Bumps the version and tells waiters and listeners (the tree calls this).
-void NotifyChanged();
+// The version of the last change in top-level window `topLevel` or in any window it holds: 0
+// for one that never changed or is gone (a window's creation is a change of it).
+std::uint64_t WindowChangeVersion(HWND topLevel);
+
+// The version of the last change of `window` itself (its properties, or its list of children
+// losing one): 0 for one that never changed or is gone.
+std::uint64_t OwnChangeVersion(HWND window);
+
+// Bumps the version, records it for `window` (what changed) and for `topLevel` (the top-level
+// window holding it), and tells waiters and listeners. Both are null for a change in no live
+// window (a top-level window went away). The tree calls this.
+void NotifyChanged(HWND window, HWND topLevel);
+
+// Drops the records of a destroyed window (the tree calls this).
+void ForgetWindow(HWND window);
 
 }  // namespace markui

@@ -45,7 +45,7 @@ void CProgressCtrl::SetRange32(int lower, int upper) {
         state->lower = lower;
         state->upper = upper;
         state->pos = std::clamp(state->pos, std::min(lower, upper), std::max(lower, upper));
-        markui::TreeChanged();
+        markui::TreeChanged(m_hWnd);
     }
 }
 
@@ -64,7 +64,7 @@ int CProgressCtrl::SetPos(int pos) {
     state->pos =
         std::clamp(pos, std::min(state->lower, state->upper), std::max(state->lower, state->upper));
     if (state->pos != previous) {
-        markui::TreeChanged();
+        markui::TreeChanged(m_hWnd);
     }
     return previous;
 }

@@ -2,8 +2,9 @@
 
 #include <cstdio>
 
-#include "platform/windows/Button.h"
+#include "platform/runtime/Thread.h"
 #include "platform/text/CodePage.h"
+#include "platform/windows/Button.h"
 #include "platform/windows/ComboBox.h"
 #include "platform/windows/Dialog.h"
 #include "platform/windows/Edit.h"
@@ -12,7 +13,6 @@
 #include "platform/windows/ProgressCtrl.h"
 #include "platform/windows/SpinButtonCtrl.h"
 #include "platform/windows/Static.h"
-#include "platform/runtime/Thread.h"
 #include "platform/windows/ToolTipCtrl.h"
 
 namespace markui {
@@ -197,14 +197,20 @@ nlohmann::json SnapshotWindow(HWND handle) {
     return node ? SnapshotNode(*node) : nlohmann::json();
 }
 
+std::vector<HWND> ThreadTopLevelWindows() {
+    std::vector<HWND> windows = TopLevelWindows();
+    const DWORD thread = GetCurrentThreadId();
+    std::erase_if(windows, [thread](HWND handle) {
+        const WindowNode* node = FindNode(handle);
+        return !node || node->thread != thread;
+    });
+    return windows;
+}
+
 nlohmann::json SnapshotAll() {
     nlohmann::json windows = nlohmann::json::array();
-    const DWORD thread = GetCurrentThreadId();
-    for (HWND handle : TopLevelWindows()) {
-        WindowNode* node = FindNode(handle);
-        if (node && node->thread == thread) {
-            windows.push_back(SnapshotNode(*node));
-        }
+    for (HWND handle : ThreadTopLevelWindows()) {
+        windows.push_back(SnapshotWindow(handle));
     }
     return {{"windows", std::move(windows)},
             {"focus", HwndId(FocusHandle())},

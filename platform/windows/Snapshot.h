@@ -13,6 +13,7 @@
 // classes' Properties() tables.
 
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -26,6 +27,9 @@ nlohmann::json SnapshotWindow(HWND handle);
 // {"windows": [ snapshots of every top-level window of the calling thread ], "focus": handle,
 //  "modal": handle of the innermost modal dialog or 0, "menu": handle of an open popup or 0}
 nlohmann::json SnapshotAll();
+
+// The top-level windows SnapshotAll shows: those of the calling thread, in creation order.
+std::vector<HWND> ThreadTopLevelWindows();
 
 // The properties of a kind, common ones first.
 const std::vector<Property>& PropertiesOf(ControlKind kind);

@@ -56,7 +56,7 @@ CWnd* CSpinButtonCtrl::SetBuddy(CWnd* buddy) {
     }
     CWnd* previous = FromHandle(state->buddy);
     state->buddy = buddy ? buddy->GetSafeHwnd() : nullptr;
-    markui::TreeChanged();
+    markui::TreeChanged(m_hWnd);
     return previous;
 }
 
@@ -74,7 +74,7 @@ void CSpinButtonCtrl::SetRange32(int lower, int upper) {
         state->lower = lower;
         state->upper = upper;
         state->pos = ClampToRange(*state, state->pos);
-        markui::TreeChanged();
+        markui::TreeChanged(m_hWnd);
     }
 }
 
@@ -99,7 +99,7 @@ int CSpinButtonCtrl::SetPos(int pos) {
     const int previous = state->pos;
     state->pos = ClampToRange(*state, pos);
     if (state->pos != previous) {
-        markui::TreeChanged();
+        markui::TreeChanged(m_hWnd);
     }
     return previous;
 }

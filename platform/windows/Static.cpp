@@ -41,7 +41,7 @@ HICON CStatic::SetIcon(HICON icon) {
     }
     HICON previous = state->icon;
     state->icon = icon;
-    markui::TreeChanged();
+    markui::TreeChanged(m_hWnd);
     return previous;
 }
 
@@ -57,7 +57,7 @@ HBITMAP CStatic::SetBitmap(HBITMAP bitmap) {
     }
     HBITMAP previous = state->bitmap;
     state->bitmap = bitmap;
-    markui::TreeChanged();
+    markui::TreeChanged(m_hWnd);
     return previous;
 }
 

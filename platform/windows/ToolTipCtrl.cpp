@@ -41,7 +41,7 @@ BOOL CToolTipCtrl::AddTool(CWnd* window, LPCTSTR text, LPCRECT rect, UINT toolId
     tool.rect = rect ? CRect(*rect) : CRect();
     tool.text = text ? text : L"";
     state->tools.push_back(tool);
-    markui::TreeChanged();
+    markui::TreeChanged(m_hWnd);
     return TRUE;
 }
 
@@ -51,7 +51,7 @@ void CToolTipCtrl::DelTool(CWnd* window, UINT toolId) {
         std::erase_if(state->tools, [&](const ToolTipTool& tool) {
             return tool.window == handle && tool.id == toolId;
         });
-        markui::TreeChanged();
+        markui::TreeChanged(m_hWnd);
     }
 }
 
@@ -63,7 +63,7 @@ void CToolTipCtrl::UpdateTipText(LPCTSTR text, CWnd* window, UINT toolId) {
                 tool.text = text ? text : L"";
             }
         }
-        markui::TreeChanged();
+        markui::TreeChanged(m_hWnd);
     }
 }
 
@@ -74,14 +74,14 @@ BOOL CToolTipCtrl::SetTitle(UINT icon, LPCTSTR title) {
     }
     state->titleIcon = icon;
     state->title = title ? title : L"";
-    markui::TreeChanged();
+    markui::TreeChanged(m_hWnd);
     return TRUE;
 }
 
 void CToolTipCtrl::SetTipTextColor(COLORREF colour) {
     if (ToolTipState* state = StateOf(this)) {
         state->textColor = colour;
-        markui::TreeChanged();
+        markui::TreeChanged(m_hWnd);
     }
 }
 
@@ -98,7 +98,7 @@ void CToolTipCtrl::SetDelayTime(DWORD kind, int milliseconds) {
     } else {
         state->delays[kind] = milliseconds;
     }
-    markui::TreeChanged();
+    markui::TreeChanged(m_hWnd);
 }
 
 int CToolTipCtrl::GetDelayTime(DWORD kind) const {
@@ -119,7 +119,7 @@ int CToolTipCtrl::SetMaxTipWidth(int width) {
 void CToolTipCtrl::Activate(BOOL activate) {
     if (ToolTipState* state = StateOf(this)) {
         state->active = activate != FALSE;
-        markui::TreeChanged();
+        markui::TreeChanged(m_hWnd);
     }
 }
 

@@ -152,11 +152,33 @@ void DestroyNode(HWND handle) {
     if (object && object->m_hWnd == handle) {
         object->m_hWnd = nullptr;
     }
+    const HWND parent = owned->parent;
     t_graveyard.push_back(std::move(owned));
-    TreeChanged();
+    ForgetWindow(handle);
+    // The parent lost a child; a top-level window's going changes no live window, only the
+    // list of them.
+    TreeChanged(parent);
     if (object && !objectOwned) {
         object->PostNcDestroy();
     }
+}
+
+// The top-level window holding `handle` (itself when it has no parent), null for an unknown
+// handle. One lock for the whole walk: this runs on every change.
+HWND TopLevelOf(HWND handle) {
+    Tree& tree = TheTree();
+    std::lock_guard<std::mutex> lock(tree.mutex);
+    while (handle) {
+        const auto found = tree.nodes.find(handle);
+        if (found == tree.nodes.end()) {
+            return nullptr;
+        }
+        if (!found->second->parent) {
+            return handle;
+        }
+        handle = found->second->parent;
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -198,8 +220,9 @@ std::vector<HWND> TopLevelWindows() {
     return tree.topLevels;
 }
 
-void TreeChanged() {
-    NotifyChanged();
+void TreeChanged(HWND changed) {
+    const HWND topLevel = TopLevelOf(changed);
+    NotifyChanged(topLevel ? changed : nullptr, topLevel);
 }
 
 HWND FocusHandle() {
@@ -362,7 +385,7 @@ BOOL CWnd::CreateNode(markui::ControlKind kind, LPCTSTR caption, DWORD style, co
             tree.topLevels.push_back(handle);
         }
     }
-    markui::TreeChanged();
+    markui::TreeChanged(m_hWnd);
     return TRUE;
 }
 
@@ -387,7 +410,7 @@ BOOL CWnd::SubclassWindow(HWND handle) {
         node->state = CreateState();
     }
     m_hWnd = handle;
-    markui::TreeChanged();
+    markui::TreeChanged(m_hWnd);
     return TRUE;
 }
 
@@ -472,7 +495,7 @@ int CWnd::SetDlgCtrlID(int id) {
     }
     const int previous = node->id;
     node->id = id;
-    markui::TreeChanged();
+    markui::TreeChanged(m_hWnd);
     return previous;
 }
 
@@ -577,7 +600,7 @@ BOOL CWnd::EnableWindow(BOOL enable) {
     } else {
         node->style |= WS_DISABLED;
     }
-    markui::TreeChanged();
+    markui::TreeChanged(m_hWnd);
     ::SendMessage(m_hWnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
     return wasDisabled;
 }
@@ -602,7 +625,7 @@ BOOL CWnd::ShowWindow(int command) {
     } else {
         node->style &= ~WS_VISIBLE;
     }
-    markui::TreeChanged();
+    markui::TreeChanged(m_hWnd);
     ::SendMessage(m_hWnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
     return wasVisible;
 }
@@ -667,7 +690,7 @@ BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, U
     if (rect.left != old.left || rect.top != old.top || rect.right != old.right ||
         rect.bottom != old.bottom) {
         node->rect = rect;
-        markui::TreeChanged();
+        markui::TreeChanged(m_hWnd);
     }
     if (flags & SWP_SHOWWINDOW) {
         ShowWindow(SW_SHOW);
@@ -780,7 +803,7 @@ BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT flags) {
         return FALSE;
     }
     node->style = style;
-    markui::TreeChanged();
+    markui::TreeChanged(m_hWnd);
     return TRUE;
 }
 
@@ -795,7 +818,7 @@ BOOL CWnd::ModifyStyleEx(DWORD remove, DWORD add, UINT flags) {
         return FALSE;
     }
     node->exStyle = style;
-    markui::TreeChanged();
+    markui::TreeChanged(m_hWnd);
     return TRUE;
 }
 
@@ -816,7 +839,11 @@ CWnd* CWnd::SetFocus() {
     if (FindNode(self) && markui::t_focus == self) {
         ::SendMessage(self, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
     }
-    markui::TreeChanged();
+    // Both windows' "focus" changed; they may belong to different top-level windows.
+    if (previous) {
+        markui::TreeChanged(previous);
+    }
+    markui::TreeChanged(self);
     return previousWindow;
 }
 
@@ -1011,7 +1038,7 @@ BOOL CWnd::SetScrollInfo(int bar, LPSCROLLINFO info, BOOL redraw) {
     s->pos = ClampScrollPos(*s, s->pos);
     if (before.min != s->min || before.max != s->max || before.page != s->page ||
         before.pos != s->pos) {
-        markui::TreeChanged();
+        markui::TreeChanged(m_hWnd);
     }
     return s->pos;
 }
@@ -1069,7 +1096,7 @@ void CWnd::ScrollWindow(int dx, int dy, LPCRECT rect, LPCRECT clip) {
             c->rect.OffsetRect(dx, dy);
         }
     }
-    markui::TreeChanged();
+    markui::TreeChanged(m_hWnd);
 }
 
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -1212,7 +1239,7 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             CString text(reinterpret_cast<LPCTSTR>(lParam));
             if (text != node->caption) {
                 node->caption = text;
-                markui::TreeChanged();
+                markui::TreeChanged(m_hWnd);
             }
             return TRUE;
         }

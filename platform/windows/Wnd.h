@@ -101,8 +101,10 @@ std::vector<HWND> AllWindows();
 // Every top-level window (no parent) in creation order.
 std::vector<HWND> TopLevelWindows();
 
-// Records that the tree changed: bumps the change version and wakes watchers (Observer.h).
-void TreeChanged();
+// Records that `changed` (a window or control) changed: bumps the change version, records it
+// for `changed` and for the top-level window holding it, and wakes watchers (Observer.h). Null
+// for a change in no live window.
+void TreeChanged(HWND changed);
 
 // The handle that has the keyboard focus on the calling thread, or null.
 HWND FocusHandle();

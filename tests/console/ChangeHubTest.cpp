@@ -87,6 +87,31 @@ TEST(ChangeHub, PartsReplaceOnlyTheMembersTheyName) {
               json::parse(R"({"seq": 3, "patch": {"questions": {"3": {"text": "Save?"}}}})"));
 }
 
+TEST(ChangeHub, EntriesReplaceOrRemoveSingleMembersDeepInTheState) {
+    CChangeHub hub;
+    hub.Publish(json::parse(R"({"windows": {"7": {"children": {"40": {"text": "0"},
+                                                               "41": {"text": "a"}}},
+                                            "9": {"text": "b"}}})"));
+    EXPECT_EQ(hub.PublishParts(json::object(), {{{"windows", "7", "children", "41"},
+                                                 json::parse(R"({"text": "a"})")},
+                                                {{"windows", "4"}, nullptr},
+                                                {{"windows", "4", "children", "1"}, nullptr}}),
+              0u)
+        << "an unchanged entry and the removal of what is not there publish nothing";
+    EXPECT_EQ(
+        hub.PublishParts(json::parse(R"({"modal": 9})"),
+                         {{{"windows", "7", "children", "40"}, json::parse(R"({"text": "1"})")},
+                          {{"windows", "9"}, nullptr},
+                          {{"panels", "sim"}, json::parse(R"({"count": 1})")}}),
+        2u);
+    EXPECT_EQ(json::parse(hub.Next(1, 0).data), json::parse(R"({"seq": 2, "patch": {
+                  "modal": 9, "panels": {"sim": {"count": 1}},
+                  "windows": {"7": {"children": {"40": {"text": "1"}}}, "9": null}}})"));
+    EXPECT_EQ(json::parse(hub.Snapshot().data), json::parse(R"({"seq": 2, "state": {
+                  "modal": 9, "panels": {"sim": {"count": 1}},
+                  "windows": {"7": {"children": {"40": {"text": "1"}, "41": {"text": "a"}}}}}})"));
+}
+
 TEST(ChangeHub, KeepsDeltasUpToItsByteBound) {
     // Each delta carries a 1000-character text: four of them fit in 4500 bytes.
     CChangeHub hub(512, 4500);

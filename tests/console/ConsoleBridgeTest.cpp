@@ -23,6 +23,7 @@ public:
         ++m_states;
         return {{"value", m_value}};
     }
+    bool MayHaveChanged() override { return !m_saysUnchanged; }
     std::string Act(const json& action) override {
         if (action.value("action", "") != "add") {
             return "unknown counter action";
@@ -32,6 +33,7 @@ public:
     }
     int m_value = 0;
     int m_states = 0;  // how often the console asked for the state
+    bool m_saysUnchanged = false;
 };
 
 // Asks questions without a nested loop: what the console does with them is all that counts.
@@ -86,6 +88,19 @@ TEST_F(ConsoleBridgeTest, PublishesOnlyWhatChanged) {
     EXPECT_EQ(snapshot["station"]["title"], "test");
     EXPECT_TRUE(snapshot.contains("windows"));
     EXPECT_TRUE(snapshot["questions"].empty());
+}
+
+TEST_F(ConsoleBridgeTest, APanelThatSaysItIsUnchangedIsNotAskedForItsState) {
+    m_bridge.AddPanel(m_panel);
+    m_panel.m_saysUnchanged = true;
+    m_bridge.PublishNow();
+    EXPECT_EQ(m_panel.m_states, 1) << "the first publish asks every panel";
+    m_panel.m_value = 5;
+    EXPECT_EQ(m_bridge.PublishNow(), 0u);
+    EXPECT_EQ(m_panel.m_states, 1);
+    m_panel.m_saysUnchanged = false;
+    EXPECT_GT(m_bridge.PublishNow(), 0u);
+    EXPECT_EQ(json::parse(m_hub.Snapshot().data)["state"]["panels"]["counter"]["value"], 5);
 }
 
 TEST_F(ConsoleBridgeTest, ActionsReachTheUiThreadAndStopRefusesThem) {

@@ -108,6 +108,56 @@ TEST_F(ConsoleWindowsTest, SnapshotIsKeyedByHandleAndInputChangesIt) {
     EXPECT_GT(ConsoleWindowsVersion(), before);
 }
 
+TEST_F(ConsoleWindowsTest, TheFeedSnapshotsOnlyWhatChanged) {
+    CDialog second;
+    second.Create(kTemplate, nullptr);
+    const std::string first = std::to_string(HwndId(m_dialog.GetSafeHwnd()));
+    const std::string other = std::to_string(HwndId(second.GetSafeHwnd()));
+    CWnd* edit = second.GetDlgItem(1003);
+    const std::string control = std::to_string(HwndId(edit->GetSafeHwnd()));
+    CConsoleWindowFeed feed;
+    // What the page holds: the feed's changes applied one look after the other, which must
+    // always be the whole snapshot.
+    json page = json::object();
+    auto look = [&] {
+        std::vector<SStateEntry> changes = feed.Changes();
+        std::vector<std::vector<std::string>> paths;
+        for (const SStateEntry& change : changes) {
+            paths.push_back(change.path);
+        }
+        ApplyStateEntries(page, changes);
+        EXPECT_EQ(page["windows"], ConsoleSnapshotWindows()["windows"]);
+        return paths;
+    };
+    using Paths = std::vector<std::vector<std::string>>;
+    EXPECT_EQ(look(), Paths({{"windows"}})) << "the first look gives every window at once";
+    EXPECT_EQ(feed.Snapshots(), 2u);
+    EXPECT_EQ(look(), Paths());
+
+    edit->SetWindowText(L"7");
+    EXPECT_EQ(look(), Paths({{"windows", other, "children", control}}));
+    EXPECT_EQ(feed.Snapshots(), 3u) << "one control of one window";
+
+    // Focus moving from one window's control to the other's changes both controls.
+    m_dialog.GetDlgItem(1003)->SetFocus();
+    edit->SetFocus();
+    const Paths focus = look();
+    const std::string firstEdit = std::to_string(HwndId(m_dialog.GetDlgItem(1003)->GetSafeHwnd()));
+    for (const std::vector<std::string>& path : Paths({{"windows", first, "children", firstEdit},
+                                                       {"windows", other, "children", control}})) {
+        EXPECT_NE(std::find(focus.begin(), focus.end(), path), focus.end()) << path[3];
+    }
+
+    second.SetWindowText(L"Renamed");
+    EXPECT_EQ(look(), Paths({{"windows", other}})) << "a window's own change: the window whole";
+    second.GetDlgItem(1002)->DestroyWindow();
+    EXPECT_EQ(look(), Paths({{"windows", other}})) << "so is one that lost a control";
+    const uint64_t snapshots = feed.Snapshots();
+    second.DestroyWindow();
+    EXPECT_EQ(look(), Paths({{"windows", other}})) << "a window that went is removed";
+    EXPECT_EQ(feed.Snapshots(), snapshots);
+}
+
 TEST_F(ConsoleWindowsTest, OneChangedListCellPatchesItsRowAlone) {
     CListCtrl list;
     ASSERT_TRUE(list.SubclassDlgItem(1004, &m_dialog));
