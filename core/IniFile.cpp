@@ -85,14 +85,6 @@ bool IsAscii(wchar_t ch) {
     return static_cast<char32_t>(ch) < 0x80;
 }
 
-bool IsAsciiText(std::wstring_view text) {
-    uint32_t bits = 0;
-    for (const wchar_t ch : text) {
-        bits |= static_cast<uint32_t>(ch);
-    }
-    return bits < 0x80;
-}
-
 // True when the ANSI code page writes ASCII as it is, as every Windows ANSI code page does; then
 // only the other runs of a text need the converter, and a configuration is almost all ASCII.
 bool AnsiKeepsAscii() {
@@ -137,34 +129,36 @@ void AppendAnsi(std::string& bytes, std::wstring_view text, bool keepsAscii) {
     }
 }
 
-// Appends one entry line "key=value" CR LF: as its bytes when it is all ASCII, as it nearly
-// always is, otherwise through AppendAnsi.
+// Appends one entry line "key=value" CR LF: as its bytes, in one piece, when it is all ASCII,
+// as it nearly always is, otherwise through AppendAnsi.
 void AppendEntryLine(std::string& bytes, std::wstring_view key, std::wstring_view value,
                      bool keepsAscii) {
-    if (keepsAscii && IsAsciiText(key) && IsAsciiText(value)) {
-        AppendAscii(bytes, key);
-        bytes.push_back('=');
-        AppendAscii(bytes, value);
-        bytes.append("\r\n");
-        return;
+    if (keepsAscii) {
+        const size_t start = bytes.size();
+        bytes.resize(start + key.size() + value.size() + 3);
+        char* out = bytes.data() + start;
+        // The copy also collects the bits of every code unit: above 0x7F, the line was not ASCII.
+        uint32_t bits = 0;
+        for (const wchar_t ch : key) {
+            bits |= static_cast<uint32_t>(ch);
+            *out++ = static_cast<char>(ch);
+        }
+        *out++ = '=';
+        for (const wchar_t ch : value) {
+            bits |= static_cast<uint32_t>(ch);
+            *out++ = static_cast<char>(ch);
+        }
+        *out++ = '\r';
+        *out = '\n';
+        if (bits < 0x80) {
+            return;
+        }
+        bytes.resize(start);
     }
     AppendAnsi(bytes, key, keepsAscii);
     AppendAnsi(bytes, L"=", keepsAscii);
     AppendAnsi(bytes, value, keepsAscii);
     AppendAnsi(bytes, kLineEnd, keepsAscii);
-}
-
-// The length of the text Save writes, counted in code units: the bytes of an all-ASCII text.
-size_t TextLength(const IniSectionMap& sections) {
-    size_t length = kFileBegin.size() + kFileEnd.size();
-    for (const auto& [lowerName, section] : sections) {
-        length += section.strName.View().size() + 2 + kLineEnd.size();
-        for (const auto& [lowerKey, entry] : section.mapEntries) {
-            length +=
-                entry.strKey.View().size() + 1 + entry.strValue.View().size() + kLineEnd.size();
-        }
-    }
-    return length;
 }
 
 // Lines of the run log about what a store did not write.
@@ -432,7 +426,6 @@ std::string CIniFile::BuildBytes() const {
         return bytes;
     }
     const bool keepsAscii = AnsiKeepsAscii();
-    bytes.reserve(TextLength(m_mapSections));
     AppendAnsi(bytes, kFileBegin, keepsAscii);
     for (const auto& [lowerName, section] : m_mapSections) {
         if (section.mapEntries.empty()) {
