@@ -32,11 +32,25 @@ wchar_t LowerChar(wchar_t ch) {
     return FoldCase(ch);
 }
 
+// Writes the lower-cased name at out. An ASCII name, as names nearly always are, needs only the
+// first loop, which has no calls and so compiles to vector code.
+void LowerInto(std::wstring_view name, wchar_t* out) {
+    uint32_t bits = 0;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const wchar_t ch = name[i];
+        bits |= static_cast<uint32_t>(ch);
+        out[i] = (ch >= L'A' && ch <= L'Z') ? static_cast<wchar_t>(ch - L'A' + L'a') : ch;
+    }
+    if (bits >= 0x80) {
+        for (size_t i = 0; i < name.size(); ++i) {
+            out[i] = LowerChar(name[i]);
+        }
+    }
+}
+
 std::wstring Lower(std::wstring_view name) {
     std::wstring lower(name.size(), L'\0');
-    for (size_t i = 0; i < name.size(); ++i) {
-        lower[i] = LowerChar(name[i]);
-    }
+    LowerInto(name, lower.data());
     return lower;
 }
 
@@ -61,9 +75,7 @@ auto WithLower(std::wstring_view name, Use&& use) {
         return use(std::wstring_view(lower));
     }
     wchar_t buffer[kShort];
-    for (size_t i = 0; i < name.size(); ++i) {
-        buffer[i] = LowerChar(name[i]);
-    }
+    LowerInto(name, buffer);
     return use(std::wstring_view(buffer, name.size()));
 }
 
