@@ -273,6 +273,7 @@ int CIniFile::Load() {
         return result;
     } catch (const std::bad_alloc&) {
         m_index.Clear();
+        m_bIndexed = false;
         m_mapSections.clear();
         m_bLoaded = false;
         m_strReadProblem = L"cannot be read: there is not enough memory";
@@ -299,6 +300,7 @@ bool CIniFile::ReadBytes(const CString& path, std::string& bytes) {
 
 int CIniFile::LoadText(std::wstring_view text) {
     m_index.Clear();
+    m_bIndexed = false;
     m_mapSections.clear();
     m_bChanged = false;
     int result = 0;
@@ -343,7 +345,6 @@ int CIniFile::LoadText(std::wstring_view text) {
     if (!current.mapEntries.empty()) {
         commit(std::move(current));
     }
-    IndexEntries();
     m_bLoaded = true;
     return result;
 }
@@ -352,18 +353,19 @@ tagIniSection CIniFile::NewSection(const CString& name) {
     return tagIniSection{name, IniEntryMap(&m_memory)};
 }
 
-void CIniFile::IndexEntries() {
+void CIniFile::IndexEntries() const {
     size_t count = 0;
     for (const auto& [lowerName, section] : m_mapSections) {
         count += section.mapEntries.size();
     }
     m_index.Clear();
     m_index.Reserve(count);
-    for (auto& [lowerName, section] : m_mapSections) {
-        for (auto& item : section.mapEntries) {
+    for (const auto& [lowerName, section] : m_mapSections) {
+        for (const auto& item : section.mapEntries) {
             m_index.Add(lowerName, item);
         }
     }
+    m_bIndexed = true;
 }
 
 void CIniFile::EntryIndex::Clear() {
@@ -388,7 +390,7 @@ void CIniFile::EntryIndex::Reserve(size_t count) {
     }
 }
 
-void CIniFile::EntryIndex::Add(const std::wstring& section, IniEntryMap::value_type& item) {
+void CIniFile::EntryIndex::Add(const std::wstring& section, const IniEntryMap::value_type& item) {
     Reserve(m_count + 1);
     Place(Slot{Hash(section, item.first), &section, &item});
     ++m_count;
@@ -492,6 +494,9 @@ bool CIniFile::CommitWrites() {
 }
 
 const tagIniEntry* CIniFile::FindEntry(std::wstring_view section, std::wstring_view key) const {
+    if (!m_bIndexed) {
+        IndexEntries();
+    }
     return WithLower(section, [&](std::wstring_view lowerSection) {
         return WithLower(
             key, [&](std::wstring_view lowerKey) { return m_index.Find(lowerSection, lowerKey); });
@@ -544,7 +549,7 @@ bool CIniFile::SetString(const CString& section, const CString& key, const CStri
         return InsertFirstWins(entries, lowerKey, [&key] { return tagIniEntry{key, CString()}; });
     });
     CString& stored = foundEntry->second.strValue;
-    if (entries.size() != countBefore) {
+    if (entries.size() != countBefore && m_bIndexed) {
         m_index.Add(foundSection->first, *foundEntry);
     }
     if (entries.size() != countBefore || stored != value) {

@@ -126,14 +126,14 @@ private:
     public:
         void Clear();
         void Reserve(size_t count);
-        void Add(const std::wstring& section, IniEntryMap::value_type& item);
+        void Add(const std::wstring& section, const IniEntryMap::value_type& item);
         const tagIniEntry* Find(std::wstring_view section, std::wstring_view key) const;
 
     private:
         struct Slot {
             uint64_t hash = 0;
             const std::wstring* section = nullptr;
-            IniEntryMap::value_type* item = nullptr;  // null: the slot is free
+            const IniEntryMap::value_type* item = nullptr;  // null: the slot is free
         };
         static uint64_t Hash(std::wstring_view section, std::wstring_view key);
         void Place(const Slot& slot);
@@ -148,7 +148,7 @@ private:
     int Load();
     const tagIniEntry* FindEntry(std::wstring_view section, std::wstring_view key) const;
     tagIniSection NewSection(const CString& name);
-    void IndexEntries();
+    void IndexEntries() const;
     bool ReadBytes(const CString& path, std::string& bytes);
     void RecoverFromBackup();
     void WaitLock() const;
@@ -168,5 +168,8 @@ private:
     // thousands of entries is freed in a few calls.
     std::pmr::monotonic_buffer_resource m_memory;
     IniSectionMap m_mapSections;
-    EntryIndex m_index;
+    // Built by the first lookup, so that a store that is only saved or walked never needs it;
+    // a store is used from one thread at a time, so its getters may build it.
+    mutable EntryIndex m_index;
+    mutable bool m_bIndexed = false;
 };
