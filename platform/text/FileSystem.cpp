@@ -393,8 +393,12 @@ bool FolderExists(const CString& path) {
 }
 
 bool GetFileStatus(const CString& path, FileStatus& status) {
+    return GetNativeFileStatus(ToNativePath(path.View()), status);
+}
+
+bool GetNativeFileStatus(const std::string& native, FileStatus& status) {
     struct stat info;
-    if (!StatNative(ToNativePath(path.View()), info)) {
+    if (!StatNative(native, info)) {
         return false;
     }
     FillStatus(info, status);
