@@ -365,7 +365,6 @@ void CIniFile::IndexEntries() const {
             m_index.Add(lowerName, item);
         }
     }
-    m_bIndexed = true;
 }
 
 void CIniFile::EntryIndex::Clear() {
@@ -494,13 +493,35 @@ bool CIniFile::CommitWrites() {
 }
 
 const tagIniEntry* CIniFile::FindEntry(std::wstring_view section, std::wstring_view key) const {
-    if (!m_bIndexed) {
-        IndexEntries();
+    if (!m_bIndexed.load(std::memory_order_acquire)) {
+        std::lock_guard lock(m_indexMutex);
+        if (!m_bIndexed.load(std::memory_order_relaxed)) {
+            try {
+                IndexEntries();
+                m_bIndexed.store(true, std::memory_order_release);
+            } catch (const std::bad_alloc&) {
+                // No memory for the index: this lookup walks the maps, the next one tries again.
+                m_index.Clear();
+                return FindInMaps(section, key);
+            }
+        }
     }
     return WithLower(section, [&](std::wstring_view lowerSection) {
         return WithLower(
             key, [&](std::wstring_view lowerKey) { return m_index.Find(lowerSection, lowerKey); });
     });
+}
+
+const tagIniEntry* CIniFile::FindInMaps(std::wstring_view section, std::wstring_view key) const {
+    const auto foundSection =
+        WithLower(section, [this](std::wstring_view lower) { return m_mapSections.find(lower); });
+    if (foundSection == m_mapSections.end()) {
+        return nullptr;
+    }
+    const auto& entries = foundSection->second.mapEntries;
+    const auto foundEntry =
+        WithLower(key, [&entries](std::wstring_view lower) { return entries.find(lower); });
+    return foundEntry == entries.end() ? nullptr : &foundEntry->second;
 }
 
 CString CIniFile::GetString(const CString& section, const CString& key, const CString& def) const {
@@ -549,7 +570,7 @@ bool CIniFile::SetString(const CString& section, const CString& key, const CStri
         return InsertFirstWins(entries, lowerKey, [&key] { return tagIniEntry{key, CString()}; });
     });
     CString& stored = foundEntry->second.strValue;
-    if (entries.size() != countBefore && m_bIndexed) {
+    if (entries.size() != countBefore && m_bIndexed.load(std::memory_order_relaxed)) {
         m_index.Add(foundSection->first, *foundEntry);
     }
     if (entries.size() != countBefore || stored != value) {

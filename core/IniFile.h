@@ -8,9 +8,11 @@
 // case; a saved file shows the case in which each name was first seen. A store is used from one
 // thread at a time; IniRegistry hands out the shared store of a file to any thread.
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory_resource>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -147,6 +149,7 @@ private:
     // a "[FileEnd]" header was seen; 0: loaded without one. Only construction loads.
     int Load();
     const tagIniEntry* FindEntry(std::wstring_view section, std::wstring_view key) const;
+    const tagIniEntry* FindInMaps(std::wstring_view section, std::wstring_view key) const;
     tagIniSection NewSection(const CString& name);
     void IndexEntries() const;
     bool ReadBytes(const CString& path, std::string& bytes);
@@ -168,8 +171,10 @@ private:
     // thousands of entries is freed in a few calls.
     std::pmr::monotonic_buffer_resource m_memory;
     IniSectionMap m_mapSections;
-    // Built by the first lookup, so that a store that is only saved or walked never needs it;
-    // a store is used from one thread at a time, so its getters may build it.
+    // Built by the first lookup, so that a store that is only saved or walked never needs it.
+    // Readers of a store may share it between threads, so the first lookups build it under a
+    // lock; changes of the store are one thread's at a time anyway.
     mutable EntryIndex m_index;
-    mutable bool m_bIndexed = false;
+    mutable std::atomic<bool> m_bIndexed{false};
+    mutable std::mutex m_indexMutex;
 };
