@@ -1,5 +1,8 @@
 #include "core/IniFile.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "core/RunLog.h"
 #include "core/SplitString.h"
 #include "platform/runtime/Metrics.h"
@@ -30,11 +33,25 @@ wchar_t LowerChar(wchar_t ch) {
     return FoldCase(ch);
 }
 
+// Writes the lower-cased name at out. An ASCII name, as names nearly always are, needs only the
+// first loop, which has no calls and so compiles to vector code.
+void LowerInto(std::wstring_view name, wchar_t* out) {
+    uint32_t bits = 0;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const wchar_t ch = name[i];
+        bits |= static_cast<uint32_t>(ch);
+        out[i] = (ch >= L'A' && ch <= L'Z') ? static_cast<wchar_t>(ch - L'A' + L'a') : ch;
+    }
+    if (bits >= 0x80) {
+        for (size_t i = 0; i < name.size(); ++i) {
+            out[i] = LowerChar(name[i]);
+        }
+    }
+}
+
 std::wstring Lower(std::wstring_view name) {
     std::wstring lower(name.size(), L'\0');
-    for (size_t i = 0; i < name.size(); ++i) {
-        lower[i] = LowerChar(name[i]);
-    }
+    LowerInto(name, lower.data());
     return lower;
 }
 
@@ -59,24 +76,22 @@ auto WithLower(std::wstring_view name, Use&& use) {
         return use(std::wstring_view(lower));
     }
     wchar_t buffer[kShort];
-    for (size_t i = 0; i < name.size(); ++i) {
-        buffer[i] = LowerChar(name[i]);
-    }
+    LowerInto(name, buffer);
     return use(std::wstring_view(buffer, name.size()));
 }
 
-// Inserts key unless it is there already. Saved files list keys in ascending order, so the end
-// of the map is tried first.
+// Inserts the lower-cased key unless it is there already. Saved files list keys in ascending
+// order, so the end of the map is tried first.
 template <class Map, class Make>
-typename Map::iterator InsertFirstWins(Map& map, std::wstring&& key, Make&& make) {
+typename Map::iterator InsertFirstWins(Map& map, std::wstring_view key, Make&& make) {
     if (map.empty() || map.rbegin()->first < key) {
-        return map.emplace_hint(map.end(), std::move(key), make());
+        return map.emplace_hint(map.end(), key, make());
     }
     auto found = map.lower_bound(key);
     if (found != map.end() && found->first == key) {
         return found;
     }
-    return map.emplace_hint(found, std::move(key), make());
+    return map.emplace_hint(found, key, make());
 }
 
 bool IsAscii(wchar_t ch) {
@@ -95,6 +110,14 @@ bool AnsiKeepsAscii() {
     return WideToAnsi(probe) == expected;
 }
 
+// Appends ASCII text as its bytes.
+void AppendAscii(std::string& bytes, std::wstring_view text) {
+    const size_t start = bytes.size();
+    bytes.resize(start + text.size());
+    std::transform(text.begin(), text.end(), bytes.begin() + static_cast<ptrdiff_t>(start),
+                   [](wchar_t ch) { return static_cast<char>(ch); });
+}
+
 // Appends text in the ANSI code page.
 void AppendAnsi(std::string& bytes, std::wstring_view text, bool keepsAscii) {
     if (!keepsAscii) {
@@ -107,12 +130,7 @@ void AppendAnsi(std::string& bytes, std::wstring_view text, bool keepsAscii) {
         while (end < text.size() && IsAscii(text[end])) {
             ++end;
         }
-        const size_t start = bytes.size();
-        bytes.resize(start + (end - i));
-        char* out = bytes.data() + start;
-        for (size_t k = i; k < end; ++k) {
-            *out++ = static_cast<char>(text[k]);
-        }
+        AppendAscii(bytes, text.substr(i, end - i));
         i = end;
         while (end < text.size() && !IsAscii(text[end])) {
             ++end;
@@ -124,39 +142,36 @@ void AppendAnsi(std::string& bytes, std::wstring_view text, bool keepsAscii) {
     }
 }
 
-// Appends one entry line "key=value" CR LF: in one piece when it is all ASCII, as it nearly
-// always is, otherwise through AppendAnsi.
+// Appends one entry line "key=value" CR LF: as its bytes, in one piece, when it is all ASCII,
+// as it nearly always is, otherwise through AppendAnsi.
 void AppendEntryLine(std::string& bytes, std::wstring_view key, std::wstring_view value,
                      bool keepsAscii) {
-    if (!keepsAscii) {
-        AppendAnsi(bytes, key, false);
-        AppendAnsi(bytes, L"=", false);
-        AppendAnsi(bytes, value, false);
-        AppendAnsi(bytes, kLineEnd, false);
-        return;
-    }
-    const size_t start = bytes.size();
-    bytes.resize(start + key.size() + value.size() + 3);
-    char* out = bytes.data() + start;
-    bool ascii = true;
-    for (const wchar_t ch : key) {
-        ascii = ascii && IsAscii(ch);
-        *out++ = static_cast<char>(ch);
-    }
-    *out++ = '=';
-    for (const wchar_t ch : value) {
-        ascii = ascii && IsAscii(ch);
-        *out++ = static_cast<char>(ch);
-    }
-    *out++ = '\r';
-    *out = '\n';
-    if (!ascii) {
+    if (keepsAscii) {
+        const size_t start = bytes.size();
+        bytes.resize(start + key.size() + value.size() + 3);
+        char* out = bytes.data() + start;
+        // The copy also collects the bits of every code unit: above 0x7F, the line was not ASCII.
+        uint32_t bits = 0;
+        for (const wchar_t ch : key) {
+            bits |= static_cast<uint32_t>(ch);
+            *out++ = static_cast<char>(ch);
+        }
+        *out++ = '=';
+        for (const wchar_t ch : value) {
+            bits |= static_cast<uint32_t>(ch);
+            *out++ = static_cast<char>(ch);
+        }
+        *out++ = '\r';
+        *out = '\n';
+        if (bits < 0x80) {
+            return;
+        }
         bytes.resize(start);
-        AppendAnsi(bytes, key, true);
-        bytes.push_back('=');
-        AppendAnsi(bytes, value, true);
-        AppendAnsi(bytes, kLineEnd, true);
     }
+    AppendAnsi(bytes, key, keepsAscii);
+    AppendAnsi(bytes, L"=", keepsAscii);
+    AppendAnsi(bytes, value, keepsAscii);
+    AppendAnsi(bytes, kLineEnd, keepsAscii);
 }
 
 // Lines of the run log about what a store did not write.
@@ -258,6 +273,8 @@ int CIniFile::Load() {
         m_strReadProblem = ReadProblemOf(bytes, text, result);
         return result;
     } catch (const std::bad_alloc&) {
+        m_index.Clear();
+        m_bIndexed = false;
         m_mapSections.clear();
         m_bLoaded = false;
         m_strReadProblem = L"cannot be read: there is not enough memory";
@@ -283,13 +300,16 @@ bool CIniFile::ReadBytes(const CString& path, std::string& bytes) {
 }
 
 int CIniFile::LoadText(std::wstring_view text) {
+    m_index.Clear();
+    m_bIndexed = false;
     m_mapSections.clear();
     m_bChanged = false;
     int result = 0;
-    tagIniSection current;
+    tagIniSection current = NewSection(CString());
     auto commit = [this](tagIniSection&& section) {
-        InsertFirstWins(m_mapSections, Lower(section.strName.View()),
-                        [&section] { return std::move(section); });
+        WithLower(section.strName.View(), [&](std::wstring_view lowerName) {
+            InsertFirstWins(m_mapSections, lowerName, [&section] { return std::move(section); });
+        });
     };
     ForEachSplitPiece(text, kLineEnd, [&](std::wstring_view line) {
         const size_t equals = line.find(L'=');
@@ -299,8 +319,10 @@ int CIniFile::LoadText(std::wstring_view text) {
                 return;
             }
             const std::wstring_view value = TrimView(line.substr(equals + 1));
-            InsertFirstWins(current.mapEntries, Lower(key), [key, value] {
-                return tagIniEntry{CString(key), CString(value)};
+            WithLower(key, [&](std::wstring_view lowerKey) {
+                InsertFirstWins(current.mapEntries, lowerKey, [key, value] {
+                    return tagIniEntry{CString(key), CString(value)};
+                });
             });
             return;
         }
@@ -314,7 +336,7 @@ int CIniFile::LoadText(std::wstring_view text) {
                 current.strName = CString(name);
             } else {
                 commit(std::move(current));
-                current = tagIniSection{CString(name), {}};
+                current = NewSection(CString(name));
             }
         }
         if (EqualNoCase(name, kFileEndName)) {
@@ -326,6 +348,90 @@ int CIniFile::LoadText(std::wstring_view text) {
     }
     m_bLoaded = true;
     return result;
+}
+
+tagIniSection CIniFile::NewSection(const CString& name) {
+    return tagIniSection{name, IniEntryMap(&m_memory)};
+}
+
+void CIniFile::IndexEntries() const {
+    size_t count = 0;
+    for (const auto& [lowerName, section] : m_mapSections) {
+        count += section.mapEntries.size();
+    }
+    m_index.Clear();
+    m_index.Reserve(count);
+    for (const auto& [lowerName, section] : m_mapSections) {
+        for (const auto& item : section.mapEntries) {
+            m_index.Add(lowerName, item);
+        }
+    }
+}
+
+void CIniFile::EntryIndex::Clear() {
+    m_slots.clear();
+    m_count = 0;
+}
+
+void CIniFile::EntryIndex::Reserve(size_t count) {
+    size_t size = 16;
+    while (size < 2 * count) {
+        size *= 2;
+    }
+    if (size <= m_slots.size()) {
+        return;
+    }
+    std::vector<Slot> old(size);
+    old.swap(m_slots);
+    for (const Slot& slot : old) {
+        if (slot.item != nullptr) {
+            Place(slot);
+        }
+    }
+}
+
+void CIniFile::EntryIndex::Add(const std::wstring& section, const IniEntryMap::value_type& item) {
+    Reserve(m_count + 1);
+    Place(Slot{Hash(section, item.first), &section, &item});
+    ++m_count;
+}
+
+const tagIniEntry* CIniFile::EntryIndex::Find(std::wstring_view section,
+                                              std::wstring_view key) const {
+    if (m_slots.empty()) {
+        return nullptr;
+    }
+    const uint64_t hash = Hash(section, key);
+    const size_t mask = m_slots.size() - 1;
+    for (size_t at = hash & mask; m_slots[at].item != nullptr; at = (at + 1) & mask) {
+        const Slot& slot = m_slots[at];
+        if (slot.hash == hash && slot.item->first == key && *slot.section == section) {
+            return &slot.item->second;
+        }
+    }
+    return nullptr;
+}
+
+uint64_t CIniFile::EntryIndex::Hash(std::wstring_view section, std::wstring_view key) {
+    // FNV-1a over the code units of both names, which are short.
+    constexpr uint64_t kPrime = 0x100000001b3ull;
+    uint64_t hash = 0xcbf29ce484222325ull;
+    for (const std::wstring_view part : {section, key}) {
+        for (const wchar_t ch : part) {
+            hash = (hash ^ static_cast<uint32_t>(ch)) * kPrime;
+        }
+        hash = (hash ^ 0xFFFFFFFFu) * kPrime;  // ends the part: ("ab", "c") is not ("a", "bc")
+    }
+    return hash;
+}
+
+void CIniFile::EntryIndex::Place(const Slot& slot) {
+    const size_t mask = m_slots.size() - 1;
+    size_t at = slot.hash & mask;
+    while (m_slots[at].item != nullptr) {
+        at = (at + 1) & mask;
+    }
+    m_slots[at] = slot;
 }
 
 std::string CIniFile::BuildBytes() const {
@@ -390,6 +496,26 @@ bool CIniFile::CommitWrites() {
 }
 
 const tagIniEntry* CIniFile::FindEntry(std::wstring_view section, std::wstring_view key) const {
+    if (!m_bIndexed.load(std::memory_order_acquire)) {
+        std::lock_guard lock(m_indexMutex);
+        if (!m_bIndexed.load(std::memory_order_relaxed)) {
+            try {
+                IndexEntries();
+                m_bIndexed.store(true, std::memory_order_release);
+            } catch (const std::bad_alloc&) {
+                // No memory for the index: this lookup walks the maps, the next one tries again.
+                m_index.Clear();
+                return FindInMaps(section, key);
+            }
+        }
+    }
+    return WithLower(section, [&](std::wstring_view lowerSection) {
+        return WithLower(
+            key, [&](std::wstring_view lowerKey) { return m_index.Find(lowerSection, lowerKey); });
+    });
+}
+
+const tagIniEntry* CIniFile::FindInMaps(std::wstring_view section, std::wstring_view key) const {
     const auto foundSection =
         WithLower(section, [this](std::wstring_view lower) { return m_mapSections.find(lower); });
     if (foundSection == m_mapSections.end()) {
@@ -438,13 +564,18 @@ bool CIniFile::SetString(const CString& section, const CString& key, const CStri
         return m_access == Access::Normal &&
                WritePrivateProfileStringW(section, key, value, m_strPath) != 0;
     }
-    auto& entries = InsertFirstWins(m_mapSections, Lower(section.View()), [&section] {
-                        return tagIniSection{section, {}};
-                    })->second.mapEntries;
+    const auto foundSection = WithLower(section.View(), [&](std::wstring_view lowerName) {
+        return InsertFirstWins(m_mapSections, lowerName, [&] { return NewSection(section); });
+    });
+    auto& entries = foundSection->second.mapEntries;
     const size_t countBefore = entries.size();
-    CString& stored = InsertFirstWins(entries, Lower(key.View()), [&key] {
-                          return tagIniEntry{key, CString()};
-                      })->second.strValue;
+    const auto foundEntry = WithLower(key.View(), [&](std::wstring_view lowerKey) {
+        return InsertFirstWins(entries, lowerKey, [&key] { return tagIniEntry{key, CString()}; });
+    });
+    CString& stored = foundEntry->second.strValue;
+    if (entries.size() != countBefore && m_bIndexed.load(std::memory_order_relaxed)) {
+        m_index.Add(foundSection->first, *foundEntry);
+    }
     if (entries.size() != countBefore || stored != value) {
         stored = value;
         m_bChanged = true;

@@ -8,7 +8,11 @@
 // case; a saved file shows the case in which each name was first seen. A store is used from one
 // thread at a time; IniRegistry hands out the shared store of a file to any thread.
 
+#include <atomic>
+#include <cstdint>
 #include <map>
+#include <memory_resource>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -23,10 +27,13 @@ struct tagIniEntry {
     CString strValue;
 };
 
+// Lower-cased key -> entry, in code-unit order of the lower-cased keys. A store's maps take
+// their memory from the store, which frees it all at once.
+using IniEntryMap = std::pmr::map<std::pmr::wstring, tagIniEntry, std::less<>>;
+
 struct tagIniSection {
     CString strName;  // as first seen or set
-    // Lower-cased key -> entry, in code-unit order of the lower-cased keys.
-    std::map<std::wstring, tagIniEntry, std::less<>> mapEntries;
+    IniEntryMap mapEntries;
 };
 
 // Lower-cased section name -> section, in code-unit order of the lower-cased names.
@@ -114,11 +121,37 @@ public:
     const IniSectionMap& GetSections() const { return m_mapSections; }
 
 private:
+    // Every entry of the store by its lower-cased section name and key, in one open-addressed
+    // table of slots: a lookup reads one slot and nearly always compares one name, where a
+    // walk down a section's ordered map compares a dozen. The names are the maps' own keys.
+    class EntryIndex {
+    public:
+        void Clear();
+        void Reserve(size_t count);
+        void Add(const std::wstring& section, const IniEntryMap::value_type& item);
+        const tagIniEntry* Find(std::wstring_view section, std::wstring_view key) const;
+
+    private:
+        struct Slot {
+            uint64_t hash = 0;
+            const std::wstring* section = nullptr;
+            const IniEntryMap::value_type* item = nullptr;  // null: the slot is free
+        };
+        static uint64_t Hash(std::wstring_view section, std::wstring_view key);
+        void Place(const Slot& slot);
+
+        std::vector<Slot> m_slots;  // a power of two in number, at most half of them taken
+        size_t m_count = 0;
+    };
+
     // Reads the file at the store's path and replaces the sections held with its content.
     // -1: the file cannot be read or holds no text (the store is left as it was); 1: loaded and
     // a "[FileEnd]" header was seen; 0: loaded without one. Only construction loads.
     int Load();
     const tagIniEntry* FindEntry(std::wstring_view section, std::wstring_view key) const;
+    const tagIniEntry* FindInMaps(std::wstring_view section, std::wstring_view key) const;
+    tagIniSection NewSection(const CString& name);
+    void IndexEntries() const;
     bool ReadBytes(const CString& path, std::string& bytes);
     void RecoverFromBackup();
     void WaitLock() const;
@@ -133,5 +166,15 @@ private:
     CString m_strReadProblem;
     bool m_bHoldWrites = false;
     std::vector<ProfileWrite> m_heldWrites;
+    // The memory of the entries. Entries are never removed one by one, so it only grows (a store
+    // loaded again keeps the memory of its first content until it is destroyed), and a store of
+    // thousands of entries is freed in a few calls.
+    std::pmr::monotonic_buffer_resource m_memory;
     IniSectionMap m_mapSections;
+    // Built by the first lookup, so that a store that is only saved or walked never needs it.
+    // Readers of a store may share it between threads, so the first lookups build it under a
+    // lock; changes of the store are one thread's at a time anyway.
+    mutable EntryIndex m_index;
+    mutable std::atomic<bool> m_bIndexed{false};
+    mutable std::mutex m_indexMutex;
 };

@@ -14,6 +14,10 @@ bool IsTrimSpace(wchar_t ch);
 // The text without white space at either end.
 std::wstring_view TrimView(std::wstring_view text);
 
+// Where delimiter first occurs at or after pos in text followed by one more delimiter, without
+// building that text; npos when only past the end of text.
+size_t FindDelimiterBeforeEnd(std::wstring_view text, std::wstring_view delimiter, size_t pos);
+
 // Calls onPiece(std::wstring_view) for every piece SplitString returns, in order, without
 // building the list. Runs in time linear in the text.
 template <class OnPiece>
@@ -28,20 +32,16 @@ void ForEachSplitPiece(std::wstring_view text, std::wstring_view delimiter, OnPi
     }
     // The cut works on the text with one delimiter appended, so a delimiter that overlaps itself
     // across the end (";;" after a text ending in ";") ends the last piece where it first occurs.
-    std::wstring work;
-    work.reserve(trimmed.size() + delimiter.size());
-    work.append(trimmed).append(delimiter);
-    const std::wstring_view all(work);
     size_t pos = 0;
     while (trimmed.substr(pos, delimiter.size()) == delimiter) {
         pos += delimiter.size();
     }
     for (;;) {
-        const size_t cut = all.find(delimiter, pos);
+        const size_t cut = FindDelimiterBeforeEnd(trimmed, delimiter, pos);
         if (cut == std::wstring_view::npos) {
             break;
         }
-        const std::wstring_view piece = TrimView(all.substr(pos, cut - pos));
+        const std::wstring_view piece = TrimView(trimmed.substr(pos, cut - pos));
         if (!piece.empty()) {
             onPiece(piece);
         }

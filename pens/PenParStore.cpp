@@ -228,7 +228,7 @@ std::vector<PenValues> CollectPenValues(const CIniFile& store) {
             digits = digits && lowerKey[i] >= L'0' && lowerKey[i] <= L'9';
             index = index * 10 + (lowerKey[i] - L'0');
         }
-        const auto key = kKeyIndex.find(lowerKey.substr(0, cut));
+        const auto key = kKeyIndex.find(std::wstring(std::wstring_view(lowerKey).substr(0, cut)));
         if (!digits || index >= kPenCount || key == kKeyIndex.end()) {
             continue;
         }

@@ -308,6 +308,9 @@ std::wstring CodePageToWide(std::string_view bytes, unsigned codePage) {
 }
 
 std::string WideToUtf8(std::wstring_view text) {
+    if (IsAscii(text)) {
+        return std::string(text.begin(), text.end());
+    }
     std::string out;
     out.reserve(text.size());
     for (wchar_t ch : text) {

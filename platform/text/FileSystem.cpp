@@ -298,9 +298,16 @@ bool ReadFileBytes(const CString& path, std::string& bytes) {
     if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return false;
     }
-    char buffer[65536];
+    // Read straight into the result, sized as the file is; a file that grows meanwhile is read
+    // on in steps to its end.
+    constexpr size_t kStep = 65536;
+    size_t filled = 0;
+    bytes.resize(static_cast<size_t>(info.st_size) + 1);
     for (;;) {
-        const ssize_t count = ::read(fd.get(), buffer, sizeof(buffer));
+        if (filled == bytes.size()) {
+            bytes.resize(filled + kStep);
+        }
+        const ssize_t count = ::read(fd.get(), bytes.data() + filled, bytes.size() - filled);
         if (count < 0) {
             if (errno == EINTR)
                 continue;
@@ -308,9 +315,10 @@ bool ReadFileBytes(const CString& path, std::string& bytes) {
             return false;
         }
         if (count == 0) {
+            bytes.resize(filled);
             return true;
         }
-        bytes.append(buffer, static_cast<size_t>(count));
+        filled += static_cast<size_t>(count);
     }
 }
 
@@ -385,8 +393,12 @@ bool FolderExists(const CString& path) {
 }
 
 bool GetFileStatus(const CString& path, FileStatus& status) {
+    return GetNativeFileStatus(ToNativePath(path.View()), status);
+}
+
+bool GetNativeFileStatus(const std::string& native, FileStatus& status) {
     struct stat info;
-    if (!StatNative(ToNativePath(path.View()), info)) {
+    if (!StatNative(native, info)) {
         return false;
     }
     FillStatus(info, status);

@@ -55,6 +55,9 @@ bool FileExists(const CString& path);
 bool FolderExists(const CString& path);
 // Size and modification time; false when path does not exist.
 bool GetFileStatus(const CString& path, FileStatus& status);
+// As GetFileStatus, for a path already in native form (ToNativePath), for callers that look at
+// one file over and over.
+bool GetNativeFileStatus(const std::string& native, FileStatus& status);
 
 // Creates one folder. True when it was created or already is a folder.
 bool CreateFolder(const CString& path);

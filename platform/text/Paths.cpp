@@ -3,6 +3,7 @@
 #include <limits.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <mutex>
 #include <optional>
 
@@ -56,13 +57,11 @@ int ExtensionDot(const CString& path) {
 }  // namespace
 
 std::string ToNativePath(std::wstring_view logical) {
-    std::wstring native(logical);
-    for (wchar_t& ch : native) {
-        if (ch == L'\\') {
-            ch = L'/';
-        }
-    }
-    return WideToUtf8(native);
+    // UTF-8 never uses the backslash's byte inside another character, so the separators can
+    // be turned after the conversion.
+    std::string native = WideToUtf8(logical);
+    std::replace(native.begin(), native.end(), '\\', '/');
+    return native;
 }
 
 CString ToLogicalPath(std::string_view native) {

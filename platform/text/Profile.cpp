@@ -288,13 +288,18 @@ public:
         // Taken before the file's status, so that a change racing with this read counts as
         // recent.
         const int64_t readAt = RealTimeNs();
+        Entry& entry = m_entries[path];
+        // Converted once: every read of the file looks at its status.
+        if (entry.nativePath.empty()) {
+            entry.nativePath = ToNativePath(path.View());
+        }
         FileStatus status;
-        if (!GetFileStatus(path, status) || status.isFolder || status.size > kMaxProfileFileBytes) {
+        if (!GetNativeFileStatus(entry.nativePath, status) || status.isFolder ||
+            status.size > kMaxProfileFileBytes) {
             m_entries.erase(path);
             readable = !status.isFolder && status.size <= kMaxProfileFileBytes;
             return nullptr;
         }
-        Entry& entry = m_entries[path];
         entry.lastUse = ++m_useCounter;
         // ANSI files decode differently after a change of the code page.
         const unsigned codePage = GetAnsiCodePage();
@@ -356,6 +361,7 @@ public:
 
 private:
     struct Entry {
+        std::string nativePath;
         FileStatus status;
         std::string bytes;
         std::shared_ptr<Document> document;

@@ -658,12 +658,24 @@ double _wtof(const wchar_t* text) {
         return 0.0;
     }
     // Every character a number can hold is ASCII: convert the ASCII prefix and let the C
-    // library parse it in the "C" locale, whatever the process locale is.
-    std::string ascii;
-    for (const wchar_t* p = text; *p > 0 && *p < 0x80; ++p) {
-        ascii.push_back(static_cast<char>(*p));
+    // library parse it in the "C" locale, whatever the process locale is. Stored numbers are
+    // short and need no heap copy.
+    size_t length = 0;
+    while (text[length] > 0 && text[length] < 0x80) {
+        ++length;
     }
-    return strtod_l(ascii.c_str(), nullptr, CLocale());
+    char shortCopy[64];
+    std::string longCopy;
+    char* ascii = shortCopy;
+    if (length >= sizeof shortCopy) {
+        longCopy.resize(length + 1);
+        ascii = longCopy.data();
+    }
+    for (size_t i = 0; i < length; ++i) {
+        ascii[i] = static_cast<char>(text[i]);
+    }
+    ascii[length] = '\0';
+    return strtod_l(ascii, nullptr, CLocale());
 }
 
 std::wstring IntToText(int64_t value, int radix) {

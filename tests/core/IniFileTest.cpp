@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CoreTestSupport.h"
@@ -9,6 +11,7 @@
 #include "platform/runtime/Sync.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/Profile.h"
+#include "platform/text/WinFormat.h"
 
 namespace {
 
@@ -110,6 +113,58 @@ TEST_F(IniFileTest, NumbersConvertOnEveryGetAndSet) {
     EXPECT_EQ(ini.GetString(L"S", L"b", L""), CString(L"1.500000e+00"));
     EXPECT_EQ(ini.GetString(L"S", L"c", L""), CString(L"-7"));
     EXPECT_FLOAT_EQ(ini.GetFloat(L"S", L"a", 0.0f), 0.1f);
+}
+
+// Lookups see every entry, whether it was loaded, set before the first lookup or set after it,
+// also when many sections hold the same keys.
+TEST_F(IniFileTest, LookupsFindEntriesSetBeforeAndAfterTheFirstLookup) {
+    WriteBytes(PathOf(kDialogs), "[FileBegin]\r\n[S0]\r\nK0=loaded\r\n[FileEnd]\r\n");
+    CIniFile ini(kDialogs, false);
+    ini.SetString(L"S1", L"K0", L"before");
+    EXPECT_EQ(ini.GetString(L"s0", L"k0", L""), CString(L"loaded"));
+    for (int section = 0; section < 3; ++section) {
+        for (int key = 1; key < 200; ++key) {
+            ini.SetInt(CString(WinFormat(L"S%d", section)), CString(WinFormat(L"K%d", key)),
+                       section * 1000 + key);
+        }
+    }
+    EXPECT_EQ(ini.GetString(L"S1", L"K0", L""), CString(L"before"));
+    for (int section = 0; section < 3; ++section) {
+        for (int key = 1; key < 200; ++key) {
+            ASSERT_EQ(ini.GetInt(CString(WinFormat(L"s%d", section)),
+                                 CString(WinFormat(L"k%d", key)), -1),
+                      section * 1000 + key);
+        }
+    }
+    EXPECT_EQ(ini.GetInt(L"S3", L"K1", -1), -1);
+    EXPECT_EQ(ini.GetInt(L"S0", L"K200", -1), -1);
+}
+
+// Threads that share a loaded store may read it at once, its very first lookups included.
+TEST_F(IniFileTest, ThreadsMayReadALoadedStoreAtOnce) {
+    std::string text = "[FileBegin]\r\n[S]\r\n";
+    for (int key = 0; key < 1000; ++key) {
+        text += "k" + std::to_string(key) + "=" + std::to_string(key) + "\r\n";
+    }
+    WriteBytes(PathOf(kDialogs), text + "[FileEnd]\r\n");
+    const CIniFile ini(kDialogs, false);
+    std::atomic<bool> go{false};
+    std::vector<long> sums(4, 0);
+    std::vector<std::thread> readers;
+    for (size_t i = 0; i < sums.size(); ++i) {
+        readers.emplace_back([&, i] {
+            while (!go.load()) {
+            }
+            for (int key = 0; key < 1000; ++key) {
+                sums[i] += ini.GetInt(L"s", CString(WinFormat(L"K%d", key)), 0);
+            }
+        });
+    }
+    go = true;
+    for (std::thread& reader : readers) {
+        reader.join();
+    }
+    EXPECT_EQ(sums, std::vector<long>(4, 999 * 1000 / 2));
 }
 
 TEST_F(IniFileTest, SettersKeepTheFirstSeenCaseAndSaveTheDocumentedLayout) {

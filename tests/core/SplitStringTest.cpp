@@ -30,6 +30,13 @@ TEST(SplitStringTest, PiecesAreTrimmedAndNeverEmpty) {
         {L"x\r\n\r\n  y \r\nz", L"\r\n", {L"x", L"y", L"z"}},
         {L"k=v\nk2=v2", L"\r\n", {L"k=v\nk2=v2"}},
         {L"a||b|c", L"||", {L"a", L"b|c"}},
+        // A delimiter that overlaps itself ends the last piece where it first occurs, even
+        // when that occurrence runs past the end of the text.
+        {L"a;;b;", L";;", {L"a", L"b"}},
+        {L"a;;b;;", L";;", {L"a", L"b"}},
+        {L"a;;b;;;", L";;", {L"a", L"b"}},
+        {L"xabab", L"abab", {L"x"}},
+        {L"x abab yab", L"abab", {L"x", L"y"}},
         // An empty delimiter never occurs: cutting at it would never end.
         {L" a;b ", L"", {L"a;b"}},
     };
