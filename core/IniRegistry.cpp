@@ -5,8 +5,8 @@
 #include <mutex>
 #include <utility>
 
-#include "platform/text/Paths.h"
 #include "platform/runtime/Sync.h"
+#include "platform/text/Paths.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // Follows the cards of a device service and reports them to the metrics seam
 // (platform/runtime/Metrics.h): every poll their alias, state, door and ready flags; the marks
 // each completed since the poll before; the duration of each run that ended; each entry into
-// the error state; each opening of its door during a run. The polls run on a thread of their own, so the figures keep coming whatever
-// the windows do, and cost the UI thread nothing.
+// the error state; each opening of its door during a run. The polls run on a thread of their own,
+// so the figures keep coming whatever the windows do, and cost the UI thread nothing.
 
 #include <map>
 #include <string>

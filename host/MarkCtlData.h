@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/text/CString.h"
 #include "platform/runtime/Messages.h"
+#include "platform/text/CString.h"
 
 // A trigger condition on a card's digital inputs, used by offline downloads: the card starts a
 // document when the inputs in m_wMask read m_wValue. m_docMasks gives, per document of the

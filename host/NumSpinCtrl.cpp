@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/windows/MessageMap.h"
 #include "platform/text/WinFormat.h"
+#include "platform/windows/MessageMap.h"
 
 BEGIN_MESSAGE_MAP(CNumSpinCtrl, CSpinButtonCtrl)
 END_MESSAGE_MAP()

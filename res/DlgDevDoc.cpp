@@ -57,15 +57,26 @@ DialogTemplate DlgDevDocTemplate() {
     t.controls = {
         {IDC_LIST_DEV, ControlKind::ListView, L"", {7, 7, 320, 218}, CtlStyle::ShowSelectionAlways},
         {IDC_STATIC_DOC, ControlKind::Label, L"", {334, 7, 147, 10}},
-        {IDC_LIST_DOC, ControlKind::ListView, L"", {334, 19, 147, 206}, CtlStyle::ShowSelectionAlways},
+        {IDC_LIST_DOC,
+         ControlKind::ListView,
+         L"",
+         {334, 19, 147, 206},
+         CtlStyle::ShowSelectionAlways},
         {IDC_CHK_AUTO_ASS, ControlKind::CheckBox, L"自动关联第一个设备", {7, 231, 120, 10}},
-        {IDC_CHK_AUTO_ASS_AS_NO, ControlKind::CheckBox, L"自动按设备序号关联文档序号", {130, 231, 130, 10}},
+        {IDC_CHK_AUTO_ASS_AS_NO,
+         ControlKind::CheckBox,
+         L"自动按设备序号关联文档序号",
+         {130, 231, 130, 10}},
         {IDC_CHK_MAINDEV, ControlKind::CheckBox, L"启用主卡", {263, 231, 64, 10}},
         {12011,
          ControlKind::Label,
          L"提示：点击关联参数列可为设备指定单独的参数，未指定时使用默认参数",
          {7, 245, 320, 18}},
-        {IDC_CHK_REDLIGHT_TEST, ControlKind::CheckBox, L"使用红光测试", {7, 268, 90, 10}, kHiddenOff},
+        {IDC_CHK_REDLIGHT_TEST,
+         ControlKind::CheckBox,
+         L"使用红光测试",
+         {7, 268, 90, 10},
+         kHiddenOff},
         {IDC_CHK_RECONN_GO, ControlKind::CheckBox, L"重连续刻", {100, 268, 90, 10}, kHiddenOff},
         {IDC_BTN_IDENTIFY, ControlKind::PushButton, L"关联测试", {411, 231, 70, 14}, kHiddenOff},
         {IDC_BTN_CLEAR, ControlKind::PushButton, L"清除关联", {334, 231, 70, 14}},
@@ -93,4 +104,3 @@ MARKUI_LIBRARY_RESOURCES(DlgDevDoc) {
     module.AddDialog(DlgDevDocTemplate());
     module.AddBitmap(DevDocCheckBitmap());
 }
-

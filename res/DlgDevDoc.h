@@ -27,4 +27,3 @@ constexpr COLORREF kDevDocCheckMaskColour = RGB(172, 172, 172);
 
 markui::DialogTemplate DlgDevDocTemplate();
 markui::BitmapResource DevDocCheckBitmap();
-

@@ -7,9 +7,9 @@
 #include "host/CardPar.h"
 #include "host/Lang.h"
 #include "host/ParaMgr.h"
+#include "platform/runtime/Operator.h"
 #include "platform/windows/DataExchange.h"
 #include "platform/windows/Input.h"
-#include "platform/runtime/Operator.h"
 #include "res/DlgMarkStatus.h"
 
 BEGIN_MESSAGE_MAP(CDlgMarkStatus, CDialogEx)

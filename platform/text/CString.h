@@ -3,7 +3,8 @@
 // operations the windows use (search, slicing, trimming, case, printf-style Format).
 //
 // Text converted from narrow strings (const char*) is read in the ANSI code page
-// (platform/text/CodePage.h). Format follows Windows' wide printf rules (platform/text/WinFormat.h):
+// (platform/text/CodePage.h). Format follows Windows' wide printf rules
+// (platform/text/WinFormat.h):
 // "%s" takes a wide string, "%S" a narrow one; CString and std::wstring arguments are
 // accepted wherever a wide string is expected.
 

@@ -1,6 +1,6 @@
 #pragma once
-// CDialog: a dialog made from a dialog template (platform/windows/Template.h) of the resource chain.
-// DoModal runs it on the caller's stack in a nested loop until EndDialog; Create makes it a
+// CDialog: a dialog made from a dialog template (platform/windows/Template.h) of the resource
+// chain. DoModal runs it on the caller's stack in a nested loop until EndDialog; Create makes it a
 // modeless window, usually a child panel docked in a parent. The base key handling (through
 // PreTranslateMessage) gives Enter to the default button (or OnOK) and Esc to OnCancel, and
 // moves the focus with Tab. CDialogEx adds a background colour.

@@ -3,9 +3,9 @@
 #include "host/DlgCfg.h"
 
 #include "host/Lang.h"
+#include "platform/runtime/Operator.h"
 #include "platform/windows/ComboBox.h"
 #include "platform/windows/DataExchange.h"
-#include "platform/runtime/Operator.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "host/BaseMarkMgr.h"
 #include "host/Lang.h"
-#include "platform/windows/ListCtrl.h"
 #include "platform/runtime/Operator.h"
+#include "platform/windows/ListCtrl.h"
 #include "sim/dialogs/SimParamLib.h"
 
 namespace {

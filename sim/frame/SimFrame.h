@@ -208,7 +208,7 @@ private:
     CDlgRTSBase* m_pMarkMgrPanel = nullptr;
     PenListFollower m_followActiveDoc;
     CDlgRTSBase* m_pMarkControlBar = nullptr;
-    std::map<UINT, std::function<void()>> m_commands;  // frame thread only
+    std::map<UINT, std::function<void()>> m_commands;     // frame thread only
     std::map<UINT, std::function<void()>> m_keyCommands;  // UI thread only
 };
 

@@ -21,7 +21,6 @@ constexpr const wchar_t* kCard1 = L"SIM-CARD-1";
 constexpr const wchar_t* kCard2 = L"SIM-CARD-2";
 constexpr uint16_t kIn0 = 1u << 0;
 constexpr uint16_t kIn1 = 1u << 1;
-constexpr uint16_t kIn2 = 1u << 2;
 
 // Input 0 is the (active low) start input; inputs 1 high and 2 low select the item.
 const std::vector<tagFileItem::tagCtlPort> kPattern = {0, 1, 0, -1, -1, -1, -1, -1};

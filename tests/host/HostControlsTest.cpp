@@ -7,12 +7,12 @@
 #include "host/NumSpinCtrl.h"
 #include "host/PopupMenu.h"
 #include "host/ReportCtrl.h"
+#include "platform/runtime/ScriptedOperator.h"
 #include "platform/windows/App.h"
 #include "platform/windows/Dialog.h"
 #include "platform/windows/Edit.h"
 #include "platform/windows/Input.h"
 #include "platform/windows/Resources.h"
-#include "platform/runtime/ScriptedOperator.h"
 #include "platform/windows/Snapshot.h"
 
 namespace {

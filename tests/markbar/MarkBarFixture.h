@@ -31,8 +31,8 @@
 #include "sim/documents/SimDoc.h"
 #include "sim/frame/SimFrame.h"
 #include "status/DlgMarkStatus.h"
-#include "tests/status/DlgMarkStatusTestApi.h"
 #include "tests/markbar/DlgMarkMcdTestApi.h"
+#include "tests/status/DlgMarkStatusTestApi.h"
 #include "tests/support/SimTestStation.h"
 
 namespace markbar_test {

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "host/Lang.h"
-#include "platform/windows/App.h"
-#include "platform/windows/Input.h"
 #include "platform/runtime/MessageQueue.h"
-#include "platform/windows/Resources.h"
 #include "platform/runtime/ScriptedOperator.h"
 #include "platform/runtime/Thread.h"
+#include "platform/windows/App.h"
+#include "platform/windows/Input.h"
+#include "platform/windows/Resources.h"
 #include "res/DlgParaName.h"
 #include "tests/pens/PensFixture.h"
 

@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/runtime/ScriptedOperator.h"
+#include "platform/runtime/Thread.h"
 #include "platform/windows/App.h"
 #include "platform/windows/Dialog.h"
 #include "platform/windows/Input.h"
 #include "platform/windows/Resources.h"
-#include "platform/runtime/ScriptedOperator.h"
-#include "platform/runtime/Thread.h"
 
 namespace markui::testing {
 

@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "sim/frame/SimCollect.h"
-#include "sim/documents/SimDoc.h"
 #include "sim/device/SimMarkMgr.h"
+#include "sim/documents/SimDoc.h"
 #include "sim/documents/SimRectangle.h"
+#include "sim/frame/SimCollect.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "platform/runtime/Thread.h"
 
 #include "sim/device/SimMarkMgr.h"
-#include "tests/support/SimTestStation.h"
 #include "sim/documents/SimTextShape.h"
+#include "tests/support/SimTestStation.h"
 
 namespace {
 

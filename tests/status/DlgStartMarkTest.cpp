@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "host/Lang.h"
-#include "platform/windows/Input.h"
 #include "platform/runtime/MessageQueue.h"
 #include "platform/runtime/Thread.h"
+#include "platform/windows/Input.h"
 #include "res/DlgStartMark.h"
 #include "tests/status/StatusFixture.h"
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "host/DlgRTSBase.h"
-#include "platform/windows/Input.h"
 #include "platform/runtime/ScriptedOperator.h"
+#include "platform/windows/Input.h"
 #include "sim/device/SimMarkMgr.h"
 #include "tests/support/SimTestStation.h"
 
