@@ -217,6 +217,9 @@ private:
     RedLightEnd RedLightOnce(CDlgRTSBase* pOwner, bool bPreviewOnly);
     // Clears the thread's run flag and waits for it to end, handling the messages it sends.
     void StopAutoRedLightThread(bool bPauseFirst);
+    // Asks the automatic red-light thread to stay quiet for a run and waits until it has ended
+    // its red light and seen the request (or has ended).
+    void PauseAutoRedLight();
     bool AutoRedLightThreadRunning();
     void AutoRedLightLoop();
     void EndShownRedLight(bool& bShown);
@@ -262,10 +265,12 @@ private:
 
     // Shared with the automatic red-light thread.
     std::atomic<tagCardPar*> m_pCardPar{nullptr};
-    std::atomic<bool> m_bMarking{false};       // a run is handed over and not over yet
-    std::atomic<bool> m_bAutoRedRun{false};    // the thread runs while set
-    std::atomic<bool> m_bAutoRedPause{false};  // a run wants the thread to stay quiet
-    std::atomic<bool> m_bTraceOutline{false};  // published copy of the outline check
+    std::atomic<bool> m_bMarking{false};            // a run is handed over and not over yet
+    std::atomic<bool> m_bAutoRedRun{false};         // the thread runs while set
+    std::atomic<bool> m_bAutoRedPause{false};       // a run wants the thread to stay quiet
+    std::atomic<unsigned> m_nAutoRedPauseAsked{0};  // pause requests made
+    std::atomic<unsigned> m_nAutoRedPauseSeen{0};   // the last request the thread answered
+    std::atomic<bool> m_bTraceOutline{false};       // published copy of the outline check
     std::atomic<bool> m_bStopRedCycle{false};
     std::atomic<HWND> m_hBarWnd{nullptr};  // where the thread sends
     HANDLE m_hAutoRedThread = nullptr;     // user-interface thread only

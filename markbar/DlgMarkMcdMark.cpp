@@ -31,8 +31,6 @@
 namespace {
 
 constexpr const wchar_t* kMainConfig = L"config\\QorCAD.cfg";
-// What a marking run's wait gives the automatic red-light thread to notice it.
-constexpr DWORD kAutoRedLightNoticeMs = 200;
 // What a card needs after switching online before it answers again.
 constexpr DWORD kSwitchOnlineMs = 100;
 // Variable-text element types that advance with every mark (serial numbers, mark counters).
@@ -243,15 +241,8 @@ void CDlgMarkMcd::DoMark(bool bSetIdle) {
         m_dwElapsed = 0;
 
         const std::vector<int> countsBefore = PrepareShapesForMark(markMgr, devDocs, m_ctlData);
-        if (m_nAutoRedLight != 0) {
-            m_bAutoRedPause = true;
-            // The automatic red-light thread may be sending to the bar: its message is
-            // handled meanwhile.
-            if (AutoRedLightThreadRunning())
-                platform::WaitPumpingSent(m_hAutoRedThread, kAutoRedLightNoticeMs);
-            else
-                Sleep(kAutoRedLightNoticeMs);
-        }
+        if (m_nAutoRedLight != 0)
+            PauseAutoRedLight();
         frame.EnableFrameInput(false);
         if (!markMgr.DoMark(devDocs, &m_ctlData, nullptr, true)) {
             Tell(Text(L"IDS_NO_AVAILABLE_DEVICE_OR_DOC"));

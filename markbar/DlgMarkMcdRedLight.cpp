@@ -25,6 +25,9 @@ namespace {
 constexpr DWORD kThreadStopPauseMs = 50;
 // How long the thread waits while the host knows no device.
 constexpr DWORD kNoDeviceWaitMs = 200;
+// What a run waits without the thread running, and at most for the thread to answer its pause.
+constexpr DWORD kAutoRedLightNoticeMs = 200;
+constexpr DWORD kAutoRedLightQuietLimitMs = 2000;
 // Red-light outputs a parameter set may name.
 constexpr int kFirstRedLightPort = 0;
 constexpr int kLastRedLightPort = 7;
@@ -238,6 +241,23 @@ void CDlgMarkMcd::StopAutoRedLightThread(bool bPauseFirst) {
     m_hAutoRedThread = nullptr;
 }
 
+void CDlgMarkMcd::PauseAutoRedLight() {
+    m_bAutoRedPause = true;
+    const unsigned nAsked = ++m_nAutoRedPauseAsked;
+    if (!AutoRedLightThreadRunning()) {
+        Sleep(kAutoRedLightNoticeMs);
+        return;
+    }
+    // The thread may be sending to the bar meanwhile: the waits handle what it sends. It
+    // answers within a cycle; the limit only keeps a thread that no longer runs its loop from
+    // holding the run.
+    const DWORD dwStart = GetTickCount();
+    while (m_nAutoRedPauseSeen < nAsked && GetTickCount() - dwStart < kAutoRedLightQuietLimitMs) {
+        if (platform::WaitPumpingSent(m_hAutoRedThread, kAutoRedLightCycleMs) == WAIT_OBJECT_0)
+            break;
+    }
+}
+
 void CDlgMarkMcd::EndAutoRedLightThread() {
     if (!m_bAutoRedRun)
         return;
@@ -262,8 +282,12 @@ void CDlgMarkMcd::AutoRedLightLoop() {
             continue;
         }
         if (m_bAutoRedPause) {
-            // A run is about to mark: the card must be free of the red light for it.
+            // A run is about to mark: the card must be free of the red light for it. The
+            // request is read before the light ends, so the run that asked goes ahead only
+            // after that.
+            const unsigned nAsked = m_nAutoRedPauseAsked;
             EndShownRedLight(bShown);
+            m_nAutoRedPauseSeen = nAsked;
             Sleep(kAutoRedLightCycleMs);
             continue;
         }

@@ -82,15 +82,18 @@ TEST_F(MarkBarClockTest, AMarkMakesTheAutomaticRedLightWaitAndItResumesAfterward
     ASSERT_TRUE(markui::WaitFor([&] { return RedLightShows(Card()); }, 200));
     int nRedLightPolls = 0;
     int nPolls = 0;
+    bool bAnswered = true;
     BarWindow().m_onPoll = [&](bool) {
         ++nPolls;
         nRedLightPolls += Card().GetState().m_ctlData.m_nRedLight != 0 ? 1 : 0;
+        bAnswered = bAnswered && BarApi().AutoRedLightPauseAnswered();
     };
     Type(IDC_EDIT_TOTAL, L"2");
     Mark();
     EXPECT_EQ(Card().GetMarkCount(), 2) << "the red light made way for the run";
     EXPECT_GT(nPolls, 0);
     EXPECT_EQ(nRedLightPolls, 0) << "no red light during the run";
+    EXPECT_TRUE(bAnswered) << "the run went ahead before the thread had ended its red light";
     EXPECT_TRUE(markui::WaitFor([&] { return RedLightShows(Card()); }, 200)) << "it resumes";
 }
 

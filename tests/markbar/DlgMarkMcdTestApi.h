@@ -12,6 +12,10 @@ public:
     // Runs the automatic red-light thread's body on the calling thread, as a thread started
     // with the run flag clear runs it (it ends at once).
     void RunAutoRedLightLoop() { m_bar.AutoRedLightLoop(); }
+    // True when the automatic red-light thread has answered the last pause a run asked for.
+    bool AutoRedLightPauseAnswered() const {
+        return m_bar.m_nAutoRedPauseSeen == m_bar.m_nAutoRedPauseAsked;
+    }
     // The control data the last run was handed over with.
     const tagMarkCtlData& CtlData() const { return m_bar.m_ctlData; }
 
