@@ -1,10 +1,9 @@
-// Speed of the configuration store and the run log, each measured against the plainest way of
-// doing the same work, in one run. The medians of five repetitions are compared at the end and
-// the ratios printed with their goals (the run log's over rounds of its own, with their spread).
+// Speed of the run log against the plainest way of doing the same work, in one run, the ratios
+// printed with their goals over rounds of their own, with their spread. The configuration
+// store's benchmarks are bench_store's.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <ini.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,87 +13,29 @@
 #include <cstdlib>
 #include <ctime>
 #include <functional>
-#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "core/IniFile.h"
 #include "core/RunLog.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/FileSystem.h"
 #include "platform/text/Paths.h"
-#include "tests/core/FullConfig.h"
 
 namespace {
 
-using fullconfig::KeyType;
-
-constexpr int kRepetitions = 5;
-// Names of files that are not saved when their store is destroyed, so that construction is
-// measured alone.
-constexpr const wchar_t* kFullName = L"config\\DlgPar.cfg";
-constexpr const wchar_t* kTenfoldName = L"config\\CardPar.cfg";
-
-// The bench's files, written once at start-up.
+// The run log's folder, made at start-up and removed at the end.
 struct Files {
     CString folder;
-    std::string fullBytes;
-    CString fullPath;     // 256 pens x 44 keys
-    CString tenfoldPath;  // ten times as large
-    CString directPath;   // the full configuration, read in direct mode
-    CString schemePath;   // a 1 KB scheme file
-    CString savePath;     // rewritten by the save benchmarks
-    CString floorPath;
-    std::vector<CString> penKeys;
-    std::vector<std::string> penKeysNarrow;
 
     Files() {
         folder = ToLogicalPath("/tmp/markui-bench-core-" + std::to_string(getpid())) + L"\\";
         RemoveFolderTree(folder);
-        CreateFolders(folder + L"config");
+        CreateFolders(folder);
         SetModuleFolder(folder);
-        fullBytes = fullconfig::Bytes(0);
-        fullPath = folder + kFullName;
-        tenfoldPath = folder + kTenfoldName;
-        directPath = folder + L"direct.cfg";
-        schemePath = folder + L"scheme.mfa";
-        savePath = folder + L"config\\QorCustom.cfg";
-        floorPath = folder + L"floor.cfg";
-        WriteFileAtomic(fullPath, fullBytes);
-        WriteFileAtomic(directPath, fullBytes);
-        WriteFileAtomic(savePath, fullBytes);
-        WriteFileAtomic(tenfoldPath, TenfoldBytes());
-        WriteFileAtomic(schemePath, SchemeBytes());
-        penKeys = fullconfig::PenKeyNames();
-        for (const CString& key : penKeys) {
-            penKeysNarrow.push_back(WideToUtf8(key.View()));
-        }
     }
     ~Files() { RemoveFolderTree(folder); }
-
-    // Ten sections of 256 pens each.
-    static std::string TenfoldBytes() {
-        std::string text = "[FileBegin]\r\n";
-        const std::string pens = fullconfig::Bytes(0);
-        const size_t begin = pens.find("[PENPAR]\r\n") + 10;
-        const size_t end = pens.find("[SYSPAR]");
-        for (int copy = 0; copy < 10; ++copy) {
-            text += "[PENPAR" + std::to_string(copy) + "]\r\n" + pens.substr(begin, end - begin);
-        }
-        return text + "[FileEnd]\r\n";
-    }
-
-    static std::string SchemeBytes() {
-        std::string text;
-        for (int device = 0; text.size() < 1000; ++device) {
-            const std::string n = std::to_string(device);
-            text += "[DEV" + n + "]\r\nID=" + n + "\r\nPARNAME=Default\r\nDOCS=C:\\jobs\\part" + n +
-                    ".orz\r\n";
-        }
-        return text;
-    }
 };
 
 Files& TheFiles() {
@@ -274,63 +215,16 @@ void PrintRunLogRatios() {
     PrintRunLogRatio("one-lock append, 4 threads vs 1 thread", c.locked4, c.locked1, 2.0);
 }
 
-#define CORE_BENCH(name)             \
-    BENCHMARK(name)                  \
-        ->Repetitions(kRepetitions)  \
-        ->ReportAggregatesOnly(true) \
-        ->Unit(benchmark::kMicrosecond)
-
 BENCHMARK(RunLog_Rounds)->Iterations(kRunLogRounds)->UseRealTime()->Unit(benchmark::kMillisecond);
-
-// Collects the medians and prints the ratios after the console's table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                m_medians[run.run_name.str()] = run.GetAdjustedRealTime();
-            }
-        }
-    }
-
-    void PrintRatios() const {
-        std::printf("\nRatios of medians (goal in brackets):\n");
-        PrintRunLogRatios();
-    }
-
-private:
-    double Median(const std::string& name) const {
-        for (const auto& [runName, median] : m_medians) {
-            if (runName == name || runName == name + "/repeats:5") {
-                return median;
-            }
-        }
-        return 0.0;
-    }
-
-    void Ratio(const char* ours, const char* floor, const char* what, double goal) const {
-        const double a = Median(ours);
-        const double b = Median(floor);
-        if (a <= 0.0 || b <= 0.0) {
-            return;
-        }
-        const double ratio = a / b;
-        std::printf("  %-44s %6.2fx  [<= %.1fx] %s\n", what, ratio, goal,
-                    ratio <= goal ? "ok" : "OVER");
-    }
-
-    std::map<std::string, double> m_medians;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     TheFiles();
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
+    benchmark::RunSpecifiedBenchmarks();
+    std::printf("\nRatios (goal in brackets):\n");
+    PrintRunLogRatios();
     benchmark::Shutdown();
     return 0;
 }
