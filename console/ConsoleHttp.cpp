@@ -240,6 +240,15 @@ bool CConsoleHttp::process_and_close_socket(socket_t sock) {
             if (!stream.WaitForRequest(wait)) {
                 break;
             }
+            // A browser opens connections ahead of use: a request that begins just before the
+            // deadline gets the deadline once more for its headers instead of being cut in the
+            // middle of them. A client slow on purpose still holds the connection only twice
+            // as long.
+            if (!connection.trusted) {
+                connection.deadline =
+                    std::max(connection.deadline,
+                             Clock::now() + std::chrono::milliseconds(m_limits.headerDeadlineMs));
+            }
             bool closed = false;
             served = process_request(stream, left == 1, closed, nullptr);
             // A request refused for want of the token ends its connection too.

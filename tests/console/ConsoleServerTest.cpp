@@ -276,6 +276,32 @@ TEST_F(ConsoleServerTest, StopEndsOpenStreams) {
     EXPECT_TRUE(m_hub.IsStopped());
 }
 
+// A browser's connection opened ahead of use whose request begins just before the header
+// deadline: its headers, arriving in two pieces across the deadline, are answered whole.
+TEST_F(ConsoleServerTest, ARequestBegunBeforeTheHeaderDeadlineIsAnsweredWhole) {
+    const int sock = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(m_server->Port()));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const std::string first =
+        "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(m_server->Port());
+    const std::string rest = "\r\nX-Markui-Token: " + m_token + "\r\nConnection: close\r\n\r\n";
+    // The fixture's deadline is 500 ms from accepting: begin at 400, finish at 600.
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    send(sock, first.data(), first.size(), MSG_NOSIGNAL);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    send(sock, rest.data(), rest.size(), MSG_NOSIGNAL);
+    std::string answer;
+    char buffer[4096];
+    for (ssize_t got; (got = recv(sock, buffer, sizeof buffer, 0)) > 0;) {
+        answer.append(buffer, static_cast<size_t>(got));
+    }
+    close(sock);
+    EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer.substr(0, 80);
+}
+
 TEST_F(ConsoleServerTest, SlowClientsNeitherHoldTheServerNorLockOutTheTokenHolder) {
     // More slow connections than the server has threads, all from the token holder's address.
     CSlowClients slow(m_server->Port(), 40);
