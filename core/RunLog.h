@@ -13,6 +13,10 @@
 #include "platform/text/CString.h"
 #include "platform/text/WinFormat.h"
 
+// The levels the library writes at: problems worth keeping, and the trace of operator commands.
+constexpr int kRunLogWarning = 2;
+constexpr int kRunLogTrace = 3;
+
 class CRunLog {
 public:
     // The one run log, created and initialised on first use (safe from several threads).

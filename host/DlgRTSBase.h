@@ -20,6 +20,20 @@ public:
     // owner has none. Override to hand out the owner's event.
     virtual HANDLE GetMarkEvent() const { return nullptr; }
 
+    // Hooks another window calls on the control bar or the pen panel through the frame
+    // (GetMarkControlBar, GetMarkMgrPanel) without knowing their classes.
+    // Ends the dialog's automatic red light for good (and its continuous red light when asked),
+    // unticking the boxes that start them. Override in a dialog that runs one; the base has none.
+    virtual void EndAutoRedLight(bool bContinuousToo) { (void)bContinuousToo; }
+    // Reloads the pen editor from the current pen (after the card's parameter set changed).
+    // Override in the pen panel; the base has no editor.
+    virtual void ReloadPenEditor() {}
+    // Commits the pen editor's values to the current pen; false when the editor refused them
+    // (its message was shown), so that nothing may be marked with them. The base accepts.
+    virtual bool AcceptPenEditor() { return true; }
+    // Applies the pen editor to the document before a red light. The base has no editor.
+    virtual void ApplyPenEditor() {}
+
     // Virtual here so that a caller holding a panel as CDlgRTSBase* (the frame's
     // GetMarkMgrPanel) reaches the controls and data exchange the panel forwards to. The base
     // answers with its own.
