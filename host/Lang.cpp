@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "platform/windows/Wnd.h"
+
 namespace {
 
 CLang g_passThrough;
@@ -20,4 +22,11 @@ void CLang::SetInstance(CLang* pLang) {
 
 CString CLang::GetString(const CString& strKey) {
     return strKey;
+}
+
+void SetCaptions(CWnd& wnd, std::span<const tagCaptionKey> captions) {
+    CLang* lang = CLang::Instance();
+    for (const tagCaptionKey& caption : captions) {
+        wnd.SetDlgItemText(caption.nID, lang->GetString(caption.key));
+    }
 }
