@@ -3,19 +3,17 @@
 include(${CMAKE_CURRENT_LIST_DIR}/MarkuiPackage.cmake)
 
 # markui_add_folders([folder...]): adds each named subfolder of the current folder, in the order
-# given (the layers bottom up); with no names, every subfolder in name order. A folder joins the
-# build as soon as it has a CMakeLists.txt; one without is skipped.
+# given (the layers bottom up); with no names, every subfolder that has a CMakeLists.txt, in name
+# order (the test, benchmark and fuzzer folders, beside their shared support folders).
 function(markui_add_folders)
   set(folders ${ARGN})
   if(NOT folders)
-    file(GLOB folders LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
-         ${CMAKE_CURRENT_SOURCE_DIR}/*)
+    file(GLOB lists RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+    list(TRANSFORM lists REPLACE "/CMakeLists.txt$" "" OUTPUT_VARIABLE folders)
     list(SORT folders)
   endif()
   foreach(folder ${folders})
-    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/CMakeLists.txt)
-      add_subdirectory(${folder})
-    endif()
+    add_subdirectory(${folder})
   endforeach()
 endfunction()
 

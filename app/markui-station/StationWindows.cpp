@@ -4,25 +4,14 @@
 #include <memory>
 #include <utility>
 
-#include "sim/frame/SimStation.h"
-
-// The window libraries the station is linked with (see CMakeLists.txt).
-#if defined(MARKUI_HAVE_MARKBAR)
-#include "markbar/DlgMarkMcd.h"
-#include "res/DlgMarkMcd.h"
-#define MARKUI_STATION_CONTROL_BAR 1
-#endif
-#if defined(MARKUI_HAVE_PENS)
-#include "pens/DlgMarkMgr.h"
-#include "res/DlgMarkMgr.h"
-#define MARKUI_STATION_PEN_PANEL 1
-#endif
-#if defined(MARKUI_HAVE_FILESMARK)
 #include "filesmark/DlgFilesMark.h"
 #include "host/Lang.h"
+#include "markbar/DlgMarkMcd.h"
+#include "pens/DlgMarkMgr.h"
 #include "platform/windows/Button.h"
-#define MARKUI_STATION_FILES_MARK 1
-#endif
+#include "res/DlgMarkMcd.h"
+#include "res/DlgMarkMgr.h"
+#include "sim/frame/SimStation.h"
 
 namespace {
 
@@ -49,11 +38,13 @@ CStationWindows::~CStationWindows() {
 
 void CStationWindows::Open(sim::CSimStation& station) {
     sim::CSimFrame& frame = station.GetFrame();
-    (void)frame;
-#ifdef MARKUI_STATION_CONTROL_BAR
     OpenControlBar(frame);
-#endif
-#ifdef MARKUI_STATION_PEN_PANEL
+    OpenPenPanel(frame);
+    OpenFilesMarkCommand(frame);
+}
+
+// The pen panel docks at the left below the bar, in the size of its template.
+void CStationWindows::OpenPenPanel(sim::CSimFrame& frame) {
     auto panel = std::make_shared<CDlgMarkMgr>(&frame);
     if (panel->Create(IDD_DLG_MARK_MGR, &frame)) {
         CRect size;
@@ -67,9 +58,10 @@ void CStationWindows::Open(sim::CSimStation& station) {
                       panel->DestroyWindow();  // the panel saves its settings when it is destroyed
                   }}));
     }
-#endif
-#ifdef MARKUI_STATION_FILES_MARK
-    // The host makes the multi-file marking dialog on demand and runs it modally.
+}
+
+// The host makes the multi-file marking dialog on demand and runs it modally.
+void CStationWindows::OpenFilesMarkCommand(sim::CSimFrame& frame) {
     auto command = std::make_shared<CButton>();
     if (command->Create(CLang::Instance()->GetString(L"MENU_LAS_FILESMARK"),
                         WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, kFilesMarkButton, &frame,
@@ -85,10 +77,8 @@ void CStationWindows::Open(sim::CSimStation& station) {
                                               command->DestroyWindow();
                                           }}));
     }
-#endif
 }
 
-#ifdef MARKUI_STATION_CONTROL_BAR
 namespace {
 
 // The frame's keys for the bar's buttons, as their captions name them: F1 red light, F2 Mark,
@@ -128,7 +118,6 @@ void CStationWindows::OpenControlBar(sim::CSimFrame& frame) {
                                                        bar->DestroyWindow();
                                                    }}));
 }
-#endif
 
 void CStationWindows::Close() {
     while (!m_open.empty()) {

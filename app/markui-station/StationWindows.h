@@ -1,8 +1,8 @@
 #pragma once
 // The library's windows a host opens on its frame: the control bar docked at the top, the pen
-// panel at the side, the active document's drawing in the middle. A window library joins as
-// soon as the station is linked with it (MARKUI_HAVE_<NAME>); the rest appear in the console
-// by themselves when the open windows open them.
+// panel at the side, the active document's drawing in the middle, and the frame's command for
+// the multi-file marking dialog; the rest appear in the console by themselves when the open
+// windows open them.
 
 #include <memory>
 #include <string>
@@ -18,7 +18,7 @@ public:
     CStationWindows();
     ~CStationWindows();
 
-    // Opens every window whose library is linked. UI thread.
+    // Opens them on the station's frame. UI thread.
     void Open(sim::CSimStation& station);
     // Closes them in the reverse order, as the host closes its docked windows (they save their
     // settings when destroyed). UI thread.
@@ -30,5 +30,7 @@ public:
 private:
     struct SOpen;
     void OpenControlBar(sim::CSimFrame& frame);
+    void OpenPenPanel(sim::CSimFrame& frame);
+    void OpenFilesMarkCommand(sim::CSimFrame& frame);
     std::vector<std::unique_ptr<SOpen>> m_open;
 };
