@@ -11,6 +11,7 @@
 #include "platform/text/CString.h"
 #include "platform/text/FileSystem.h"
 #include "platform/text/Paths.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/TestFolder.h"
 
 namespace coretest {
@@ -20,19 +21,8 @@ inline CString MakeTestFolder() {
     return markui_test::MakeTestFolder("core");
 }
 
-inline std::string ReadBytes(const CString& path) {
-    std::string bytes;
-    ReadFileBytes(path, bytes);
-    return bytes;
-}
-
-inline void WriteBytes(const CString& path, const std::string& bytes) {
-    const int last = path.ReverseFind(L'\\');
-    if (last > 0) {
-        CreateFolders(path.Left(last));
-    }
-    ASSERT_TRUE(WriteFileAtomic(path, bytes)) << "cannot write the fixture file";
-}
+using markui_test::ReadBytes;
+using markui_test::WriteBytes;
 
 // Every line the run log wrote, from all its day files.
 inline std::string RunLogText() {

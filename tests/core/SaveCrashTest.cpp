@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include <functional>
 #include <random>
 #include <string>
 
 #include "CoreTestSupport.h"
 #include "FullConfig.h"
 #include "core/IniFile.h"
+#include "tests/support/KilledSaver.h"
 
 namespace {
 
@@ -17,28 +16,15 @@ using coretest::WriteBytes;
 
 class SaveCrashTest : public coretest::ModuleFolderTest {};
 
-// The child saves the full configuration over and over, alternating two generations, and
-// tells the parent through the pipe once it is under way; it never returns.
-[[noreturn]] void SaveForever(int readyPipe) {
+// The saver saves the full configuration over and over, alternating two generations.
+void SaveForever(const std::function<void()>& started) {
     CIniFile ini(L"config\\QorCAD.cfg", false);
     for (int round = 0;; ++round) {
         fullconfig::SetPens(ini, round % 2);
         ini.Save();
         if (round == 0) {
-            const char ready = 'r';
-            if (write(readyPipe, &ready, 1) != 1) {
-                _exit(3);
-            }
+            started();
         }
-    }
-}
-
-// Spins for a count of steps instead of reading a clock: the kill lands at a random point of
-// the save loop without the test waiting on time.
-void Spin(unsigned steps) {
-    volatile unsigned sink = 0;
-    for (unsigned i = 0; i < steps; ++i) {
-        sink = sink + i;
     }
 }
 
@@ -54,23 +40,8 @@ TEST_F(SaveCrashTest, FileIsAlwaysWholeOldOrWholeNewWhenTheSaverIsKilled) {
     std::uniform_int_distribution<unsigned> steps(0, 20'000'000);
     constexpr int kRounds = 40;
     for (int round = 0; round < kRounds; ++round) {
-        int pipeEnds[2];
-        ASSERT_EQ(pipe(pipeEnds), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(pipeEnds[0]);
-            SaveForever(pipeEnds[1]);
-        }
-        close(pipeEnds[1]);
-        char ready = 0;
-        const bool started = read(pipeEnds[0], &ready, 1) == 1;
-        close(pipeEnds[0]);
-        Spin(steps(random));
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
-        ASSERT_TRUE(started) << "the saver ended before its first save";
+        ASSERT_TRUE(markui_test::KillSaverPartWay(steps(random), SaveForever))
+            << "the saver ended before its first save";
 
         const std::string bytes = ReadBytes(path);
         ASSERT_TRUE(bytes == generation0 || bytes == generation1)

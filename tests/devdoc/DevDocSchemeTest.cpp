@@ -1,10 +1,6 @@
 // The scheme file: written byte for byte, read back into a working copy whose dialog window
 // does not exist (as the marking control bar restores a scheme).
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <random>
 #include <string>
 #include <vector>
@@ -12,6 +8,8 @@
 #include "devdoc/DevDocScheme.h"
 #include "platform/text/Profile.h"
 #include "tests/devdoc/DevDocTestSupport.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/KilledSaver.h"
 #include "tests/support/TestFolder.h"
 
 namespace devdoc_testing {
@@ -179,20 +177,7 @@ std::vector<tagDevDocSchemeEntry> Generation(int generation) {
     return entries;
 }
 
-std::string FileBytes(const CString& path) {
-    std::string bytes;
-    ReadFileBytes(path, bytes);
-    return bytes;
-}
-
-// Spins for a count of steps instead of reading a clock: the kill lands at a random point of
-// the save loop without the test waiting on time.
-void Spin(unsigned steps) {
-    volatile unsigned sink = 0;
-    for (unsigned i = 0; i < steps; ++i) {
-        sink = sink + i;
-    }
-}
+using markui_test::ReadBytes;
 
 class SchemeFileTest : public ::testing::Test {
 protected:
@@ -225,7 +210,7 @@ TEST_F(SchemeFileTest, WritingOverAnOldSchemeGivesTheBytesOfItsValuesWrittenOneB
     }
     CIniFile store(path, true);
     ASSERT_TRUE(WriteScheme(store, entries));
-    EXPECT_EQ(FileBytes(path), FileBytes(oneByOne));
+    EXPECT_EQ(ReadBytes(path), ReadBytes(oneByOne));
 }
 
 // The saver is killed at random points while it writes two schemes in turn: the file always
@@ -236,39 +221,20 @@ TEST_F(SchemeFileTest, AKilledSaveLeavesTheOldOrTheNewSchemeWhole) {
     for (int generation : {1, 0}) {
         CIniFile store(path, true);
         ASSERT_TRUE(WriteScheme(store, Generation(generation)));
-        whole[generation] = FileBytes(path);
+        whole[generation] = ReadBytes(path);
     }
     ASSERT_NE(whole[0], whole[1]);
     std::mt19937 random(20240316);
     std::uniform_int_distribution<unsigned> steps(0, 20'000'000);
     for (int round = 0; round < 30; ++round) {
-        int ready[2];
-        ASSERT_EQ(pipe(ready), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(ready[0]);
+        ASSERT_TRUE(markui_test::KillSaverPartWay(steps(random), [&](const auto& started) {
             CIniFile store(path, true);
             for (int generation = 1;; generation = 1 - generation) {
                 WriteScheme(store, Generation(generation));
-                if (ready[1] >= 0) {
-                    const char started = 's';
-                    if (write(ready[1], &started, 1) != 1) {
-                        _exit(3);
-                    }
-                    close(ready[1]);
-                    ready[1] = -1;
-                }
+                started();
             }
-        }
-        close(ready[1]);
-        char started = 0;
-        ASSERT_EQ(read(ready[0], &started, 1), 1);
-        close(ready[0]);
-        Spin(steps(random));
-        kill(child, SIGKILL);
-        waitpid(child, nullptr, 0);
-        const std::string bytes = FileBytes(path);
+        }));
+        const std::string bytes = ReadBytes(path);
         ASSERT_TRUE(bytes == whole[0] || bytes == whole[1]) << "round " << round;
     }
 }

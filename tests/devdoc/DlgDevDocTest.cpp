@@ -1,15 +1,14 @@
 // The association dialog, driven through the input door as an operator would, with the
 // simulated host behind it.
 
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <string>
 #include <vector>
 
 #include "core/IniFile.h"
 #include "host/BaseMarkMgr.h"
 #include "tests/devdoc/DevDocTestSupport.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/FileSizeLimit.h"
 
 namespace devdoc_testing {
 namespace {
@@ -18,34 +17,8 @@ using markui::WindowRef;
 namespace input = markui::input;
 using Names = std::vector<std::wstring>;
 
-std::string ReadBytes(const CString& path) {
-    std::string bytes;
-    EXPECT_TRUE(ReadFileBytes(path, bytes)) << platform::Utf8(path.StdString());
-    return bytes;
-}
-
-// Limits the size of files this process writes, and ignores the signal that exceeding it
-// raises, so that such a write fails as on a full disk.
-class ScopedFileSizeLimit {
-public:
-    explicit ScopedFileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~ScopedFileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        signal(SIGXFSZ, m_oldHandler);
-    }
-    ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
-    ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
-
-private:
-    rlimit m_old{};
-    sighandler_t m_oldHandler;
-};
+using markui_test::ReadBytes;
+using markui_test::ScopedFileSizeLimit;
 
 std::wstring Column(const DialogView& view, int row, int column) {
     if (row >= static_cast<int>(view.devRows.size()) ||

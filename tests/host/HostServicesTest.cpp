@@ -11,23 +11,15 @@
 #include "host/FileUtil.h"
 #include "host/Lang.h"
 #include "host/UDPServer.h"
+#include "tests/support/TestShape.h"
 
 namespace {
 
-class RectShape : public CBaseShape {
+class RectShape : public markui_test::CTestShape {
 public:
     explicit RectShape(RectF rect) : m_rect(rect) {}
     int GetShapeKind() const override { return 2; }
-    bool IsVisible() const override { return true; }
-    bool IsSelected() const override { return false; }
-    int GetPenIndex() const override { return 0; }
-    void GetOutLinePath(std::vector<tagPathData>&) override {}
-    void GetOutRectPath(std::vector<tagPathData>&) override {}
     RectF GetRectangle() const override { return m_rect; }
-    void PrepareBeforeMark(tagMarkCtlData, int) override {}
-    void CleanupAfterMark(int, int, tagMarkCtlData) override {}
-    void UpdateToNewShape() override {}
-    void ClearMarkBuff() override {}
 
 private:
     RectF m_rect;

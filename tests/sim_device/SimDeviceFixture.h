@@ -14,14 +14,13 @@
 #include "host/MarkCtlData.h"
 #include "platform/runtime/Clock.h"
 #include "sim/device/SimMarkMgr.h"
+#include "tests/support/TestShape.h"
 
-class LineShape : public CBaseShape {
+class LineShape : public markui_test::CTestShape {
 public:
     explicit LineShape(double dLength, int nPen = 0) : m_dLength(dLength), m_nPen(nPen) {}
 
     int GetShapeKind() const override { return 1; }
-    bool IsVisible() const override { return true; }
-    bool IsSelected() const override { return false; }
     int GetPenIndex() const override { return m_nPen; }
     void GetOutLinePath(std::vector<tagPathData>& paths) override {
         tagPathData path;
@@ -30,10 +29,6 @@ public:
     }
     void GetOutRectPath(std::vector<tagPathData>& paths) override { GetOutLinePath(paths); }
     RectF GetRectangle() const override { return RectF{0.0, 0.0, m_dLength, 0.0}; }
-    void PrepareBeforeMark(tagMarkCtlData, int) override {}
-    void CleanupAfterMark(int, int, tagMarkCtlData) override {}
-    void UpdateToNewShape() override {}
-    void ClearMarkBuff() override {}
 
 private:
     double m_dLength;
