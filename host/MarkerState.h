@@ -19,6 +19,21 @@ enum class MarkState : int {
     Error = 10,
 };
 
+// The code a record carries for a state.
+constexpr int StateCode(MarkState state) {
+    return static_cast<int>(state);
+}
+// A device or document still at work: waiting, marking or paused.
+constexpr bool IsBusyState(int nState) {
+    return nState == StateCode(MarkState::Waiting) || nState == StateCode(MarkState::Marking) ||
+           nState == StateCode(MarkState::Paused);
+}
+// A device or document whose run has ended: finished, cancelled or failed.
+constexpr bool IsEndedState(int nState) {
+    return nState == StateCode(MarkState::Finished) || nState == StateCode(MarkState::Cancelled) ||
+           nState == StateCode(MarkState::Error);
+}
+
 struct tagDocMarkState {
     CString m_strPath;
     CString m_strDevID;
