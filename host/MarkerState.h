@@ -37,7 +37,7 @@ constexpr bool IsEndedState(int nState) {
 struct tagDocMarkState {
     CString m_strPath;
     CString m_strDevID;
-    int m_nState = 0;
+    int m_nState = StateCode(MarkState::Invalid);
     uint32_t m_dwStartTick = 0;  // tick of the first mark's start; 0 = not started
     uint32_t m_dwEndTick = 0;    // tick of the end; 0 = not ended
     int m_nMarkCount = 0;        // times marked in this run
@@ -45,7 +45,7 @@ struct tagDocMarkState {
 
 struct tagMarkerState {
     CString m_strDevID;
-    int m_nState = 0;
+    int m_nState = StateCode(MarkState::Invalid);
     CString m_strText;                         // detail shown after the marking caption
     std::vector<tagDocMarkState> m_docStates;  // documents of the current or last run
     bool m_bIdle = true;                       // false while the device marks
