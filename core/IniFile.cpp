@@ -176,7 +176,7 @@ void AppendEntryLine(std::string& bytes, std::wstring_view key, std::wstring_vie
 
 // Lines of the run log about what a store did not write.
 void Report(const CString& text) {
-    CRunLog::Instance()->Write(2, L"%s", text);
+    CRunLog::Instance()->Write(kRunLogWarning, L"%s", text);
 }
 
 bool IsAnsiText(std::string_view bytes) {

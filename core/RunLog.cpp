@@ -80,7 +80,7 @@ CRunLog::CRunLog() {
     m_strLogFolder = modulePath.Left(std::max(last, 0)) + L"\\Log\\";
     {
         const CIniFile config(kConfigFile, false);
-        m_nLevel = config.GetInt(L"SYSPAR", L"ILOGLEVEL", 2);
+        m_nLevel = config.GetInt(L"SYSPAR", L"ILOGLEVEL", kRunLogWarning);
         m_nKeepDays = RunLogKeepDays(config.GetInt(L"SYSPAR", L"ILOGLEAVEDAY", 4));
     }
     m_bCleaned = false;

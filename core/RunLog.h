@@ -58,7 +58,7 @@ private:
     HANDLE m_hLock = nullptr;
     CString m_strFileName;  // empty: the file is "run.log"
     CString m_strLogFolder;
-    int m_nLevel = 2;
+    int m_nLevel = kRunLogWarning;
     int m_nKeepDays = 99999;
     bool m_bCleaned = false;
     std::int64_t m_tLastClean = 0;

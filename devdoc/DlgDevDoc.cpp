@@ -8,6 +8,7 @@
 #include "host/BaseFrame.h"
 #include "host/BaseMarkMgr.h"
 #include "host/BaseMarker.h"
+#include "host/FrameMessages.h"
 #include "host/Lang.h"
 #include "host/ParaMgr.h"
 #include "platform/runtime/Operator.h"
@@ -29,8 +30,6 @@ ON_BN_CLICKED(IDOK, &CDlgDevDoc::OnBnClickedOk)
 END_MESSAGE_MAP()
 
 namespace {
-
-constexpr UINT kMsgAssociationChanged = WM_USER + 1025;
 
 // Columns of the device list.
 constexpr int kColNo = 0;
@@ -64,11 +63,7 @@ constexpr const wchar_t* kSaveChangesDefault = L"Save changes to %s?";
 constexpr const wchar_t* kSchemeFilter = L"mfa files (*.mfa)|*.mfa||";
 constexpr const wchar_t* kSchemeDefaultExt = L"MFA";
 
-struct ControlText {
-    int id;
-    const wchar_t* key;
-};
-constexpr ControlText kControlTexts[] = {
+constexpr tagCaptionKey kControlTexts[] = {
     {IDC_CHK_REDLIGHT_TEST, L"IDC_CHK_REDLIGHT_TEST"},
     {IDC_CHK_RECONN_GO, L"IDC_CHK_RECONN_GO"},
     {IDC_CHK_AUTO_ASS, L"IDC_CHK_AUTO_ASS"},
@@ -534,11 +529,7 @@ void CDlgDevDoc::InitDocList() {
 }
 
 void CDlgDevDoc::InitUI() {
-    for (const ControlText& control : kControlTexts) {
-        if (CWnd* wnd = GetDlgItem(control.id)) {
-            wnd->SetWindowText(Text(control.key));
-        }
-    }
+    SetCaptions(*this, kControlTexts);
     if (CWnd* identify = GetDlgItem(IDC_BTN_IDENTIFY)) {
         identify->EnableWindow(FALSE);
     }

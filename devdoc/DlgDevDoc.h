@@ -54,7 +54,7 @@ public:
     // scheme could not be written (both shown as "IDS_MFA_SAVETIPS").
     int SaveScheme();
     // Hands the device records as they stand to the service (SetDevDocs) and tells the main
-    // frame's window (WM_USER+1025) that the association changed.
+    // frame's window (kMsgAssociationChanged) that the association changed.
     void Apply();
     // Association by order ("AUTOASSASNO"): device i loses its documents and takes document i
     // when there is one; devices beyond the documents are left with none.

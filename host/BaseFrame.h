@@ -45,7 +45,8 @@ public:
     // The device status table entry of a device index (CBaseMarkMgr::GetDeviceByID); false for
     // an index out of range.
     virtual bool GetDevStatus(int nDevIdx, tagDevStatus& status) = 0;
-    // The current device: the one the control bar last reported (WM_USER+500); empty for none.
+    // The current device: the one the control bar last reported (kMsgSelectedDeviceChanged);
+    // empty for none.
     virtual CString GetCurDevID() = 0;
     virtual void SetCurDevID(const CString& strDevID) = 0;
     // True when the device service knows at least one connected device.
@@ -60,7 +61,8 @@ public:
     virtual tagCardPar* GetActiveDocCardPar() = 0;
     // The parameter set of the document's device; null when there are no sets.
     virtual tagCardPar* GetCardParByDocPath(const CString& strDocPath) = 0;
-    // Right 5 parameters and pens, 6 marking, 7 offline marking.
+    // The windows ask for kRightParameters, kRightMarking and kRightOffline
+    // (host/FrameMessages.h).
     virtual bool IsHaveUserPower(int nRight) = 0;
 
     // ---- Documents and views ----

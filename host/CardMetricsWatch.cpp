@@ -75,16 +75,13 @@ void CCardMetricsWatch::PollCard(const tagDevPar& device, int nDevIdx,
     }
     seen.nMarks = nMarks;
 
-    constexpr int kError = static_cast<int>(MarkState::Error);
+    constexpr int kError = StateCode(MarkState::Error);
     if (state.m_nState == kError && seen.nState != kError) {
         metrics.CountCardError(card, state.m_nState);
     }
     seen.nState = state.m_nState;
 
-    const bool bRunning = state.m_nState == static_cast<int>(MarkState::Waiting) ||
-                          state.m_nState == static_cast<int>(MarkState::Marking) ||
-                          state.m_nState == static_cast<int>(MarkState::Paused);
-    const bool bDoorOpenInRun = bRunning && !status.m_bDoorClosed;
+    const bool bDoorOpenInRun = IsBusyState(state.m_nState) && !status.m_bDoorClosed;
     if (bDoorOpenInRun && !seen.bDoorOpenInRun) {
         metrics.CountDoorOpenedDuringRun(card);
     }

@@ -19,10 +19,25 @@ enum class MarkState : int {
     Error = 10,
 };
 
+// The code a record carries for a state.
+constexpr int StateCode(MarkState state) {
+    return static_cast<int>(state);
+}
+// A device or document still at work: waiting, marking or paused.
+constexpr bool IsBusyState(int nState) {
+    return nState == StateCode(MarkState::Waiting) || nState == StateCode(MarkState::Marking) ||
+           nState == StateCode(MarkState::Paused);
+}
+// A device or document whose run has ended: finished, cancelled or failed.
+constexpr bool IsEndedState(int nState) {
+    return nState == StateCode(MarkState::Finished) || nState == StateCode(MarkState::Cancelled) ||
+           nState == StateCode(MarkState::Error);
+}
+
 struct tagDocMarkState {
     CString m_strPath;
     CString m_strDevID;
-    int m_nState = 0;
+    int m_nState = StateCode(MarkState::Invalid);
     uint32_t m_dwStartTick = 0;  // tick of the first mark's start; 0 = not started
     uint32_t m_dwEndTick = 0;    // tick of the end; 0 = not ended
     int m_nMarkCount = 0;        // times marked in this run
@@ -30,7 +45,7 @@ struct tagDocMarkState {
 
 struct tagMarkerState {
     CString m_strDevID;
-    int m_nState = 0;
+    int m_nState = StateCode(MarkState::Invalid);
     CString m_strText;                         // detail shown after the marking caption
     std::vector<tagDocMarkState> m_docStates;  // documents of the current or last run
     bool m_bIdle = true;                       // false while the device marks

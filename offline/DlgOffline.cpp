@@ -20,8 +20,8 @@
 BEGIN_MESSAGE_MAP(CDlgOffline, CDialogEx)
 ON_BN_CLICKED(IDC_BTN_SWITCH_MODE, &CDlgOffline::OnBnClickedButtonSwitchMode)
 ON_BN_CLICKED(IDC_BTN_STARTWRITE, &CDlgOffline::OnBnClickedButtonStartWrite)
-ON_MESSAGE(CDlgOffline::kDownloadProgressMsg, &CDlgOffline::OnDownloadProgress)
-ON_MESSAGE(CDlgOffline::kDownloadEndMsg, &CDlgOffline::OnDownloadEnd)
+ON_MESSAGE(kMsgOfflineWatchProgress, &CDlgOffline::OnDownloadProgress)
+ON_MESSAGE(kMsgOfflineWatchEnd, &CDlgOffline::OnDownloadEnd)
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
@@ -33,6 +33,10 @@ CString Text(const wchar_t* pKey) {
 
 // A watch that ended without a reading to report (no link, or the dialog went away).
 constexpr int kEndedWithoutReading = 0;
+
+constexpr tagCaptionKey kCaptions[] = {{IDC_BTN_STARTWRITE, L"IDC_BTN_STARTWRITE"},
+                                       {IDOK, L"IDC_OK"},
+                                       {IDC_OFFLINE_CONTINUOUS, L"IDC_OFFLINE_CONTINUOUS"}};
 
 }  // namespace
 
@@ -58,9 +62,7 @@ BOOL CDlgOffline::OnInitDialog() {
     }
     m_dwStallLimitMs = OfflineDownloadStallLimitMs();
     SetWindowText(Text(L"IDD_DLG_OFFLINE"));
-    SetDlgItemText(IDC_BTN_STARTWRITE, Text(L"IDC_BTN_STARTWRITE"));
-    SetDlgItemText(IDOK, Text(L"IDC_OK"));
-    SetDlgItemText(IDC_OFFLINE_CONTINUOUS, Text(L"IDC_OFFLINE_CONTINUOUS"));
+    SetCaptions(*this, kCaptions);
     UpdateModeDisplay();
     return TRUE;
 }
@@ -180,7 +182,7 @@ void CDlgOffline::NotifyModeChange(bool bOffline) {
 }
 
 BOOL CDlgOffline::PreTranslateMessage(MSG* pMsg) {
-    if (pMsg->message == kRefreshModeMsg) {
+    if (pMsg->message == kMsgOfflineRefreshMode) {
         UpdateModeDisplay();
         return TRUE;
     }
@@ -282,7 +284,7 @@ void CDlgOffline::StartWatch() {
 void CDlgOffline::ThreadOfflineDownload(CDlgOffline* pDlg) {
     const int nReading = pDlg->WatchDownload();
     ReportOfflineDownloadEnd(pDlg->m_strDevID, nReading);
-    ::PostMessage(pDlg->m_hWatchTarget, kDownloadEndMsg,
+    ::PostMessage(pDlg->m_hWatchTarget, kMsgOfflineWatchEnd,
                   static_cast<WPARAM>(static_cast<intptr_t>(nReading)), 0);
 }
 
@@ -292,7 +294,7 @@ int CDlgOffline::WatchDownload() const {
     CCtlLink* pLink = OfflineCtlLink(m_pMarkMgr, m_strDevID);
     if (!pLink)
         return kEndedWithoutReading;
-    ::PostMessage(m_hWatchTarget, kDownloadProgressMsg, 0, 0);
+    ::PostMessage(m_hWatchTarget, kMsgOfflineWatchProgress, 0, 0);
     COfflineProgressWatch watch(m_dwStallLimitMs, GetTickCount());
     int nShown = 0;
     for (;;) {
@@ -301,7 +303,8 @@ int CDlgOffline::WatchDownload() const {
             return nReading;
         if (nReading != nShown) {
             nShown = nReading;
-            ::PostMessage(m_hWatchTarget, kDownloadProgressMsg, static_cast<WPARAM>(nReading), 0);
+            ::PostMessage(m_hWatchTarget, kMsgOfflineWatchProgress, static_cast<WPARAM>(nReading),
+                          0);
         }
         if (nReading >= 100)
             return nReading;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/DevDocs.h"
+#include "host/FrameMessages.h"
 #include "host/MarkCtlData.h"
 #include "offline/OfflineDownloadWatch.h"
 #include "platform/windows/Dialog.h"
@@ -25,12 +26,9 @@ struct tagCardPar;
 
 class CDlgOffline : public CDialogEx {
 public:
-    // Posted by the watch thread when a download ended (WPARAM: the reading that ended it).
-    static constexpr UINT kDownloadEndMsg = WM_USER + 100;
-    // Posted by the host to show the card's mode again (seen in PreTranslateMessage).
-    static constexpr UINT kRefreshModeMsg = WM_USER + 502;
-    // Posted by the watch thread with each new progress reading (WPARAM: 0..100).
-    static constexpr UINT kDownloadProgressMsg = WM_USER + 101;
+    // An alias of kMsgOfflineRefreshMode (host/FrameMessages.h) for callers that name the
+    // dialog's.
+    static constexpr UINT kRefreshModeMsg = kMsgOfflineRefreshMode;
 
     // Poll period of the watch, and the pauses the card is given after its commands.
     static constexpr DWORD kPollMs = 100;
@@ -47,7 +45,7 @@ public:
     // OK and the close box: refused with "ID_OFFLINE_DOWNLOADING" while a download runs.
     void OnOK() override;
     void OnCancel() override;
-    // Enter and Esc never close the dialog; WM_USER+502 refreshes the mode display.
+    // Enter and Esc never close the dialog; kMsgOfflineRefreshMode refreshes the mode display.
     BOOL PreTranslateMessage(MSG* pMsg) override;
 
     const CString& GetDevID() const { return m_strDevID; }

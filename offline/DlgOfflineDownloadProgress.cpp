@@ -14,11 +14,9 @@
 #include "res/DlgOfflineDownloadProgress.h"
 
 BEGIN_MESSAGE_MAP(CDlgOfflineDownloadProgress, CDialogEx)
-ON_MESSAGE(CDlgOfflineDownloadProgress::kWatchProgressMsg,
-           &CDlgOfflineDownloadProgress::OnWatchProgress)
-ON_MESSAGE(CDlgOfflineDownloadProgress::kWatchFailureMsg,
-           &CDlgOfflineDownloadProgress::OnWatchFailure)
-ON_MESSAGE(CDlgOfflineDownloadProgress::kWatchEndMsg, &CDlgOfflineDownloadProgress::OnWatchEnd)
+ON_MESSAGE(kMsgOfflineWatchProgress, &CDlgOfflineDownloadProgress::OnWatchProgress)
+ON_MESSAGE(kMsgOfflineWatchFailure, &CDlgOfflineDownloadProgress::OnWatchFailure)
+ON_MESSAGE(kMsgOfflineWatchEnd, &CDlgOfflineDownloadProgress::OnWatchEnd)
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
@@ -75,7 +73,7 @@ void CDlgOfflineDownloadProgress::WatchDownloads() const {
     const DWORD dwStart = GetTickCount();
     for (const CString& strDevID : m_devIDs)
         entries.push_back(Entry{strDevID, COfflineProgressWatch(m_dwStallLimitMs, dwStart)});
-    ::PostMessage(m_hWatchTarget, kWatchProgressMsg, 0, 0);
+    ::PostMessage(m_hWatchTarget, kMsgOfflineWatchProgress, 0, 0);
     int nShown = 0;
     for (;;) {
         // One pass in list order; a card that finishes or fails ends the pass.
@@ -92,7 +90,7 @@ void CDlgOfflineDownloadProgress::WatchDownloads() const {
             if (nReading < 0) {
                 entry.bFinished = true;
                 ReportOfflineDownloadEnd(entry.strDevID, nReading);
-                ::PostMessage(m_hWatchTarget, kWatchFailureMsg,
+                ::PostMessage(m_hWatchTarget, kMsgOfflineWatchFailure,
                               static_cast<WPARAM>(static_cast<intptr_t>(nReading)), 0);
                 break;
             }
@@ -106,7 +104,7 @@ void CDlgOfflineDownloadProgress::WatchDownloads() const {
         }
         if (nSlowest && *nSlowest != nShown) {
             nShown = *nSlowest;
-            ::PostMessage(m_hWatchTarget, kWatchProgressMsg, static_cast<WPARAM>(nShown), 0);
+            ::PostMessage(m_hWatchTarget, kMsgOfflineWatchProgress, static_cast<WPARAM>(nShown), 0);
         }
         const bool bAllFinished =
             std::all_of(entries.begin(), entries.end(), [](const Entry& e) { return e.bFinished; });
@@ -114,8 +112,8 @@ void CDlgOfflineDownloadProgress::WatchDownloads() const {
             // A card that failed never counts as holding the new data, whatever the bar shows.
             const bool bAllDownloaded = std::all_of(entries.begin(), entries.end(),
                                                     [](const Entry& e) { return e.bDownloaded; });
-            ::PostMessage(m_hWatchTarget, kWatchEndMsg, bAllDownloaded && nShown >= 100 ? 1 : 0,
-                          bAllDownloaded ? 1 : 0);
+            ::PostMessage(m_hWatchTarget, kMsgOfflineWatchEnd,
+                          bAllDownloaded && nShown >= 100 ? 1 : 0, bAllDownloaded ? 1 : 0);
             return;
         }
         if (!m_watch.Pause(kPollMs))

@@ -24,13 +24,6 @@ class CBaseMarkMgr;
 
 class CDlgOfflineDownloadProgress : public CDialogEx {
 public:
-    // Posted by the watch thread when every card has finished (WPARAM: 1 when every card got
-    // its data and the bar reached 100).
-    static constexpr UINT kWatchEndMsg = WM_USER + 100;
-    // Posted by the watch thread: the bar's new position (WPARAM), a failing card's reading.
-    static constexpr UINT kWatchProgressMsg = WM_USER + 101;
-    static constexpr UINT kWatchFailureMsg = WM_USER + 102;
-
     static constexpr DWORD kPollMs = 50;
     static constexpr DWORD kCloseDelayMs = 200;
 

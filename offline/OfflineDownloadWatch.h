@@ -14,6 +14,16 @@
 class CBaseMarkMgr;
 class CCtlLink;
 
+// What a watch thread posts to its offline window; private to the two windows of this folder.
+// The end of the watch. WPARAM: for the offline dialog the reading that ended the download; for
+// the progress window 1 when every card got its data and the bar reached 100 (LPARAM: 1 when
+// every card got its data).
+constexpr UINT kMsgOfflineWatchEnd = WM_USER + 100;
+// A new progress reading. WPARAM: the bar's position, 0..100.
+constexpr UINT kMsgOfflineWatchProgress = WM_USER + 101;
+// A card's download failed (progress window only). WPARAM: the failing reading, below 0.
+constexpr UINT kMsgOfflineWatchFailure = WM_USER + 102;
+
 // The device's controller link, or null when the service, the device's marker or its link is
 // missing. Any thread.
 CCtlLink* OfflineCtlLink(CBaseMarkMgr* pMarkMgr, const CString& strDevID);

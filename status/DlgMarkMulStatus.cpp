@@ -37,7 +37,7 @@ ON_COMMAND(ID_TASKLISTMENU_STOP, &CDlgMarkMulStatus::OnBnClickedStop)
 ON_UPDATE_COMMAND_UI(ID_TASKLISTMENU_STOP, &CDlgMarkMulStatus::OnUpdateTasklistmenuStop)
 ON_COMMAND(ID_TASKLISTMENU_STOPALL, &CDlgMarkMulStatus::OnBnClickedStopAll)
 ON_UPDATE_COMMAND_UI(ID_TASKLISTMENU_STOPALL, &CDlgMarkMulStatus::OnUpdateTasklistmenuStop)
-ON_MESSAGE(CDlgMarkMulStatus::kCloseMeMsg, &CDlgMarkMulStatus::OnCloseMeMessage)
+ON_MESSAGE(kMsgCloseStatus, &CDlgMarkMulStatus::OnCloseMeMessage)
 END_MESSAGE_MAP()
 
 namespace {
@@ -49,6 +49,12 @@ constexpr DWORD kTaskListExStyle =
     LVS_EX_FULLROWSELECT | LVS_EX_SUBITEMIMAGES | LVS_EX_UNDERLINECOLD | LVS_EX_DOUBLEBUFFER;
 constexpr const wchar_t* kMainConfig = L"config\\QorCAD.cfg";
 constexpr DWORD kDocPathRefreshMs = 100;
+
+constexpr tagCaptionKey kButtonCaptions[] = {
+    {IDC_BTN_STOP_SELECTED, L"ID_STOP"},
+    {IDC_BTN_STOP_ALL, L"IDOK_STOP_ALL"},
+    {IDC_BTN_EXIT, L"IDOK_MULTI_MARK"},
+};
 
 // The start tick of the task window now open (one per process, as the host keeps it).
 uint32_t g_dwStartTick = 0;
@@ -64,18 +70,6 @@ CString Text(const wchar_t* key) {
     return CLang::Instance()->GetString(key);
 }
 
-bool IsBusy(int nState) {
-    return nState == static_cast<int>(MarkState::Waiting) ||
-           nState == static_cast<int>(MarkState::Marking) ||
-           nState == static_cast<int>(MarkState::Paused);
-}
-
-bool IsEnded(int nState) {
-    return nState == static_cast<int>(MarkState::Finished) ||
-           nState == static_cast<int>(MarkState::Cancelled) ||
-           nState == static_cast<int>(MarkState::Error);
-}
-
 }  // namespace
 
 CDlgMarkMulStatus::CDlgMarkMulStatus(CDlgRTSBase* owner) : CDlgMarkMulStatus(owner, false) {}
@@ -86,10 +80,13 @@ CDlgMarkMulStatus::CDlgMarkMulStatus(CDlgRTSBase* owner, bool redLight)
       m_pMainFrame(CBaseFrame::GetMainFrame()),
       m_bRedLight(redLight) {
     m_statusTexts = {
-        {0, Text(L"IDC_INWALID")},     {1, Text(L"IDC_WAIT_FOR_MARK")},
-        {2, Text(L"IDS_MARKING")},     {3, Text(L"IDC_PAUSE")},
-        {4, Text(L"IDS_MARK_FINISH")}, {5, Text(redLight ? L"IDS_MARK_FINISH" : L"IDC_CANCEL")},
-        {10, Text(L"IDC_ERROR")},
+        {StateCode(MarkState::Invalid), Text(L"IDC_INWALID")},
+        {StateCode(MarkState::Waiting), Text(L"IDC_WAIT_FOR_MARK")},
+        {StateCode(MarkState::Marking), Text(L"IDS_MARKING")},
+        {StateCode(MarkState::Paused), Text(L"IDC_PAUSE")},
+        {StateCode(MarkState::Finished), Text(L"IDS_MARK_FINISH")},
+        {StateCode(MarkState::Cancelled), Text(redLight ? L"IDS_MARK_FINISH" : L"IDC_CANCEL")},
+        {StateCode(MarkState::Error), Text(L"IDC_ERROR")},
     };
     m_strEmptyText = Text(L"IDS_NO_MARK_TASK");
     m_strExitCaption = Text(L"IDC_CHK_EXIT_WHEN_FINISHED");
@@ -143,9 +140,7 @@ void CDlgMarkMulStatus::InitUI() {
     m_list.InsertColumnTrait(kColTime, Text(L"IDS_TIME"), LVCFMT_CENTER, 110, kColTime, nullptr);
     m_list.SetCellMargin(1.2);
     m_list.SetEmptyMarkupText(m_strEmptyText);
-    SetDlgItemText(IDC_BTN_STOP_SELECTED, Text(L"ID_STOP"));
-    SetDlgItemText(IDC_BTN_STOP_ALL, Text(L"IDOK_STOP_ALL"));
-    SetDlgItemText(IDC_BTN_EXIT, Text(L"IDOK_MULTI_MARK"));
+    SetCaptions(*this, kButtonCaptions);
 }
 
 void CDlgMarkMulStatus::OnSetTimer() {
@@ -245,8 +240,7 @@ void CDlgMarkMulStatus::MarkRowsOfLostDevices() {
                 ? reported.count(m_rowDevices[static_cast<size_t>(nRow)]) != 0
                 : reported.count(Folded(m_list.GetItemText(nRow, kColDevice))) != 0;
         if (!bReported && IsBusyText(m_list.GetItemText(nRow, kColStatus)))
-            m_list.SetItemText(nRow, kColStatus,
-                               GetStatusString(static_cast<int>(MarkState::Error)));
+            m_list.SetItemText(nRow, kColStatus, GetStatusString(StateCode(MarkState::Error)));
     }
 }
 
@@ -265,8 +259,9 @@ const CString& CDlgMarkMulStatus::GetStatusString(int nState) const {
 }
 
 bool CDlgMarkMulStatus::IsBusyText(const CString& strText) const {
-    return strText == GetStatusString(1) || strText == GetStatusString(2) ||
-           strText == GetStatusString(3);
+    return strText == GetStatusString(StateCode(MarkState::Waiting)) ||
+           strText == GetStatusString(StateCode(MarkState::Marking)) ||
+           strText == GetStatusString(StateCode(MarkState::Paused));
 }
 
 CString CDlgMarkMulStatus::GetFormatedTime(uint32_t dwEnd, uint32_t dwStart) {
@@ -335,12 +330,12 @@ void CDlgMarkMulStatus::RefreshMarkState() {
                            [&](const tagDevPar& dev) { return dev.m_strDevID == strDevID; });
     };
     for (tagMarkerState& state : m_states) {
-        if (!IsBusy(state.m_nState) || isConnected(state.m_strDevID))
+        if (!IsBusyState(state.m_nState) || isConnected(state.m_strDevID))
             continue;
-        state.m_nState = static_cast<int>(MarkState::Error);
+        state.m_nState = StateCode(MarkState::Error);
         for (tagDocMarkState& doc : state.m_docStates) {
-            if (IsBusy(doc.m_nState))
-                doc.m_nState = static_cast<int>(MarkState::Error);
+            if (IsBusyState(doc.m_nState))
+                doc.m_nState = StateCode(MarkState::Error);
         }
     }
 }
@@ -348,7 +343,7 @@ void CDlgMarkMulStatus::RefreshMarkState() {
 bool CDlgMarkMulStatus::HaveUnfinishedTask() {
     RefreshMarkState();
     return std::any_of(m_states.begin(), m_states.end(),
-                       [](const tagMarkerState& s) { return IsBusy(s.m_nState); });
+                       [](const tagMarkerState& s) { return IsBusyState(s.m_nState); });
 }
 
 bool CDlgMarkMulStatus::AllFinished() {
@@ -357,7 +352,7 @@ bool CDlgMarkMulStatus::AllFinished() {
     bool bAll = true;
     for (const tagMarkerState& state : m_states) {
         UpdateListItemData(state);
-        bAll = bAll && IsEnded(state.m_nState);
+        bAll = bAll && IsEndedState(state.m_nState);
     }
     MarkRowsOfLostDevices();
     return bAll;

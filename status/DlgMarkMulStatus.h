@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/DlgRTSBase.h"
+#include "host/FrameMessages.h"
 #include "host/MarkerState.h"
 #include "platform/windows/Dialog.h"
 #include "platform/windows/ListCtrl.h"
@@ -45,7 +46,8 @@ public:
 
     static constexpr UINT_PTR kTimerId = 1;
     static constexpr UINT kTimerPeriodMs = 2;
-    static constexpr UINT kCloseMeMsg = WM_USER + 250;
+    // An alias of kMsgCloseStatus (host/FrameMessages.h) for callers that name the window's.
+    static constexpr UINT kCloseMeMsg = kMsgCloseStatus;
     // The dialog's result however it ends.
     static constexpr int kResult = 12020;
     // The smallest size the operator may give the window, in pixels.

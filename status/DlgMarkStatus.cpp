@@ -16,8 +16,8 @@ BEGIN_MESSAGE_MAP(CDlgMarkStatus, CDialogEx)
 ON_WM_TIMER()
 ON_WM_CLOSE()
 ON_WM_DESTROY()
-ON_MESSAGE(CDlgMarkStatus::kUpdateMarkMsg, &CDlgMarkStatus::OnUpdateMarkMsg)
-ON_MESSAGE(CDlgMarkStatus::kCloseMeMsg, &CDlgMarkStatus::OnCloseMeMessage)
+ON_MESSAGE(kMsgStatusText, &CDlgMarkStatus::OnUpdateMarkMsg)
+ON_MESSAGE(kMsgCloseStatus, &CDlgMarkStatus::OnCloseMeMessage)
 END_MESSAGE_MAP()
 
 namespace {
@@ -99,7 +99,7 @@ void CDlgMarkStatus::RememberPlacement() {
 
 void CDlgMarkStatus::OnTimer(UINT_PTR nIDEvent) {
     if (nIDEvent == kPollTimerId && m_pOwner && m_pOwner->UpdateStatus()) {
-        CRunLog::Instance()->Write(3, L"CHECK_STATUS_TIMER bToClose");
+        CRunLog::Instance()->Write(kRunLogTrace, L"CHECK_STATUS_TIMER bToClose");
         KillTimer(kPollTimerId);
         EndDialog(IDOK);
     }
@@ -140,7 +140,7 @@ void CDlgMarkStatus::EndRun() {
 
 void CDlgMarkStatus::OnOK() {
     EndRun();
-    CRunLog::Instance()->Write(3, L"CDlgMarkStatus::OnOK");
+    CRunLog::Instance()->Write(kRunLogTrace, L"CDlgMarkStatus::OnOK");
     CDialogEx::OnOK();
 }
 
@@ -165,12 +165,12 @@ void CDlgMarkStatus::OnCancel() {
         const CString strQuestion = Text(L"IDS_CONTINUE_MARK");
         if (MessageBox(GetSafeHwnd(), strQuestion, AfxGetAppName(), MB_OKCANCEL) == IDOK) {
             pMarkMgr->MarkContinue(nullptr);
-            CRunLog::Instance()->Write(3, L"CDlgMarkStatus::OnCancel MarkContinue");
+            CRunLog::Instance()->Write(kRunLogTrace, L"CDlgMarkStatus::OnCancel MarkContinue");
             return;
         }
     }
     EndRun();
-    CRunLog::Instance()->Write(3, L"CDlgMarkStatus::OnCancel OnCancel");
+    CRunLog::Instance()->Write(kRunLogTrace, L"CDlgMarkStatus::OnCancel OnCancel");
     CDialogEx::OnCancel();
 }
 

@@ -5,6 +5,7 @@
 // active document's objects while the red light traces them.
 
 #include "host/DlgRTSBase.h"
+#include "host/FrameMessages.h"
 #include "platform/windows/Dialog.h"
 
 class CBaseFrame;
@@ -18,7 +19,7 @@ public:
     CDlgMarkStatus(CDlgRTSBase* owner, CRect& placement, bool flag);
 
     BOOL OnInitDialog() override;
-    // The Stop button, WM_CLOSE and WM_USER+250 all end here: every device stops, IDOK.
+    // The Stop button, WM_CLOSE and kMsgCloseStatus all end here: every device stops, IDOK.
     void OnOK() override;
     // Esc (unless consumed): may pause and offer to continue; otherwise stops, IDCANCEL.
     void OnCancel() override;
@@ -35,8 +36,10 @@ public:
 
     static constexpr UINT_PTR kPollTimerId = 1111;
     static constexpr UINT kPollPeriodMs = 30;
-    static constexpr UINT kUpdateMarkMsg = WM_USER + 211;
-    static constexpr UINT kCloseMeMsg = WM_USER + 250;
+    // Aliases of kMsgStatusText and kMsgCloseStatus (host/FrameMessages.h) for callers that
+    // name the window's.
+    static constexpr UINT kUpdateMarkMsg = kMsgStatusText;
+    static constexpr UINT kCloseMeMsg = kMsgCloseStatus;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

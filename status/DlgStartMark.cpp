@@ -9,6 +9,13 @@ ON_BN_CLICKED(IDOK, &CDlgStartMark::OnBnClickedOk)
 ON_BN_CLICKED(IDCANCEL, &CDlgStartMark::OnBnClickedCancel)
 END_MESSAGE_MAP()
 
+namespace {
+
+constexpr tagCaptionKey kCaptions[] = {
+    {IDC_STATIC_ISSTART, L"IDC_STATIC_ISSTART"}, {IDOK, L"TIP_IDOK"}, {IDCANCEL, L"IDCANCEL"}};
+
+}  // namespace
+
 CDlgStartMark::CDlgStartMark(CWnd* pParent) : CDialogEx(IDD_DLG_START_MARK, pParent) {}
 
 BOOL CDlgStartMark::OnInitDialog() {
@@ -18,11 +25,8 @@ BOOL CDlgStartMark::OnInitDialog() {
 }
 
 void CDlgStartMark::InitUI() {
-    CLang* pLang = CLang::Instance();
-    SetWindowText(pLang->GetString(L"DLG_DLLTIP_TITLE"));
-    SetDlgItemText(IDC_STATIC_ISSTART, pLang->GetString(L"IDC_STATIC_ISSTART"));
-    SetDlgItemText(IDOK, pLang->GetString(L"TIP_IDOK"));
-    SetDlgItemText(IDCANCEL, pLang->GetString(L"IDCANCEL"));
+    SetWindowText(CLang::Instance()->GetString(L"DLG_DLLTIP_TITLE"));
+    SetCaptions(*this, kCaptions);
 }
 
 void CDlgStartMark::OnBnClickedOk() {

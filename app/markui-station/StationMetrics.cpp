@@ -39,7 +39,7 @@ constexpr SStateName kStateNames[] = {
 
 const char* StateName(int code) {
     for (const SStateName& entry : kStateNames) {
-        if (static_cast<int>(entry.state) == code) {
+        if (StateCode(entry.state) == code) {
             return entry.name;
         }
     }

@@ -135,7 +135,7 @@ void CSimCard::SetConnected(bool bConnected) {
     m_bConnected = bConnected;
     if (!bConnected) {
         if (m_bRunActive) {
-            FinishRunLocked(static_cast<int>(MarkState::Error), dwNow);
+            FinishRunLocked(StateCode(MarkState::Error), dwNow);
         }
         if (m_download == DownloadPhase::Started) {
             m_download = DownloadPhase::Done;
@@ -263,13 +263,13 @@ bool CSimCard::StartRun(const SimRunPlan& plan) {
     m_ctlData = plan.m_ctlData;
     // Without a start delay (fast time scales) the card marks at once: nothing else would
     // move it from waiting to marking.
-    m_nState = static_cast<int>(m_dwWaitLeft > 0 ? MarkState::Waiting : MarkState::Marking);
+    m_nState = StateCode(m_dwWaitLeft > 0 ? MarkState::Waiting : MarkState::Marking);
     m_runDocs.clear();
     for (const SimRunDoc& doc : plan.m_docs) {
         RunDoc runDoc;
         runDoc.m_state.m_strPath = doc.m_strPath;
         runDoc.m_state.m_strDevID = m_strDevID;
-        runDoc.m_state.m_nState = static_cast<int>(MarkState::Waiting);
+        runDoc.m_state.m_nState = StateCode(MarkState::Waiting);
         runDoc.m_dwMarkMs = std::max<uint32_t>(1, doc.m_dwMarkMs);
         m_runDocs.push_back(runDoc);
     }
@@ -302,7 +302,7 @@ bool CSimCard::TracePaths(int nPaths, const tagMarkCtlData& ctlData) {
     m_qwMarkedMs = 0;
     m_bHasCtlData = true;
     m_ctlData = ctlData;
-    m_nState = static_cast<int>(MarkState::Marking);
+    m_nState = StateCode(MarkState::Marking);
     m_runDocs.clear();
     return true;
 }
@@ -315,7 +315,7 @@ bool CSimCard::EndRedLight() {
     if (!m_bRunActive || !m_bRedLight) {
         return false;
     }
-    FinishRunLocked(static_cast<int>(MarkState::Finished), dwNow);
+    FinishRunLocked(StateCode(MarkState::Finished), dwNow);
     return true;
 }
 
@@ -327,7 +327,7 @@ bool CSimCard::Stop() {
     if (!m_bRunActive) {
         return false;
     }
-    FinishRunLocked(static_cast<int>(MarkState::Cancelled), dwNow);
+    FinishRunLocked(StateCode(MarkState::Cancelled), dwNow);
     return true;
 }
 
@@ -351,10 +351,10 @@ bool CSimCard::Pause() {
         return false;
     }
     m_bRunPaused = true;
-    m_nState = static_cast<int>(MarkState::Paused);
+    m_nState = StateCode(MarkState::Paused);
     for (RunDoc& doc : m_runDocs) {
-        if (doc.m_state.m_nState == static_cast<int>(MarkState::Marking)) {
-            doc.m_state.m_nState = static_cast<int>(MarkState::Paused);
+        if (doc.m_state.m_nState == StateCode(MarkState::Marking)) {
+            doc.m_state.m_nState = StateCode(MarkState::Paused);
         }
     }
     return true;
@@ -368,10 +368,10 @@ bool CSimCard::Continue() {
         return false;
     }
     m_bRunPaused = false;
-    m_nState = static_cast<int>(m_dwWaitLeft > 0 ? MarkState::Waiting : MarkState::Marking);
+    m_nState = StateCode(m_dwWaitLeft > 0 ? MarkState::Waiting : MarkState::Marking);
     for (RunDoc& doc : m_runDocs) {
-        if (doc.m_state.m_nState == static_cast<int>(MarkState::Paused)) {
-            doc.m_state.m_nState = static_cast<int>(MarkState::Marking);
+        if (doc.m_state.m_nState == StateCode(MarkState::Paused)) {
+            doc.m_state.m_nState = StateCode(MarkState::Marking);
         }
     }
     UpdateRunDocsLocked(dwNow);
@@ -497,7 +497,7 @@ void CSimCard::AdvanceRunLocked(uint32_t dwElapsed, uint32_t dwNow) {
         if (m_dwWaitLeft > 0) {
             return;
         }
-        m_nState = static_cast<int>(MarkState::Marking);
+        m_nState = StateCode(MarkState::Marking);
     }
     if (m_bRedLight) {
         return;  // the red light shows until it is stopped
@@ -522,10 +522,10 @@ void CSimCard::UpdateRunDocsLocked(uint32_t dwNow) {
         // The error strikes as the failing pass ends, on its last document.
         for (RunDoc& doc : m_runDocs) {
             doc.m_state.m_nMarkCount = m_nPassesDone;
-            doc.m_state.m_nState = static_cast<int>(MarkState::Waiting);
+            doc.m_state.m_nState = StateCode(MarkState::Waiting);
         }
-        m_runDocs.back().m_state.m_nState = static_cast<int>(MarkState::Marking);
-        FinishRunLocked(static_cast<int>(MarkState::Error), dwNow);
+        m_runDocs.back().m_state.m_nState = StateCode(MarkState::Marking);
+        FinishRunLocked(StateCode(MarkState::Error), dwNow);
         return;
     }
     const int nPasses = static_cast<int>(std::min<uint64_t>(qwPasses, 1u << 30));
@@ -538,7 +538,7 @@ void CSimCard::UpdateRunDocsLocked(uint32_t dwNow) {
                 doc.m_state.m_dwStartTick = dwNow;
             }
         }
-        FinishRunLocked(static_cast<int>(MarkState::Finished), dwNow);
+        FinishRunLocked(StateCode(MarkState::Finished), dwNow);
         return;
     }
     // Inside the current pass: documents before the offset are done this pass, the one at
@@ -550,13 +550,13 @@ void CSimCard::UpdateRunDocsLocked(uint32_t dwNow) {
         tagDocMarkState& state = doc.m_state;
         if (qwOffset >= qwEnd) {
             state.m_nMarkCount = m_nPassesDone + 1;
-            state.m_nState = static_cast<int>(MarkState::Waiting);
+            state.m_nState = StateCode(MarkState::Waiting);
         } else if (qwOffset >= qwStart) {
             state.m_nMarkCount = m_nPassesDone;
-            state.m_nState = static_cast<int>(MarkState::Marking);
+            state.m_nState = StateCode(MarkState::Marking);
         } else {
             state.m_nMarkCount = m_nPassesDone;
-            state.m_nState = static_cast<int>(MarkState::Waiting);
+            state.m_nState = StateCode(MarkState::Waiting);
         }
         if (state.m_dwStartTick == 0 && (qwOffset >= qwStart || m_nPassesDone > 0)) {
             state.m_dwStartTick = dwNow;
@@ -569,17 +569,17 @@ void CSimCard::FinishRunLocked(int nState, uint32_t dwNow) {
     m_bRunActive = false;
     m_bRunPaused = false;
     m_nState = nState;
-    const int kFinished = static_cast<int>(MarkState::Finished);
+    const int kFinished = StateCode(MarkState::Finished);
     for (RunDoc& doc : m_runDocs) {
         tagDocMarkState& state = doc.m_state;
         const bool bDone = !m_bContinuous && state.m_nMarkCount >= m_nMarksTarget;
-        const bool bCurrent = state.m_nState == static_cast<int>(MarkState::Marking) ||
-                              state.m_nState == static_cast<int>(MarkState::Paused);
+        const bool bCurrent = state.m_nState == StateCode(MarkState::Marking) ||
+                              state.m_nState == StateCode(MarkState::Paused);
         if (nState == kFinished || bDone) {
             state.m_nState = kFinished;
-        } else if (nState == static_cast<int>(MarkState::Error)) {
+        } else if (nState == StateCode(MarkState::Error)) {
             // The document being marked failed; the ones still to mark were cancelled.
-            state.m_nState = bCurrent ? nState : static_cast<int>(MarkState::Cancelled);
+            state.m_nState = bCurrent ? nState : StateCode(MarkState::Cancelled);
         } else {
             state.m_nState = nState;
         }

@@ -227,7 +227,7 @@ private:
     bool m_bRunPaused = false;
     bool m_bRedLight = false;
     bool m_bContinuous = false;
-    int m_nState = 0;
+    int m_nState = StateCode(MarkState::Invalid);
     int m_nMarksTarget = 1;
     int m_nPassesDone = 0;
     int m_nFailAtPass = 0;  // pass that ends in state 10; 0 = none

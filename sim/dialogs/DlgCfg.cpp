@@ -25,23 +25,20 @@ enum : int {
 };
 
 // Label id, caption key.
-constexpr struct {
-    int id;
-    const wchar_t* key;
-} kCaptions[] = {{1000, L"DLG_CFG_NAME"},
-                 {1002, L"DLG_CFG_LASERTYPE"},
-                 {1004, L"DLG_CFG_FIELDSIZE"},
-                 {1006, L"DLG_CFG_MINSPEED"},
-                 {1008, L"DLG_CFG_MAXSPEED"},
-                 {1010, L"DLG_CFG_MINFREQ"},
-                 {1012, L"DLG_CFG_MAXFREQ"},
-                 {1014, L"DLG_CFG_OFFLINEIN"},
-                 {1016, L"DLG_CFG_REDLIGHTPORT"},
-                 {1018, L"DLG_CFG_POWERSWITCH"},
-                 {kIdcConfirm, L"DLG_CFG_CONFIRM"},
-                 {kIdcSaveAfter, L"DLG_CFG_SAVEAFTER"},
-                 {IDOK, L"IDOK"},
-                 {IDCANCEL, L"IDCANCEL"}};
+constexpr tagCaptionKey kCaptions[] = {{1000, L"DLG_CFG_NAME"},
+                                       {1002, L"DLG_CFG_LASERTYPE"},
+                                       {1004, L"DLG_CFG_FIELDSIZE"},
+                                       {1006, L"DLG_CFG_MINSPEED"},
+                                       {1008, L"DLG_CFG_MAXSPEED"},
+                                       {1010, L"DLG_CFG_MINFREQ"},
+                                       {1012, L"DLG_CFG_MAXFREQ"},
+                                       {1014, L"DLG_CFG_OFFLINEIN"},
+                                       {1016, L"DLG_CFG_REDLIGHTPORT"},
+                                       {1018, L"DLG_CFG_POWERSWITCH"},
+                                       {kIdcConfirm, L"DLG_CFG_CONFIRM"},
+                                       {kIdcSaveAfter, L"DLG_CFG_SAVEAFTER"},
+                                       {IDOK, L"IDOK"},
+                                       {IDCANCEL, L"IDCANCEL"}};
 
 }  // namespace
 
@@ -74,8 +71,7 @@ BOOL CDlgCfg::OnInitDialog() {
     CDialogEx::OnInitDialog();
     CLang* lang = CLang::Instance();
     SetWindowText(lang->GetString(L"DLG_CFG_TITLE"));
-    for (const auto& caption : kCaptions)
-        SetDlgItemText(caption.id, lang->GetString(caption.key));
+    SetCaptions(*this, kCaptions);
     return TRUE;
 }
 

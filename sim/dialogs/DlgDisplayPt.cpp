@@ -12,6 +12,12 @@ constexpr int kIdcSpeed = 1001;
 constexpr int kIdcFrequency = 1003;
 constexpr int kIdcSpacing = 1005;
 
+constexpr tagCaptionKey kCaptions[] = {{1000, L"DLG_SPOT_SPEED"},
+                                       {1002, L"DLG_SPOT_FREQ"},
+                                       {1004, L"DLG_SPOT_SPACING"},
+                                       {IDOK, L"IDOK"},
+                                       {IDCANCEL, L"IDCANCEL"}};
+
 // Distance between two spots; 0 for a frequency of 0.
 double SpotSpacing(double speed, UINT frequencyHz) {
     return frequencyHz == 0 ? 0.0 : speed / frequencyHz;
@@ -37,13 +43,8 @@ CDlgDisplayPt::~CDlgDisplayPt() = default;
 
 BOOL CDlgDisplayPt::OnInitDialog() {
     CDialogEx::OnInitDialog();
-    CLang* lang = CLang::Instance();
-    SetWindowText(lang->GetString(L"DLG_SPOT_TITLE"));
-    SetDlgItemText(1000, lang->GetString(L"DLG_SPOT_SPEED"));
-    SetDlgItemText(1002, lang->GetString(L"DLG_SPOT_FREQ"));
-    SetDlgItemText(1004, lang->GetString(L"DLG_SPOT_SPACING"));
-    SetDlgItemText(IDOK, lang->GetString(L"IDOK"));
-    SetDlgItemText(IDCANCEL, lang->GetString(L"IDCANCEL"));
+    SetWindowText(CLang::Instance()->GetString(L"DLG_SPOT_TITLE"));
+    SetCaptions(*this, kCaptions);
     m_pImpl->ShowSpacing(*this, m_dSpeed, m_nFrequency);
     return TRUE;
 }

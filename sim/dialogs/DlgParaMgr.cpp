@@ -17,6 +17,9 @@ namespace {
 constexpr int kIdcList = 1001;
 constexpr int kIdcEdit = 1002;
 
+constexpr tagCaptionKey kCaptions[] = {
+    {kIdcEdit, L"DLG_PARAMGR_EDIT"}, {IDOK, L"IDOK"}, {IDCANCEL, L"IDCANCEL"}};
+
 }  // namespace
 
 struct CDlgParaMgr::Impl {
@@ -73,9 +76,7 @@ BOOL CDlgParaMgr::OnInitDialog() {
     m_pImpl->paraMgr = frame ? frame->GetParaMgr() : nullptr;
     CLang* lang = CLang::Instance();
     SetWindowText(lang->GetString(L"DLG_PARAMGR_TITLE"));
-    SetDlgItemText(kIdcEdit, lang->GetString(L"DLG_PARAMGR_EDIT"));
-    SetDlgItemText(IDOK, lang->GetString(L"IDOK"));
-    SetDlgItemText(IDCANCEL, lang->GetString(L"IDCANCEL"));
+    SetCaptions(*this, kCaptions);
     CListCtrl& list = m_pImpl->list;
     list.SubclassDlgItem(kIdcList, this);
     list.InsertColumn(0, lang->GetString(L"IDS_NAME"), LVCFMT_LEFT, 90);

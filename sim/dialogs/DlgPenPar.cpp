@@ -8,27 +8,24 @@
 
 namespace {
 
-constexpr struct {
-    int id;
-    const wchar_t* key;
-} kCaptions[] = {{1000, L"IDS_NAME"},
-                 {1002, L"IDS_PEN_SWITCH"},
-                 {1003, L"IDC_STATIC_MACHINE_COUNT"},
-                 {1005, L"IDS_SPEED"},
-                 {1007, L"IDS_LASER_POWER"},
-                 {1009, L"IDS_CURRENT"},
-                 {1011, L"IDC_STATIC_LASER_HZ"},
-                 {1013, L"IDC_STATIC_ZKB"},
-                 {1015, L"IDS_LASER_MOPA_PULSE_WIDTH"},
-                 {1017, L"IDC_STATIC_OPEN_DELAY"},
-                 {1019, L"IDC_STATIC_SHUT_DELAY"},
-                 {1021, L"IDC_STATIC_END_DELAY"},
-                 {1023, L"IDC_STATIC_CORNER_DELAY"},
-                 {1025, L"IDS_STEP_MARK"},
-                 {1027, L"IDC_STATIC_STEP_DELAY"},
-                 {1029, L"DLG_PENPAR_COLOR"},
-                 {IDOK, L"IDOK"},
-                 {IDCANCEL, L"IDCANCEL"}};
+constexpr tagCaptionKey kCaptions[] = {{1000, L"IDS_NAME"},
+                                       {1002, L"IDS_PEN_SWITCH"},
+                                       {1003, L"IDC_STATIC_MACHINE_COUNT"},
+                                       {1005, L"IDS_SPEED"},
+                                       {1007, L"IDS_LASER_POWER"},
+                                       {1009, L"IDS_CURRENT"},
+                                       {1011, L"IDC_STATIC_LASER_HZ"},
+                                       {1013, L"IDC_STATIC_ZKB"},
+                                       {1015, L"IDS_LASER_MOPA_PULSE_WIDTH"},
+                                       {1017, L"IDC_STATIC_OPEN_DELAY"},
+                                       {1019, L"IDC_STATIC_SHUT_DELAY"},
+                                       {1021, L"IDC_STATIC_END_DELAY"},
+                                       {1023, L"IDC_STATIC_CORNER_DELAY"},
+                                       {1025, L"IDS_STEP_MARK"},
+                                       {1027, L"IDC_STATIC_STEP_DELAY"},
+                                       {1029, L"DLG_PENPAR_COLOR"},
+                                       {IDOK, L"IDOK"},
+                                       {IDCANCEL, L"IDCANCEL"}};
 
 constexpr int kIdcPulseWidth = 1016;
 
@@ -63,8 +60,7 @@ BOOL CDlgPenPar::OnInitDialog() {
     CString title;
     title.Format(L"%s %d", lang->GetString(L"IDS_PEN_PARAM").GetString(), m_byPenNo);
     SetWindowText(title);
-    for (const auto& caption : kCaptions)
-        SetDlgItemText(caption.id, lang->GetString(caption.key));
+    SetCaptions(*this, kCaptions);
     // Discrete pulse widths are chosen in the pen editor's list, not typed here.
     if (CWnd* pulse = GetDlgItem(kIdcPulseWidth))
         pulse->EnableWindow(!m_bDiscretePulse);

@@ -19,6 +19,9 @@ namespace {
 constexpr int kIdcPrompt = 1000;
 constexpr int kIdcPassword = 1001;
 
+constexpr tagCaptionKey kCaptions[] = {
+    {kIdcPrompt, L"DLG_PWD_PROMPT"}, {IDOK, L"IDOK"}, {IDCANCEL, L"IDCANCEL"}};
+
 // Puts the hash in place of a clear entry, in the record and in the configuration file.
 void StoreUpgradedEntry(tagSysPar& sysPar, const std::wstring& hash) {
     std::wmemset(sysPar.szEntry, 0, std::size(sysPar.szEntry));
@@ -43,11 +46,8 @@ CDlgPwdEntry::~CDlgPwdEntry() = default;
 
 BOOL CDlgPwdEntry::OnInitDialog() {
     CDialogEx::OnInitDialog();
-    CLang* lang = CLang::Instance();
-    SetWindowText(lang->GetString(L"DLG_PWD_TITLE"));
-    SetDlgItemText(kIdcPrompt, lang->GetString(L"DLG_PWD_PROMPT"));
-    SetDlgItemText(IDOK, lang->GetString(L"IDOK"));
-    SetDlgItemText(IDCANCEL, lang->GetString(L"IDCANCEL"));
+    SetWindowText(CLang::Instance()->GetString(L"DLG_PWD_TITLE"));
+    SetCaptions(*this, kCaptions);
     // Without a configured password there is nothing to ask.
     if (!m_pSysPar || m_pSysPar->szEntry[0] == L'\0')
         EndDialog(IDOK);

@@ -17,6 +17,13 @@ constexpr int kIdcRemove = 1003;
 constexpr int kIdcShownLabel = 1004;
 constexpr int kIdcShown = 1005;
 
+constexpr tagCaptionKey kCaptions[] = {{kIdcAvailableLabel, L"DLG_SELCOL_AVAILABLE"},
+                                       {kIdcShownLabel, L"DLG_SELCOL_SHOWN"},
+                                       {kIdcAdd, L"DLG_SELCOL_ADD"},
+                                       {kIdcRemove, L"DLG_SELCOL_REMOVE"},
+                                       {IDOK, L"IDOK"},
+                                       {IDCANCEL, L"IDCANCEL"}};
+
 }  // namespace
 
 struct CDlgSelectCol::Impl {
@@ -64,12 +71,7 @@ BOOL CDlgSelectCol::OnInitDialog() {
     CDialogEx::OnInitDialog();
     CLang* lang = CLang::Instance();
     SetWindowText(lang->GetString(L"DLG_SELCOL_TITLE"));
-    SetDlgItemText(kIdcAvailableLabel, lang->GetString(L"DLG_SELCOL_AVAILABLE"));
-    SetDlgItemText(kIdcShownLabel, lang->GetString(L"DLG_SELCOL_SHOWN"));
-    SetDlgItemText(kIdcAdd, lang->GetString(L"DLG_SELCOL_ADD"));
-    SetDlgItemText(kIdcRemove, lang->GetString(L"DLG_SELCOL_REMOVE"));
-    SetDlgItemText(IDOK, lang->GetString(L"IDOK"));
-    SetDlgItemText(IDCANCEL, lang->GetString(L"IDCANCEL"));
+    SetCaptions(*this, kCaptions);
     m_pImpl->availableList.SubclassDlgItem(kIdcAvailable, this);
     m_pImpl->shownList.SubclassDlgItem(kIdcShown, this);
     m_pImpl->availableList.InsertColumn(0, lang->GetString(L"DLG_SELCOL_AVAILABLE"), LVCFMT_LEFT,

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/DocParam.h"
+#include "host/FrameMessages.h"
 #include "host/Lang.h"
 #include "platform/runtime/Operator.h"
 #include "platform/text/Paths.h"
@@ -12,8 +13,6 @@
 namespace sim {
 namespace {
 
-constexpr UINT kSelectedDeviceMessage = WM_USER + 500;
-constexpr UINT kAssociationMessage = WM_USER + 1025;
 constexpr UINT kFirstViewId = 5000;
 const RECT kFrameRect{0, 0, 1280, 800};
 const RECT kViewRect{200, 90, 1000, 690};
@@ -21,8 +20,8 @@ const RECT kViewRect{200, 90, 1000, 690};
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CSimFrame, CBaseFrame)
-ON_MESSAGE(kSelectedDeviceMessage, &CSimFrame::OnSelectedDeviceMessage)
-ON_MESSAGE(kAssociationMessage, &CSimFrame::OnAssociationMessage)
+ON_MESSAGE(kMsgSelectedDeviceChanged, &CSimFrame::OnSelectedDeviceMessage)
+ON_MESSAGE(kMsgAssociationChanged, &CSimFrame::OnAssociationMessage)
 ON_WM_TIMER()
 END_MESSAGE_MAP()
 
@@ -259,6 +258,10 @@ tagCardPar* CSimFrame::GetCardParByDocPath(const CString& strPath) {
     return m_pMarkMgr ? m_pMarkMgr->GetCardParByDocName(strPath) : nullptr;
 }
 
+// Every right the windows ask for has its place in the table.
+static_assert(kRightParameters < CSimFrame::kRightCount && kRightMarking < CSimFrame::kRightCount &&
+              kRightOffline < CSimFrame::kRightCount);
+
 bool CSimFrame::IsHaveUserPower(int nRight) {
     std::lock_guard lock(m_mutex);
     return nRight >= 0 && nRight < kRightCount && m_rights[nRight];
@@ -304,10 +307,7 @@ bool CSimFrame::CanEnterOffline(const CString& strDevID) {
     if (!m_pMarkMgr || m_pMarkMgr->GetDeviceByID(strDevID) < 0)
         return false;
     tagMarkerState state;
-    const int code = m_pMarkMgr->GetMarkState(strDevID, state);
-    return code != static_cast<int>(MarkState::Waiting) &&
-           code != static_cast<int>(MarkState::Marking) &&
-           code != static_cast<int>(MarkState::Paused);
+    return !IsBusyState(m_pMarkMgr->GetMarkState(strDevID, state));
 }
 
 // ---- Collectors ----

@@ -95,7 +95,8 @@ public:
     // document); null only when there are no sets.
     tagCardPar* GetActiveDocCardPar() override;
     tagCardPar* GetCardParByDocPath(const CString& strPath) override;
-    // Rights 5 (parameters and pens), 6 (marking) and 7 (offline marking); all granted at start.
+    // The rights kRightParameters, kRightMarking and kRightOffline (host/FrameMessages.h) and
+    // any other below kRightCount; all granted at start.
     bool IsHaveUserPower(int nRight) override;
     void SetUserPower(int nRight, bool bGranted);
     // The frame's pen-changed flag (set by the pen panels).
@@ -143,8 +144,8 @@ public:
     void SetFrameTimer(unsigned nPeriodMs) override;
     unsigned GetFrameTimerPeriod();
     void OnFrameTimer();
-    // WM_USER+500 (the bar's selected device changed) and WM_USER+1025 (the association
-    // changed), whether they come as messages or as calls.
+    // kMsgSelectedDeviceChanged (the bar's selected device changed) and kMsgAssociationChanged
+    // (the association changed), whether they come as messages or as calls.
     void OnDeviceSelChanged(const CString& strDevID);
     void OnAssociationChanged();
     int GetAssociationChanges();

@@ -30,7 +30,8 @@ struct SimStationConfig {
     // "zh" or "en"; empty: "en" when "SYSPAR"/"LANGTYPE" is 2, otherwise "zh".
     CString m_strLanguage;
     // Creates the frame's window on the starting thread (the user-interface thread): the
-    // parent for the library's docked windows, the target of WM_USER+500 and WM_USER+1025.
+    // parent for the library's docked windows, the target of kMsgSelectedDeviceChanged and
+    // kMsgAssociationChanged.
     bool m_bFrameWindow = true;
 
     // Two cards: "SIM-CARD-1" (type 8, offline capable, parameter set "Default") and

@@ -49,9 +49,9 @@ TEST_F(RunLogTest, LinesAboveTheConfiguredLevelAreDropped) {
         int level;
         bool written;
     } cases[] = {
-        {"", 2, true},
-        {"", 3, false},
-        {"ILOGLEVEL=3\r\n", 3, true},
+        {"", kRunLogWarning, true},
+        {"", kRunLogTrace, false},
+        {"ILOGLEVEL=3\r\n", kRunLogTrace, true},
         {"ILOGLEVEL=0\r\n", 1, false},
     };
     platform::ScopedManualClock clock;
@@ -72,9 +72,9 @@ TEST_F(RunLogTest, LineLayoutFormatAndCut) {
     TestRunLog log;
     // Reading the settings left the main configuration as it was.
     EXPECT_EQ(ReadBytes(PathOf(L"config\\QorCAD.cfg")), "[SYSPAR]\r\nILOGLEVEL=2\r\n");
-    log.Write(2, L"OnRedLight %s %d", L"dev", 3);
-    log.Write(2, L"%s", std::wstring(3000, L'x'));
-    log.Write(2, L"two\nlines");
+    log.Write(kRunLogWarning, L"OnRedLight %s %d", L"dev", 3);
+    log.Write(kRunLogWarning, L"%s", std::wstring(3000, L'x'));
+    log.Write(kRunLogWarning, L"two\nlines");
     EXPECT_EQ(DayFile(L"20240315"),
               "[2024-03-15 09:07:02.045]OnRedLight dev 3\r\n"
               "[2024-03-15 09:07:02.045]" +
@@ -99,7 +99,7 @@ TEST_F(RunLogTest, CleanUpKeepsTheNewestDaysAndRunsAgainADayLater) {
     WriteBytes(PathOf(L"Log\\20231228\\sub\\keep.txt"), "x");  // a folder with a sub-folder stays
     platform::ScopedManualClock clock;
     TestRunLog log;
-    log.Write(2, L"first");
+    log.Write(kRunLogWarning, L"first");
     EXPECT_FALSE(PathExists(PathOf(L"Log\\20231229")));
     EXPECT_FALSE(PathExists(PathOf(L"Log\\20231230")));
     EXPECT_TRUE(FolderExists(PathOf(L"Log\\20231228\\sub")));
@@ -109,9 +109,9 @@ TEST_F(RunLogTest, CleanUpKeepsTheNewestDaysAndRunsAgainADayLater) {
     // More than a day later: that write only re-arms the clean-up, the next one runs it.
     RemoveFolderTree(PathOf(L"Log\\20231228"));
     platform::ManualClock::SetLocalTime(LocalTime(2024, 1, 2, 8, 0, 1, 0));
-    log.Write(2, L"second");
+    log.Write(kRunLogWarning, L"second");
     EXPECT_TRUE(FolderExists(PathOf(L"Log\\20240101")));
-    log.Write(2, L"third");
+    log.Write(kRunLogWarning, L"third");
     EXPECT_FALSE(PathExists(PathOf(L"Log\\20240101")));
     EXPECT_EQ(DayFile(L"20240102"),
               "[2024-01-02 08:00:01.000]second\r\n[2024-01-02 08:00:01.000]third\r\n");
@@ -122,9 +122,9 @@ TEST_F(RunLogTest, FirstLineAfterMidnightOpensANewDayFolder) {
     platform::ScopedManualClock clock;
     platform::ManualClock::SetLocalTime(LocalTime(2024, 12, 31, 23, 59, 59, 999));
     TestRunLog log;
-    log.Write(2, L"late");
+    log.Write(kRunLogWarning, L"late");
     platform::ManualClock::Advance(1);
-    log.Write(2, L"early");
+    log.Write(kRunLogWarning, L"early");
     EXPECT_EQ(DayFile(L"20241231"), "[2024-12-31 23:59:59.999]late\r\n");
     EXPECT_EQ(DayFile(L"20250101"), "[2025-01-01 00:00:00.000]early\r\n");
 }
@@ -139,7 +139,7 @@ TEST_F(RunLogTest, ConcurrentWritersProduceWholeLinesInTimeOrder) {
     for (const std::wstring& payload : payloads) {
         writers.emplace_back([&log, &payload] {
             for (int i = 0; i < kLines; ++i) {
-                log.Write(2, L"%s", payload);
+                log.Write(kRunLogWarning, L"%s", payload);
             }
         });
     }
@@ -176,9 +176,9 @@ TEST_F(RunLogTest, WriterThatCannotGetTheLockDropsTheLineAndReleasesIt) {
     TestRunLog log;
     ASSERT_EQ(WaitForSingleObject(log.GetLock(), 0), static_cast<DWORD>(WAIT_OBJECT_0));
     const DWORD before = GetTickCount();
-    log.Write(2, L"dropped");
+    log.Write(kRunLogWarning, L"dropped");
     EXPECT_EQ(GetTickCount() - before, 10000u);
-    log.Write(2, L"kept");
+    log.Write(kRunLogWarning, L"kept");
     EXPECT_EQ(DayFile(L"20240101").substr(25), "kept\r\n");
 }
 
@@ -186,7 +186,7 @@ TEST_F(RunLogTest, UnwritableLogFolderDropsLinesSilently) {
     Configure("");
     WriteBytes(PathOf(L"Log"), "a file where the folder should be");
     TestRunLog log;
-    log.Write(2, L"nowhere");
+    log.Write(kRunLogWarning, L"nowhere");
     EXPECT_EQ(ReadBytes(PathOf(L"Log")), "a file where the folder should be");
 }
 

@@ -70,7 +70,8 @@ TEST_F(DevDocTest, OpenSaveAndConfirmAScheme) {
     input::Click(Dialog(), IDOK);
     const int changes = Frame().GetAssociationChanges();
     EXPECT_EQ(dlg.DoModal(), IDOK);
-    EXPECT_EQ(Frame().GetAssociationChanges(), changes + 1);  // WM_USER+1025 reached the frame
+    EXPECT_EQ(Frame().GetAssociationChanges(),
+              changes + 1);  // kMsgAssociationChanged reached the frame
 
     ASSERT_EQ(m_views.size(), 1u);
     const DialogView& opened = m_views[0];

@@ -1,9 +1,10 @@
 // The host controls on the window layer: the numeric spin's real steps, the report list's
-// cell colours, the colour button and the popup menu helper.
+// cell colours, the colour button, the popup menu helper and the caption tables.
 
 #include <gtest/gtest.h>
 
 #include "host/KelColorButton.h"
+#include "host/Lang.h"
 #include "host/NumSpinCtrl.h"
 #include "host/PopupMenu.h"
 #include "host/ReportCtrl.h"
@@ -141,4 +142,35 @@ TEST_F(HostControlsTest, PopupMenuShowsASubMenuAndRefusesMissingOnes) {
     auto pick = markui::input::PickMenu(32772);
     EXPECT_TRUE(PopupMenu(kMenu, 0, &m_panel));
     EXPECT_TRUE(pick->Delivered()) << pick->Reason();
+}
+
+// A language that knows two keys; every other key comes back as itself.
+class TwoKeyLang : public CLang {
+public:
+    CString GetString(const CString& strKey) override {
+        if (strKey == L"K_VALUE")
+            return L"Value";
+        if (strKey == L"K_APPLY")
+            return L"Apply";
+        return strKey;
+    }
+};
+
+TEST_F(HostControlsTest, CaptionTableSetsEachControlInOrderAndSkipsMissingOnes) {
+    TwoKeyLang lang;
+    CLang::SetInstance(&lang);
+    constexpr tagCaptionKey kCaptions[] = {
+        {kEdit, L"K_UNKNOWN"},
+        {kButton, L"K_APPLY"},
+        {4999, L"K_VALUE"},   // no control 4999
+        {kEdit, L"K_VALUE"},  // a later entry wins
+    };
+    SetCaptions(m_panel, kCaptions);
+    CLang::SetInstance(nullptr);
+    CString strButton;
+    m_panel.GetDlgItemText(kButton, strButton);
+    EXPECT_EQ(EditText(), L"Value");
+    EXPECT_EQ(strButton, L"Apply");
+    SetCaptions(m_panel, {});  // an empty table changes nothing
+    EXPECT_EQ(EditText(), L"Value");
 }

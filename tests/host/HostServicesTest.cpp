@@ -9,7 +9,9 @@
 #include "host/DocParam.h"
 #include "host/ExeAttachPrag.h"
 #include "host/FileUtil.h"
+#include "host/FrameMessages.h"
 #include "host/Lang.h"
+#include "host/MarkerState.h"
 #include "host/UDPServer.h"
 #include "tests/support/TestShape.h"
 
@@ -57,4 +59,53 @@ TEST(HostServices, ShapesRectangleIsTheUnionWithYUp) {
     const RectF none = CFileUtil::CalcShapesRectf({&flat});
     EXPECT_EQ(none.Width, 0.0);
     EXPECT_EQ(none.Height, 0.0);
+}
+
+// A host built apart from the library hard-codes these numbers: renumbering one breaks it.
+TEST(HostServices, FrameContractKeepsTheNumbersHostsBuildAgainst) {
+    const struct {
+        const char* name;
+        unsigned value;
+        unsigned expected;
+    } cases[] = {
+        {"kMsgSelectedDeviceChanged", kMsgSelectedDeviceChanged, WM_USER + 500},
+        {"kMsgAssociationChanged", kMsgAssociationChanged, WM_USER + 1025},
+        {"kMsgDoMark", kMsgDoMark, WM_USER + 226},
+        {"kMsgRedLight", kMsgRedLight, WM_USER + 229},
+        {"kMsgLoadMultiScheme", kMsgLoadMultiScheme, WM_USER + 1029},
+        {"kMsgStatusText", kMsgStatusText, WM_USER + 211},
+        {"kMsgCloseStatus", kMsgCloseStatus, WM_USER + 250},
+        {"kMsgFilesMarkRefreshRow", kMsgFilesMarkRefreshRow, WM_USER + 300},
+        {"kMsgFilesMarkMark", kMsgFilesMarkMark, WM_USER + 301},
+        {"kMsgFilesMarkQuit", kMsgFilesMarkQuit, WM_USER + 302},
+        {"kMsgOfflineRefreshMode", kMsgOfflineRefreshMode, WM_USER + 502},
+        {"kRightParameters", kRightParameters, 5},
+        {"kRightMarking", kRightMarking, 6},
+        {"kRightOffline", kRightOffline, 7},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.value, c.expected) << c.name;
+}
+
+// Codes a host reports that are no state of ours count neither as busy nor as ended.
+TEST(HostServices, MarkStatesAreBusyEndedOrNeither) {
+    const struct {
+        int nState;
+        bool bBusy;
+        bool bEnded;
+    } cases[] = {
+        {StateCode(MarkState::Invalid), false, false},
+        {StateCode(MarkState::Waiting), true, false},
+        {StateCode(MarkState::Marking), true, false},
+        {StateCode(MarkState::Paused), true, false},
+        {StateCode(MarkState::Finished), false, true},
+        {StateCode(MarkState::Cancelled), false, true},
+        {StateCode(MarkState::Error), false, true},
+        {6, false, false},
+        {-1, false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsBusyState(c.nState), c.bBusy) << c.nState;
+        EXPECT_EQ(IsEndedState(c.nState), c.bEnded) << c.nState;
+    }
 }

@@ -5,6 +5,7 @@
 #include "core/IniFile.h"
 #include "host/BaseMarkMgr.h"
 #include "host/BaseShape.h"
+#include "host/FrameMessages.h"
 #include "res/DlgOffline.h"
 #include "tests/offline/DlgOfflineTestApi.h"
 #include "tests/offline/OfflineFixture.h"
@@ -305,7 +306,7 @@ TEST_F(DlgOfflineTest, RefreshMessageShowsTheModeTheCardIsIn) {
         [&] {
             before = ReadMode(dlg);
             ASSERT_TRUE(Link(kCard1).EnterOfflineMode());  // the card's own input, say
-            ::PostMessage(dlg.GetSafeHwnd(), CDlgOffline::kRefreshModeMsg, 0, 0);
+            ::PostMessage(dlg.GetSafeHwnd(), kMsgOfflineRefreshMode, 0, 0);
         });
     steps.When(
         "refreshed", [&] { return !IsEnabled(dlg, IDC_BTN_STARTWRITE); },

@@ -5,6 +5,7 @@
 
 #include "core/IniFile.h"
 #include "host/BaseMarkMgr.h"
+#include "host/FrameMessages.h"
 #include "host/Lang.h"
 #include "platform/runtime/ScriptedOperator.h"
 #include "platform/text/CodePage.h"
@@ -229,7 +230,7 @@ TEST(StationFrame, IsTheMainFrameAndRepaintsTheViewOfAMovedSelection) {
     EXPECT_EQ(view->GetRepaintCount(), 1);
     EXPECT_TRUE(doc->IsModified());
     EXPECT_TRUE(view->HasSelection());
-    frame.OnAssociationChanged();  // WM_USER+1025 repaints every view
+    frame.OnAssociationChanged();  // kMsgAssociationChanged repaints every view
     EXPECT_EQ(view->GetRepaintCount(), 2);
     EXPECT_EQ(frame.GetAssociationChanges(), 1);
     // The device status table is the device service's, seen through the frame.
@@ -251,9 +252,10 @@ TEST(StationFrame, HandlesTheSelectedDeviceAndAssociationMessagesAndTimer113) {
     ASSERT_NE(frame.GetSafeHwnd(), nullptr);
     EXPECT_EQ(AfxGetMainWnd(), &frame);
     const CString device = L"SIM-CARD-2";
-    ::SendMessage(frame.GetSafeHwnd(), WM_USER + 500, 0, reinterpret_cast<LPARAM>(&device));
+    ::SendMessage(frame.GetSafeHwnd(), kMsgSelectedDeviceChanged, 0,
+                  reinterpret_cast<LPARAM>(&device));
     EXPECT_EQ(frame.GetCurDevID(), device);
-    ::SendMessage(frame.GetSafeHwnd(), WM_USER + 1025, 0, 0);
+    ::SendMessage(frame.GetSafeHwnd(), kMsgAssociationChanged, 0, 0);
     EXPECT_EQ(frame.GetAssociationChanges(), 1);
     frame.SetFrameTimer(1000);
     EXPECT_EQ(frame.GetFrameTimerPeriod(), 1000u);

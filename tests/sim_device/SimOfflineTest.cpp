@@ -73,7 +73,7 @@ TEST_F(SimDeviceTest, DownloadProgressClimbsToOneHundred) {
     ctl.m_bMulMark = true;
     std::vector<tagDevDocs> jobs = {Job(L"CARD-A", {Doc(L"C:\\a.orz", 10)})};
     ASSERT_TRUE(m_mgr->DoMark(jobs, &ctl, nullptr, true));
-    EXPECT_EQ(State(L"CARD-A"), static_cast<int>(MarkState::Invalid));  // nothing was marked
+    EXPECT_EQ(State(L"CARD-A"), StateCode(MarkState::Invalid));  // nothing was marked
     std::vector<int> seen;
     EXPECT_EQ(WatchDownload(link, &seen), 100);
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));

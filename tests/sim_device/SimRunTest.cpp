@@ -5,12 +5,12 @@
 
 namespace {
 
-constexpr int kWaiting = static_cast<int>(MarkState::Waiting);
-constexpr int kMarking = static_cast<int>(MarkState::Marking);
-constexpr int kPaused = static_cast<int>(MarkState::Paused);
-constexpr int kFinished = static_cast<int>(MarkState::Finished);
-constexpr int kCancelled = static_cast<int>(MarkState::Cancelled);
-constexpr int kError = static_cast<int>(MarkState::Error);
+constexpr int kWaiting = StateCode(MarkState::Waiting);
+constexpr int kMarking = StateCode(MarkState::Marking);
+constexpr int kPaused = StateCode(MarkState::Paused);
+constexpr int kFinished = StateCode(MarkState::Finished);
+constexpr int kCancelled = StateCode(MarkState::Cancelled);
+constexpr int kError = StateCode(MarkState::Error);
 
 }  // namespace
 
@@ -202,7 +202,7 @@ TEST_F(SimDeviceTest, DoMarkLeavesOutDevicesThatCannotMark) {
         ASSERT_NE(pCard, nullptr);
         test.setUp(*pCard);
         EXPECT_FALSE(Mark({Job(test.pDevID, {Doc(L"C:\\a.orz", 10)})}));
-        EXPECT_EQ(State(test.pDevID), static_cast<int>(MarkState::Invalid));
+        EXPECT_EQ(State(test.pDevID), StateCode(MarkState::Invalid));
     }
     // An unknown device and a document without shapes are left out; the rest marks.
     tagDocItem empty;
@@ -214,7 +214,7 @@ TEST_F(SimDeviceTest, DoMarkLeavesOutDevicesThatCannotMark) {
     m_mgr->GetDocMarkState(L"CARD-B", docs);
     ASSERT_EQ(docs.size(), 1u);
     EXPECT_EQ(docs[0].m_strPath, L"C:\\b.orz");
-    EXPECT_EQ(State(L"NOPE"), static_cast<int>(MarkState::Invalid));
+    EXPECT_EQ(State(L"NOPE"), StateCode(MarkState::Invalid));
 }
 
 TEST_F(SimDeviceTest, SynchronousDoMarkCompletesWithinTheCall) {

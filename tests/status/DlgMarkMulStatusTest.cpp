@@ -10,6 +10,7 @@
 #include "host/BaseDoc.h"
 #include "host/CardPar.h"
 #include "host/DevDocs.h"
+#include "host/FrameMessages.h"
 #include "host/Lang.h"
 #include "host/ParaMgr.h"
 #include "platform/runtime/MessageQueue.h"
@@ -321,7 +322,7 @@ TEST_F(DlgMarkMulStatusTest, ResizingKeepsTheMinimumAndLaysTheControlsOut) {
         dlg.GetDlgItem(IDC_BTN_EXIT)->GetWindowRect(&rcExit);
         dlg.ScreenToClient(&rcList);
         dlg.ScreenToClient(&rcExit);
-        input::Send(kTask, CDlgMarkMulStatus::kCloseMeMsg);
+        input::Send(kTask, kMsgCloseStatus);
     });
     EXPECT_EQ(dlg.DoModal(), CDlgMarkMulStatus::kResult);
     EXPECT_EQ(rcSmall.Width(), CDlgMarkMulStatus::kMinTrackWidth);
@@ -333,12 +334,12 @@ TEST_F(DlgMarkMulStatusTest, ResizingKeepsTheMinimumAndLaysTheControlsOut) {
     EXPECT_EQ(rcExit.top, rcList.bottom + 7);
 }
 
-// WM_USER+250 ends the window at once, busy cards or not, without a question.
+// kMsgCloseStatus ends the window at once, busy cards or not, without a question.
 TEST_F(DlgMarkMulStatusTest, CloseMessageEndsTheWindowWithoutAsking) {
     StartRun(true);
     ASSERT_TRUE(WaitForEveryCard(2)) << ::testing::PrintToString(CardStates());
     CDlgMarkMulStatus dlg(&m_owner);
-    input::Send(kTask, CDlgMarkMulStatus::kCloseMeMsg);
+    input::Send(kTask, kMsgCloseStatus);
     EXPECT_EQ(dlg.DoModal(), CDlgMarkMulStatus::kResult);
     EXPECT_EQ(m_owner.GetMarkStatusWnd(), nullptr);
     MarkMgr().StopMark(CString(), 1);

@@ -5,6 +5,7 @@
 #include "core/RunLog.h"
 #include "host/BaseDoc.h"
 #include "host/BaseShape.h"
+#include "host/FrameMessages.h"
 #include "sim/documents/SimDoc.h"
 #include "tests/status/DlgMarkStatusTestApi.h"
 #include "tests/status/StatusFixture.h"
@@ -49,7 +50,7 @@ TEST_F(DlgMarkStatusTest, ShowsTheOwnersStatusTextAndLocksTheFrameWhileOpen) {
         if (nPoll == 0) {
             bLockedWhileOpen = !Frame().IsFrameInputEnabled();
             CString strText(L"Marking 3");
-            SendMessage(m_owner.GetMarkStatusWnd(), CDlgMarkStatus::kUpdateMarkMsg, 0,
+            SendMessage(m_owner.GetMarkStatusWnd(), kMsgStatusText, 0,
                         reinterpret_cast<LPARAM>(&strText));
         }
         if (nPoll == 1) {
@@ -65,7 +66,7 @@ TEST_F(DlgMarkStatusTest, ShowsTheOwnersStatusTextAndLocksTheFrameWhileOpen) {
     EXPECT_EQ(strShown, L"Marking 3");
 }
 
-// Stop, the close box and WM_USER+250 all stop every device and end with IDOK.
+// Stop, the close box and kMsgCloseStatus all stop every device and end with IDOK.
 TEST_F(DlgMarkStatusTest, EveryWayOfStoppingStopsEveryDevice) {
     const struct {
         const char* name;
@@ -73,7 +74,7 @@ TEST_F(DlgMarkStatusTest, EveryWayOfStoppingStopsEveryDevice) {
     } cases[] = {
         {"Stop button", [] { return input::Click(kStatus, IDOK); }},
         {"close box", [] { return input::Close(kStatus); }},
-        {"WM_USER+250", [] { return input::Send(kStatus, CDlgMarkStatus::kCloseMeMsg); }},
+        {"kMsgCloseStatus", [] { return input::Send(kStatus, kMsgCloseStatus); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
