@@ -10,12 +10,12 @@
 #include "host/DlgParamsLibrary.h"
 #include "host/DlgPenPar.h"
 #include "host/DlgSelectCol.h"
+#include "host/FrameMessages.h"
 #include "host/Lang.h"
 #include "host/ParaMgr.h"
 #include "host/PopupMenu.h"
 #include "pens/DlgMarkMgrChild.h"
 #include "pens/LaserType.h"
-#include "pens/PenParStore.h"
 #include "platform/runtime/Operator.h"
 #include "platform/windows/DataExchange.h"
 #include "platform/windows/Input.h"
@@ -26,7 +26,7 @@ BEGIN_MESSAGE_MAP(CDlgMarkMgr, CDlgRTSBase)
 ON_WM_SIZE()
 ON_WM_CLOSE()
 ON_WM_VSCROLL()
-ON_MESSAGE(WM_USER + 229, &CDlgMarkMgr::OnReceiveRedLight)
+ON_MESSAGE(kMsgRedLight, &CDlgMarkMgr::OnReceiveRedLight)
 ON_NOTIFY(NM_DBLCLK, IDC_LIST_PEN, &CDlgMarkMgr::OnNMDblclkList)
 ON_NOTIFY(NM_CLICK, IDC_LIST_PEN, &CDlgMarkMgr::OnNMClickList)
 ON_NOTIFY(NM_RCLICK, IDC_LIST_PEN, &CDlgMarkMgr::OnNMRClickList)
@@ -46,7 +46,6 @@ namespace {
 
 constexpr const wchar_t* kMainConfig = L"config\\QorCAD.cfg";
 constexpr const wchar_t* kListSection = L"CDlgMarkMgr";
-constexpr int kPenRight = 5;
 constexpr int kDefaultListHeight = 160;
 constexpr UINT kSelectionDisplay = LVIS_SELECTED | LVIS_DROPHILITED;
 constexpr int kLineStep = 10;
@@ -96,7 +95,6 @@ BOOL CDlgMarkMgr::OnInitDialog() {
     SetWindowText(Text(L"IDS_PEN_PARAM"));
     GetWindowRect(&m_rcInitial);
     m_pFrame = CBaseFrame::GetMainFrame();
-    m_rules.TakeActiveDocCardPar();
 
     m_nListHeight = Store(kMainConfig).GetInt(kListSection, L"ListHeight", kDefaultListHeight);
     CRect client;
@@ -119,7 +117,9 @@ BOOL CDlgMarkMgr::OnInitDialog() {
 }
 
 void CDlgMarkMgr::InitUI() {
-    m_rules.SetCaptions();
+    if (m_pChild) {
+        m_pChild->InitCaptions();
+    }
 }
 
 void CDlgMarkMgr::InitList(bool bFirstTime) {
@@ -167,51 +167,15 @@ void CDlgMarkMgr::InitList(bool bFirstTime) {
 // ---- Column list -------------------------------------------------------------------------------
 
 std::vector<PenParsInfo> CDlgMarkMgr::DefaultListInfo() {
-    return {PenParsInfo(PenParType::Id), PenParsInfo(PenParType::Switch),
-            PenParsInfo(PenParType::Name), PenParsInfo(PenParType::MachineCount),
-            PenParsInfo(PenParType::Power)};
+    return DefaultPenColumns();
 }
 
 std::vector<PenParsInfo> CDlgMarkMgr::initVecListInfo() {
-    CIniFile& store = Store(kMainConfig);
-    const int count = store.GetInt(kListSection, L"PenInfoCount", 0);
-    if (count == 0) {
-        return DefaultListInfo();
-    }
-    std::vector<PenParsInfo> columns;
-    for (int i = 0; i < count; ++i) {
-        CString typeKey;
-        typeKey.Format(L"PenInfo_%d_%s", i, L"Type");
-        CString widthKey;
-        widthKey.Format(L"PenInfo_%d_%s", i, L"Width");
-        const int type = store.GetInt(kListSection, typeKey, PenParsInfo::GetLabelCount());
-        const int width = store.GetInt(kListSection, widthKey, 0);
-        if (type == PenParsInfo::GetLabelCount() || width == -1) {
-            return DefaultListInfo();
-        }
-        PenParsInfo column;
-        column.SetType(static_cast<PenParType>(type));
-        column.SetWidth(width);
-        columns.push_back(column);
-    }
-    return columns;
+    return LoadPenColumns(Store(kMainConfig), kListSection);
 }
 
 bool CDlgMarkMgr::saveVecListInfo(const std::vector<PenParsInfo>& columns) {
-    if (columns.empty()) {
-        return false;
-    }
-    CIniFile& store = Store(kMainConfig);
-    store.SetInt(kListSection, L"PenInfoCount", static_cast<int>(columns.size()));
-    for (size_t i = 0; i < columns.size(); ++i) {
-        CString typeKey;
-        typeKey.Format(L"PenInfo_%d_%s", static_cast<int>(i), L"Type");
-        CString widthKey;
-        widthKey.Format(L"PenInfo_%d_%s", static_cast<int>(i), L"Width");
-        store.SetInt(kListSection, typeKey, static_cast<int>(columns[i].GetType()));
-        store.SetInt(kListSection, widthKey, columns[i].GetWidth());
-    }
-    return true;
+    return SavePenColumns(Store(kMainConfig), kListSection, columns);
 }
 
 // ---- Rows and swatches -------------------------------------------------------------------------
@@ -280,6 +244,15 @@ void CDlgMarkMgr::MoveSelectionDisplay(int nFrom, int nTo) {
     m_list.SetItemState(nTo, kSelectionDisplay, kSelectionDisplay);
 }
 
+void CDlgMarkMgr::ShowPenSelected(int nPen) {
+    m_list.SetItemState(nPen, kSelectionDisplay, kSelectionDisplay);
+    m_list.EnsureVisible(nPen, TRUE);
+}
+
+void CDlgMarkMgr::ShowPenRow(int nPen, const tagPenPar& pen) {
+    setListItemContent(m_list, nPen, pen);
+}
+
 void CDlgMarkMgr::UpdatePenListState(int nPen) {
     UpdateData(TRUE);
     if (nPen != m_pChild->GetPenNo()) {
@@ -308,7 +281,7 @@ void CDlgMarkMgr::OnNMClickList(NMHDR* pNMHDR, LRESULT* pResult) {
         m_pChild->SetPenName(pen->m_strName);
     }
     if (HasPenRight()) {
-        ReloadEditor();
+        m_pChild->ReloadPen();
     }
 }
 
@@ -483,10 +456,10 @@ int CDlgMarkMgr::SetShapePen(int nPen) {
 void CDlgMarkMgr::EditPenPar(int nPen) {
     UpdateData(TRUE);
     tagPenPar* pen = PenOf(nPen);
-    if (pen == nullptr || m_pFrame == nullptr) {
+    if (pen == nullptr || m_pFrame == nullptr || !m_pChild) {
         return;
     }
-    const bool discretePulse = HasDiscretePulseWidths(m_rules.TakeActiveDocCardPar());
+    const bool discretePulse = HasDiscretePulseWidths(m_pChild->TakeActiveDocCardPar());
     CDlgPenPar dialog(*pen, static_cast<uint8_t>(nPen), m_pFrame->GetPenDlgTable(), discretePulse,
                       nullptr);
     if (DoModalInParamDlgModule(dialog) != IDOK) {
@@ -506,11 +479,13 @@ void CDlgMarkMgr::EditPenPar(int nPen) {
 // ---- Editor ------------------------------------------------------------------------------------
 
 void CDlgMarkMgr::SetPenParData() {
-    m_rules.Load();
+    if (m_pChild) {
+        m_pChild->LoadPen();
+    }
 }
 
 int CDlgMarkMgr::GetCurPenPar() {
-    return m_rules.Commit();
+    return m_pChild ? m_pChild->CommitPen() : kNoPen;
 }
 
 void CDlgMarkMgr::OnBnClickedBtnEditpenpar() {
@@ -526,12 +501,28 @@ void CDlgMarkMgr::OnBnClickedBtnEditpenpar() {
     MarkActiveDocModified();
 }
 
+void CDlgMarkMgr::ReloadPenEditor() {
+    SetPenParData();
+}
+
+bool CDlgMarkMgr::AcceptPenEditor() {
+    return GetCurPenPar() != kRejected;
+}
+
+void CDlgMarkMgr::ApplyPenEditor() {
+    OnBnClickedBtnEditpenpar();
+}
+
 void CDlgMarkMgr::UseDefaultParam() {
-    m_rules.ApplyUseDefault(false);
+    if (m_pChild) {
+        m_pChild->ApplyUseDefault(false);
+    }
 }
 
 void CDlgMarkMgr::UseDefaultParamByDocument() {
-    m_rules.ApplyUseDefault(true);
+    if (m_pChild) {
+        m_pChild->ApplyUseDefault(true);
+    }
 }
 
 void CDlgMarkMgr::SetUseDefaultParam(int nUse) {
@@ -548,7 +539,7 @@ void CDlgMarkMgr::OnBnClickedButtonSelectParam() {
     if (!m_pChild) {
         return;
     }
-    int n = m_rules.FieldPenNo();
+    int n = m_pChild->FieldPenNo();
     if (PenOf(n) == nullptr) {
         n = 0;
     }
@@ -570,17 +561,6 @@ void CDlgMarkMgr::OnBnClickedButtonSelectParam() {
     UpdateDateToList(n);
     SetPenParData();
     SetFramePenChanged();
-}
-
-void CDlgMarkMgr::StoreCurrentPenAsDefault() {
-    const tagPenPar* pen = m_pChild ? PenOf(m_pChild->GetPenNo()) : nullptr;
-    if (pen == nullptr || m_pFrame == nullptr) {
-        return;
-    }
-    CParaMgr* manager = m_pFrame->GetParaMgr();
-    std::vector<tagPenPar> reloaded;
-    StorePenAsDefaultParam(Store(kMainConfig), *pen, m_pFrame->GetDefaultPenPar(),
-                           manager ? manager->GetPenList() : reloaded);
 }
 
 // ---- Data exchange -----------------------------------------------------------------------------
@@ -714,8 +694,8 @@ BOOL CDlgMarkMgr::OnMouseWheel(UINT, short zDelta, CPoint) {
 void CDlgMarkMgr::OnClose() {
     KillTimer(kPanelTimer);
     Store(kMainConfig).SetInt(kListSection, L"ListHeight", m_nListHeight);
-    m_rules.ForgetCardPar();
     if (m_pChild) {
+        m_pChild->ForgetCardPar();
         m_pChild->DefWindowProc(WM_CLOSE, 0, 0);
     }
     CDlgRTSBase::OnClose();
@@ -746,7 +726,7 @@ void CDlgMarkMgr::ForwardDragMessage(CPoint point) {
 // ---- Helpers -----------------------------------------------------------------------------------
 
 bool CDlgMarkMgr::HasPenRight() const {
-    return m_pFrame != nullptr && m_pFrame->IsHaveUserPower(kPenRight);
+    return m_pFrame != nullptr && m_pFrame->IsHaveUserPower(kRightParameters);
 }
 
 CBaseDoc* CDlgMarkMgr::ActiveDoc() const {
@@ -764,14 +744,6 @@ tagPenPar* CDlgMarkMgr::PenOf(int nPen) const {
         return nullptr;
     }
     return &(*pens)[static_cast<size_t>(nPen)];
-}
-
-void CDlgMarkMgr::ReloadEditor() {
-    if (m_pChild->ReadUseDefault()) {
-        UseDefaultParamByDocument();
-    } else {
-        SetPenParData();
-    }
 }
 
 void CDlgMarkMgr::SetFramePenChanged() {

@@ -3,9 +3,13 @@
 // The column types name the pen fields the list can show; the caption and the cell text of each
 // come from here.
 
+#include <vector>
+
 #include "host/Lang.h"
 #include "host/PenPar.h"
 #include "platform/text/CString.h"
+
+class CIniFile;
 
 // The pen fields a list column can show. Stored files may hold any number; values outside
 // 0 to 26 show an empty caption and cell, and kLabelCount marks an invalid stored entry.
@@ -65,3 +69,13 @@ private:
     PenParType m_type = PenParType::Id;
     int m_nWidth = 40;
 };
+
+// The pen list's columns as a configuration section stores them: "PenInfoCount", then
+// "PenInfo_<i>_Type" and "PenInfo_<i>_Width" for each column.
+// The default columns: pen id, switch, name, machining count and power.
+std::vector<PenParsInfo> DefaultPenColumns();
+// The stored columns; the default ones when none or an invalid one is stored.
+std::vector<PenParsInfo> LoadPenColumns(CIniFile& store, const wchar_t* section);
+// Stores the columns; false (nothing written) for an empty list.
+bool SavePenColumns(CIniFile& store, const wchar_t* section,
+                    const std::vector<PenParsInfo>& columns);
