@@ -16,6 +16,7 @@
 #include "host/PopupMenu.h"
 #include "pens/DlgMarkMgrChild.h"
 #include "pens/LaserType.h"
+#include "pens/PanelScroll.h"
 #include "platform/runtime/Operator.h"
 #include "platform/windows/DataExchange.h"
 #include "platform/windows/Input.h"
@@ -48,8 +49,6 @@ constexpr const wchar_t* kMainConfig = L"config\\QorCAD.cfg";
 constexpr const wchar_t* kListSection = L"CDlgMarkMgr";
 constexpr int kDefaultListHeight = 160;
 constexpr UINT kSelectionDisplay = LVIS_SELECTED | LVIS_DROPHILITED;
-constexpr int kLineStep = 10;
-constexpr int kPageStep = 100;
 constexpr UINT_PTR kPanelTimer = 208;
 
 CIniFile& Store(const wchar_t* name) {
@@ -104,10 +103,7 @@ BOOL CDlgMarkMgr::OnInitDialog() {
     m_pChild = std::make_unique<CDlgMarkMgrChild>(this);
     m_pChild->SetPanel(this);
     m_pChild->Create(IDD_DLG_MARK_MGR_CHILD, this);
-    CRect listRect;
-    m_list.GetWindowRect(&listRect);
-    ScreenToClient(&listRect);
-    m_pChild->SetWindowPos(nullptr, 0, listRect.bottom, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    PlaceEditorBelowList();
     m_pChild->ShowWindow(SW_SHOW);
 
     InitUI();
@@ -338,27 +334,22 @@ void CDlgMarkMgr::OnNMKillfocusList(NMHDR*, LRESULT* pResult) {
 
 // ---- Menu --------------------------------------------------------------------------------------
 
-namespace {
-
-bool DocReportsSelection(CBaseDoc* doc) {
-    if (doc == nullptr) {
-        return false;
-    }
-    std::vector<CBaseShape*> selected;
-    doc->GetSelShapeArray(selected);
-    return !selected.empty();
-}
-
-}  // namespace
-
 void CDlgMarkMgr::OnUpdatePenmenuSelcol(CCmdUI* pCmdUI) {
-    pCmdUI->Enable(DocReportsSelection(ActiveDoc()));
-    pCmdUI->SetText(Text(L"ID_PENMENU_SELCOL"));
+    EnableForSelection(pCmdUI, L"ID_PENMENU_SELCOL");
 }
 
 void CDlgMarkMgr::OnUpdatePenMenuApplyPen(CCmdUI* pCmdUI) {
-    pCmdUI->Enable(DocReportsSelection(ActiveDoc()));
-    pCmdUI->SetText(Text(L"ID_PENMENU_APPLYPEN"));
+    EnableForSelection(pCmdUI, L"ID_PENMENU_APPLYPEN");
+}
+
+// Enabled while the active document reports selected shapes.
+void CDlgMarkMgr::EnableForSelection(CCmdUI* pCmdUI, const wchar_t* captionKey) {
+    std::vector<CBaseShape*> selected;
+    if (CBaseDoc* doc = ActiveDoc()) {
+        doc->GetSelShapeArray(selected);
+    }
+    pCmdUI->Enable(!selected.empty());
+    pCmdUI->SetText(Text(captionKey));
 }
 
 void CDlgMarkMgr::OnUpdatePenMenuEdit(CCmdUI* pCmdUI) {
@@ -378,32 +369,13 @@ void CDlgMarkMgr::OnUpdatePenMenuSetDefault(CCmdUI* pCmdUI) {
 
 void CDlgMarkMgr::OnPenmenuSelcol() {
     CLang* lang = CLang::Instance();
-    std::vector<tagPenColumn> columns;
-    for (const PenParsInfo& info : s_vecListInfo) {
-        columns.push_back(
-            {static_cast<int>(info.GetType()), info.GetWidth(), info.GetDescription(lang)});
-    }
-    // Every type with a caption can be chosen, at its default width.
-    std::vector<tagPenColumn> choices;
-    for (int type = 0; type < PenParsInfo::GetLabelCount(); ++type) {
-        const PenParsInfo info(static_cast<PenParType>(type));
-        const CString caption = info.GetDescription(lang);
-        if (!caption.IsEmpty()) {
-            choices.push_back({type, info.GetWidth(), caption});
-        }
-    }
-    CDlgSelectCol dialog(columns, choices, this);
+    std::vector<tagPenColumn> columns = PenColumnsShown(s_vecListInfo, lang);
+    CDlgSelectCol dialog(columns, PenColumnChoices(lang), this);
     if (DoModalInParamDlgModule(dialog) != IDOK) {
         return;
     }
-    std::vector<PenParsInfo> chosen;
-    for (const tagPenColumn& column : columns) {
-        PenParsInfo info(static_cast<PenParType>(column.m_nType));
-        info.SetWidth(column.m_nWidth);
-        chosen.push_back(info);
-    }
     // InitList re-reads the stored list, so the choice is stored first.
-    saveVecListInfo(chosen);
+    saveVecListInfo(PenColumnsChosen(columns));
     InitList(false);
 }
 
@@ -601,13 +573,10 @@ void CDlgMarkMgr::PlaceEditorBelowList() {
 void CDlgMarkMgr::OnSize(UINT nType, int cx, int cy) {
     CDlgRTSBase::OnSize(nType, cx, cy);
     if (m_pChild) {
-        SCROLLINFO info{};
-        info.cbSize = sizeof(info);
-        info.fMask = SIF_ALL;
-        GetScrollInfo(SB_VERT, &info);
+        SCROLLINFO info = VerticalScrollInfo();
         info.nPage = static_cast<UINT>(cy);
         info.nMax = ContentHeight();
-        if (info.nPos + static_cast<int>(info.nPage) - 1 > info.nMax) {
+        if (PanelScrolledPastEnd(info)) {
             ScrollWindow(0, info.nPos);
             info.nPos = 0;
             SetScrollInfo(SB_VERT, &info);
@@ -624,38 +593,8 @@ void CDlgMarkMgr::OnSize(UINT nType, int cx, int cy) {
 }
 
 void CDlgMarkMgr::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
-    SCROLLINFO info{};
-    info.cbSize = sizeof(info);
-    info.fMask = SIF_ALL;
-    GetScrollInfo(SB_VERT, &info);
-    const int last = std::max(0, info.nMax - static_cast<int>(info.nPage));
-    int position = info.nPos;
-    switch (nSBCode) {
-        case SB_LINEUP:
-            position -= kLineStep;
-            break;
-        case SB_LINEDOWN:
-            position += kLineStep;
-            break;
-        case SB_PAGEUP:
-            position -= kPageStep;
-            break;
-        case SB_PAGEDOWN:
-            position += kPageStep;
-            break;
-        case SB_THUMBTRACK:
-            position = static_cast<int>(nPos);
-            break;
-        case SB_TOP:
-            position = 0;
-            break;
-        case SB_BOTTOM:
-            position = last;
-            break;
-        default:
-            break;
-    }
-    position = std::clamp(position, 0, last);
+    SCROLLINFO info = VerticalScrollInfo();
+    const int position = PanelScrollTarget(info, nSBCode, nPos);
     if (position != info.nPos) {
         const int change = info.nPos - position;
         info.nPos = position;
@@ -676,19 +615,22 @@ void CDlgMarkMgr::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
 }
 
 BOOL CDlgMarkMgr::OnMouseWheel(UINT, short zDelta, CPoint) {
+    SCROLLINFO info = VerticalScrollInfo();
+    if (const std::optional<int> position = PanelWheelTarget(info, zDelta)) {
+        const int change = info.nPos - *position;
+        info.nPos = *position;
+        SetScrollInfo(SB_VERT, &info);
+        ScrollWindow(0, change);
+    }
+    return TRUE;
+}
+
+SCROLLINFO CDlgMarkMgr::VerticalScrollInfo() const {
     SCROLLINFO info{};
     info.cbSize = sizeof(info);
     info.fMask = SIF_ALL;
     GetScrollInfo(SB_VERT, &info);
-    const int step = zDelta < 0 ? kLineStep : -kLineStep;
-    const int position = info.nPos + step;
-    if (position < info.nMin || position > info.nMax - static_cast<int>(info.nPage) + 1) {
-        return TRUE;
-    }
-    info.nPos = position;
-    SetScrollInfo(SB_VERT, &info);
-    ScrollWindow(0, -step);
-    return TRUE;
+    return info;
 }
 
 void CDlgMarkMgr::OnClose() {

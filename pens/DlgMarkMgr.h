@@ -154,6 +154,8 @@ private:
     tagPenPar* PenOf(int nPen) const;
     void MarkActiveDocModified();
     int ContentHeight() const;
+    SCROLLINFO VerticalScrollInfo() const;
+    void EnableForSelection(CCmdUI* pCmdUI, const wchar_t* captionKey);
     void PlaceEditorBelowList();
     static void ForwardDragMessage(CPoint point);
 

@@ -1,6 +1,7 @@
 #include "pens/PenParsInfo.h"
 
 #include "core/IniFile.h"
+#include "host/DlgSelectCol.h"
 
 namespace {
 
@@ -169,4 +170,37 @@ bool SavePenColumns(CIniFile& store, const wchar_t* section,
         store.SetInt(section, ColumnKey(i, L"Width"), columns[i].GetWidth());
     }
     return true;
+}
+
+// ---- The column dialog's columns ---------------------------------------------------------------
+
+std::vector<tagPenColumn> PenColumnsShown(const std::vector<PenParsInfo>& columns, CLang* pLang) {
+    std::vector<tagPenColumn> shown;
+    for (const PenParsInfo& info : columns) {
+        shown.push_back(
+            {static_cast<int>(info.GetType()), info.GetWidth(), info.GetDescription(pLang)});
+    }
+    return shown;
+}
+
+std::vector<tagPenColumn> PenColumnChoices(CLang* pLang) {
+    std::vector<tagPenColumn> choices;
+    for (int type = 0; type < PenParsInfo::GetLabelCount(); ++type) {
+        const PenParsInfo info(static_cast<PenParType>(type));
+        const CString caption = info.GetDescription(pLang);
+        if (!caption.IsEmpty()) {
+            choices.push_back({type, info.GetWidth(), caption});
+        }
+    }
+    return choices;
+}
+
+std::vector<PenParsInfo> PenColumnsChosen(const std::vector<tagPenColumn>& columns) {
+    std::vector<PenParsInfo> chosen;
+    for (const tagPenColumn& column : columns) {
+        PenParsInfo info(static_cast<PenParType>(column.m_nType));
+        info.SetWidth(column.m_nWidth);
+        chosen.push_back(info);
+    }
+    return chosen;
 }

@@ -10,6 +10,7 @@
 #include "platform/text/CString.h"
 
 class CIniFile;
+struct tagPenColumn;
 
 // The pen fields a list column can show. Stored files may hold any number; values outside
 // 0 to 26 show an empty caption and cell, and kLabelCount marks an invalid stored entry.
@@ -79,3 +80,10 @@ std::vector<PenParsInfo> LoadPenColumns(CIniFile& store, const wchar_t* section)
 // Stores the columns; false (nothing written) for an empty list.
 bool SavePenColumns(CIniFile& store, const wchar_t* section,
                     const std::vector<PenParsInfo>& columns);
+
+// The columns as the column dialog (CDlgSelectCol) edits them, with their captions.
+std::vector<tagPenColumn> PenColumnsShown(const std::vector<PenParsInfo>& columns, CLang* pLang);
+// What the column dialog offers: every type with a caption, at its default width.
+std::vector<tagPenColumn> PenColumnChoices(CLang* pLang);
+// The columns the dialog's answer names.
+std::vector<PenParsInfo> PenColumnsChosen(const std::vector<tagPenColumn>& columns);
