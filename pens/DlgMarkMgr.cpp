@@ -10,12 +10,13 @@
 #include "host/DlgParamsLibrary.h"
 #include "host/DlgPenPar.h"
 #include "host/DlgSelectCol.h"
+#include "host/FrameMessages.h"
 #include "host/Lang.h"
 #include "host/ParaMgr.h"
 #include "host/PopupMenu.h"
 #include "pens/DlgMarkMgrChild.h"
 #include "pens/LaserType.h"
-#include "pens/PenParStore.h"
+#include "pens/PanelScroll.h"
 #include "platform/runtime/Operator.h"
 #include "platform/windows/DataExchange.h"
 #include "platform/windows/Input.h"
@@ -26,7 +27,7 @@ BEGIN_MESSAGE_MAP(CDlgMarkMgr, CDlgRTSBase)
 ON_WM_SIZE()
 ON_WM_CLOSE()
 ON_WM_VSCROLL()
-ON_MESSAGE(WM_USER + 229, &CDlgMarkMgr::OnReceiveRedLight)
+ON_MESSAGE(kMsgRedLight, &CDlgMarkMgr::OnReceiveRedLight)
 ON_NOTIFY(NM_DBLCLK, IDC_LIST_PEN, &CDlgMarkMgr::OnNMDblclkList)
 ON_NOTIFY(NM_CLICK, IDC_LIST_PEN, &CDlgMarkMgr::OnNMClickList)
 ON_NOTIFY(NM_RCLICK, IDC_LIST_PEN, &CDlgMarkMgr::OnNMRClickList)
@@ -46,11 +47,8 @@ namespace {
 
 constexpr const wchar_t* kMainConfig = L"config\\QorCAD.cfg";
 constexpr const wchar_t* kListSection = L"CDlgMarkMgr";
-constexpr int kPenRight = 5;
 constexpr int kDefaultListHeight = 160;
 constexpr UINT kSelectionDisplay = LVIS_SELECTED | LVIS_DROPHILITED;
-constexpr int kLineStep = 10;
-constexpr int kPageStep = 100;
 constexpr UINT_PTR kPanelTimer = 208;
 
 CIniFile& Store(const wchar_t* name) {
@@ -96,7 +94,6 @@ BOOL CDlgMarkMgr::OnInitDialog() {
     SetWindowText(Text(L"IDS_PEN_PARAM"));
     GetWindowRect(&m_rcInitial);
     m_pFrame = CBaseFrame::GetMainFrame();
-    m_rules.TakeActiveDocCardPar();
 
     m_nListHeight = Store(kMainConfig).GetInt(kListSection, L"ListHeight", kDefaultListHeight);
     CRect client;
@@ -106,10 +103,7 @@ BOOL CDlgMarkMgr::OnInitDialog() {
     m_pChild = std::make_unique<CDlgMarkMgrChild>(this);
     m_pChild->SetPanel(this);
     m_pChild->Create(IDD_DLG_MARK_MGR_CHILD, this);
-    CRect listRect;
-    m_list.GetWindowRect(&listRect);
-    ScreenToClient(&listRect);
-    m_pChild->SetWindowPos(nullptr, 0, listRect.bottom, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    PlaceEditorBelowList();
     m_pChild->ShowWindow(SW_SHOW);
 
     InitUI();
@@ -119,7 +113,9 @@ BOOL CDlgMarkMgr::OnInitDialog() {
 }
 
 void CDlgMarkMgr::InitUI() {
-    m_rules.SetCaptions();
+    if (m_pChild) {
+        m_pChild->InitCaptions();
+    }
 }
 
 void CDlgMarkMgr::InitList(bool bFirstTime) {
@@ -167,51 +163,15 @@ void CDlgMarkMgr::InitList(bool bFirstTime) {
 // ---- Column list -------------------------------------------------------------------------------
 
 std::vector<PenParsInfo> CDlgMarkMgr::DefaultListInfo() {
-    return {PenParsInfo(PenParType::Id), PenParsInfo(PenParType::Switch),
-            PenParsInfo(PenParType::Name), PenParsInfo(PenParType::MachineCount),
-            PenParsInfo(PenParType::Power)};
+    return DefaultPenColumns();
 }
 
 std::vector<PenParsInfo> CDlgMarkMgr::initVecListInfo() {
-    CIniFile& store = Store(kMainConfig);
-    const int count = store.GetInt(kListSection, L"PenInfoCount", 0);
-    if (count == 0) {
-        return DefaultListInfo();
-    }
-    std::vector<PenParsInfo> columns;
-    for (int i = 0; i < count; ++i) {
-        CString typeKey;
-        typeKey.Format(L"PenInfo_%d_%s", i, L"Type");
-        CString widthKey;
-        widthKey.Format(L"PenInfo_%d_%s", i, L"Width");
-        const int type = store.GetInt(kListSection, typeKey, PenParsInfo::GetLabelCount());
-        const int width = store.GetInt(kListSection, widthKey, 0);
-        if (type == PenParsInfo::GetLabelCount() || width == -1) {
-            return DefaultListInfo();
-        }
-        PenParsInfo column;
-        column.SetType(static_cast<PenParType>(type));
-        column.SetWidth(width);
-        columns.push_back(column);
-    }
-    return columns;
+    return LoadPenColumns(Store(kMainConfig), kListSection);
 }
 
 bool CDlgMarkMgr::saveVecListInfo(const std::vector<PenParsInfo>& columns) {
-    if (columns.empty()) {
-        return false;
-    }
-    CIniFile& store = Store(kMainConfig);
-    store.SetInt(kListSection, L"PenInfoCount", static_cast<int>(columns.size()));
-    for (size_t i = 0; i < columns.size(); ++i) {
-        CString typeKey;
-        typeKey.Format(L"PenInfo_%d_%s", static_cast<int>(i), L"Type");
-        CString widthKey;
-        widthKey.Format(L"PenInfo_%d_%s", static_cast<int>(i), L"Width");
-        store.SetInt(kListSection, typeKey, static_cast<int>(columns[i].GetType()));
-        store.SetInt(kListSection, widthKey, columns[i].GetWidth());
-    }
-    return true;
+    return SavePenColumns(Store(kMainConfig), kListSection, columns);
 }
 
 // ---- Rows and swatches -------------------------------------------------------------------------
@@ -280,6 +240,15 @@ void CDlgMarkMgr::MoveSelectionDisplay(int nFrom, int nTo) {
     m_list.SetItemState(nTo, kSelectionDisplay, kSelectionDisplay);
 }
 
+void CDlgMarkMgr::ShowPenSelected(int nPen) {
+    m_list.SetItemState(nPen, kSelectionDisplay, kSelectionDisplay);
+    m_list.EnsureVisible(nPen, TRUE);
+}
+
+void CDlgMarkMgr::ShowPenRow(int nPen, const tagPenPar& pen) {
+    setListItemContent(m_list, nPen, pen);
+}
+
 void CDlgMarkMgr::UpdatePenListState(int nPen) {
     UpdateData(TRUE);
     if (nPen != m_pChild->GetPenNo()) {
@@ -308,7 +277,7 @@ void CDlgMarkMgr::OnNMClickList(NMHDR* pNMHDR, LRESULT* pResult) {
         m_pChild->SetPenName(pen->m_strName);
     }
     if (HasPenRight()) {
-        ReloadEditor();
+        m_pChild->ReloadPen();
     }
 }
 
@@ -365,27 +334,22 @@ void CDlgMarkMgr::OnNMKillfocusList(NMHDR*, LRESULT* pResult) {
 
 // ---- Menu --------------------------------------------------------------------------------------
 
-namespace {
-
-bool DocReportsSelection(CBaseDoc* doc) {
-    if (doc == nullptr) {
-        return false;
-    }
-    std::vector<CBaseShape*> selected;
-    doc->GetSelShapeArray(selected);
-    return !selected.empty();
-}
-
-}  // namespace
-
 void CDlgMarkMgr::OnUpdatePenmenuSelcol(CCmdUI* pCmdUI) {
-    pCmdUI->Enable(DocReportsSelection(ActiveDoc()));
-    pCmdUI->SetText(Text(L"ID_PENMENU_SELCOL"));
+    EnableForSelection(pCmdUI, L"ID_PENMENU_SELCOL");
 }
 
 void CDlgMarkMgr::OnUpdatePenMenuApplyPen(CCmdUI* pCmdUI) {
-    pCmdUI->Enable(DocReportsSelection(ActiveDoc()));
-    pCmdUI->SetText(Text(L"ID_PENMENU_APPLYPEN"));
+    EnableForSelection(pCmdUI, L"ID_PENMENU_APPLYPEN");
+}
+
+// Enabled while the active document reports selected shapes.
+void CDlgMarkMgr::EnableForSelection(CCmdUI* pCmdUI, const wchar_t* captionKey) {
+    std::vector<CBaseShape*> selected;
+    if (CBaseDoc* doc = ActiveDoc()) {
+        doc->GetSelShapeArray(selected);
+    }
+    pCmdUI->Enable(!selected.empty());
+    pCmdUI->SetText(Text(captionKey));
 }
 
 void CDlgMarkMgr::OnUpdatePenMenuEdit(CCmdUI* pCmdUI) {
@@ -405,32 +369,13 @@ void CDlgMarkMgr::OnUpdatePenMenuSetDefault(CCmdUI* pCmdUI) {
 
 void CDlgMarkMgr::OnPenmenuSelcol() {
     CLang* lang = CLang::Instance();
-    std::vector<tagPenColumn> columns;
-    for (const PenParsInfo& info : s_vecListInfo) {
-        columns.push_back(
-            {static_cast<int>(info.GetType()), info.GetWidth(), info.GetDescription(lang)});
-    }
-    // Every type with a caption can be chosen, at its default width.
-    std::vector<tagPenColumn> choices;
-    for (int type = 0; type < PenParsInfo::GetLabelCount(); ++type) {
-        const PenParsInfo info(static_cast<PenParType>(type));
-        const CString caption = info.GetDescription(lang);
-        if (!caption.IsEmpty()) {
-            choices.push_back({type, info.GetWidth(), caption});
-        }
-    }
-    CDlgSelectCol dialog(columns, choices, this);
+    std::vector<tagPenColumn> columns = PenColumnsShown(s_vecListInfo, lang);
+    CDlgSelectCol dialog(columns, PenColumnChoices(lang), this);
     if (DoModalInParamDlgModule(dialog) != IDOK) {
         return;
     }
-    std::vector<PenParsInfo> chosen;
-    for (const tagPenColumn& column : columns) {
-        PenParsInfo info(static_cast<PenParType>(column.m_nType));
-        info.SetWidth(column.m_nWidth);
-        chosen.push_back(info);
-    }
     // InitList re-reads the stored list, so the choice is stored first.
-    saveVecListInfo(chosen);
+    saveVecListInfo(PenColumnsChosen(columns));
     InitList(false);
 }
 
@@ -483,10 +428,10 @@ int CDlgMarkMgr::SetShapePen(int nPen) {
 void CDlgMarkMgr::EditPenPar(int nPen) {
     UpdateData(TRUE);
     tagPenPar* pen = PenOf(nPen);
-    if (pen == nullptr || m_pFrame == nullptr) {
+    if (pen == nullptr || m_pFrame == nullptr || !m_pChild) {
         return;
     }
-    const bool discretePulse = HasDiscretePulseWidths(m_rules.TakeActiveDocCardPar());
+    const bool discretePulse = HasDiscretePulseWidths(m_pChild->TakeActiveDocCardPar());
     CDlgPenPar dialog(*pen, static_cast<uint8_t>(nPen), m_pFrame->GetPenDlgTable(), discretePulse,
                       nullptr);
     if (DoModalInParamDlgModule(dialog) != IDOK) {
@@ -506,11 +451,13 @@ void CDlgMarkMgr::EditPenPar(int nPen) {
 // ---- Editor ------------------------------------------------------------------------------------
 
 void CDlgMarkMgr::SetPenParData() {
-    m_rules.Load();
+    if (m_pChild) {
+        m_pChild->LoadPen();
+    }
 }
 
 int CDlgMarkMgr::GetCurPenPar() {
-    return m_rules.Commit();
+    return m_pChild ? m_pChild->CommitPen() : kNoPen;
 }
 
 void CDlgMarkMgr::OnBnClickedBtnEditpenpar() {
@@ -526,12 +473,28 @@ void CDlgMarkMgr::OnBnClickedBtnEditpenpar() {
     MarkActiveDocModified();
 }
 
+void CDlgMarkMgr::ReloadPenEditor() {
+    SetPenParData();
+}
+
+bool CDlgMarkMgr::AcceptPenEditor() {
+    return GetCurPenPar() != kRejected;
+}
+
+void CDlgMarkMgr::ApplyPenEditor() {
+    OnBnClickedBtnEditpenpar();
+}
+
 void CDlgMarkMgr::UseDefaultParam() {
-    m_rules.ApplyUseDefault(false);
+    if (m_pChild) {
+        m_pChild->ApplyUseDefault(false);
+    }
 }
 
 void CDlgMarkMgr::UseDefaultParamByDocument() {
-    m_rules.ApplyUseDefault(true);
+    if (m_pChild) {
+        m_pChild->ApplyUseDefault(true);
+    }
 }
 
 void CDlgMarkMgr::SetUseDefaultParam(int nUse) {
@@ -548,7 +511,7 @@ void CDlgMarkMgr::OnBnClickedButtonSelectParam() {
     if (!m_pChild) {
         return;
     }
-    int n = m_rules.FieldPenNo();
+    int n = m_pChild->FieldPenNo();
     if (PenOf(n) == nullptr) {
         n = 0;
     }
@@ -570,17 +533,6 @@ void CDlgMarkMgr::OnBnClickedButtonSelectParam() {
     UpdateDateToList(n);
     SetPenParData();
     SetFramePenChanged();
-}
-
-void CDlgMarkMgr::StoreCurrentPenAsDefault() {
-    const tagPenPar* pen = m_pChild ? PenOf(m_pChild->GetPenNo()) : nullptr;
-    if (pen == nullptr || m_pFrame == nullptr) {
-        return;
-    }
-    CParaMgr* manager = m_pFrame->GetParaMgr();
-    std::vector<tagPenPar> reloaded;
-    StorePenAsDefaultParam(Store(kMainConfig), *pen, m_pFrame->GetDefaultPenPar(),
-                           manager ? manager->GetPenList() : reloaded);
 }
 
 // ---- Data exchange -----------------------------------------------------------------------------
@@ -621,13 +573,10 @@ void CDlgMarkMgr::PlaceEditorBelowList() {
 void CDlgMarkMgr::OnSize(UINT nType, int cx, int cy) {
     CDlgRTSBase::OnSize(nType, cx, cy);
     if (m_pChild) {
-        SCROLLINFO info{};
-        info.cbSize = sizeof(info);
-        info.fMask = SIF_ALL;
-        GetScrollInfo(SB_VERT, &info);
+        SCROLLINFO info = VerticalScrollInfo();
         info.nPage = static_cast<UINT>(cy);
         info.nMax = ContentHeight();
-        if (info.nPos + static_cast<int>(info.nPage) - 1 > info.nMax) {
+        if (PanelScrolledPastEnd(info)) {
             ScrollWindow(0, info.nPos);
             info.nPos = 0;
             SetScrollInfo(SB_VERT, &info);
@@ -644,38 +593,8 @@ void CDlgMarkMgr::OnSize(UINT nType, int cx, int cy) {
 }
 
 void CDlgMarkMgr::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
-    SCROLLINFO info{};
-    info.cbSize = sizeof(info);
-    info.fMask = SIF_ALL;
-    GetScrollInfo(SB_VERT, &info);
-    const int last = std::max(0, info.nMax - static_cast<int>(info.nPage));
-    int position = info.nPos;
-    switch (nSBCode) {
-        case SB_LINEUP:
-            position -= kLineStep;
-            break;
-        case SB_LINEDOWN:
-            position += kLineStep;
-            break;
-        case SB_PAGEUP:
-            position -= kPageStep;
-            break;
-        case SB_PAGEDOWN:
-            position += kPageStep;
-            break;
-        case SB_THUMBTRACK:
-            position = static_cast<int>(nPos);
-            break;
-        case SB_TOP:
-            position = 0;
-            break;
-        case SB_BOTTOM:
-            position = last;
-            break;
-        default:
-            break;
-    }
-    position = std::clamp(position, 0, last);
+    SCROLLINFO info = VerticalScrollInfo();
+    const int position = PanelScrollTarget(info, nSBCode, nPos);
     if (position != info.nPos) {
         const int change = info.nPos - position;
         info.nPos = position;
@@ -696,26 +615,29 @@ void CDlgMarkMgr::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
 }
 
 BOOL CDlgMarkMgr::OnMouseWheel(UINT, short zDelta, CPoint) {
+    SCROLLINFO info = VerticalScrollInfo();
+    if (const std::optional<int> position = PanelWheelTarget(info, zDelta)) {
+        const int change = info.nPos - *position;
+        info.nPos = *position;
+        SetScrollInfo(SB_VERT, &info);
+        ScrollWindow(0, change);
+    }
+    return TRUE;
+}
+
+SCROLLINFO CDlgMarkMgr::VerticalScrollInfo() const {
     SCROLLINFO info{};
     info.cbSize = sizeof(info);
     info.fMask = SIF_ALL;
     GetScrollInfo(SB_VERT, &info);
-    const int step = zDelta < 0 ? kLineStep : -kLineStep;
-    const int position = info.nPos + step;
-    if (position < info.nMin || position > info.nMax - static_cast<int>(info.nPage) + 1) {
-        return TRUE;
-    }
-    info.nPos = position;
-    SetScrollInfo(SB_VERT, &info);
-    ScrollWindow(0, -step);
-    return TRUE;
+    return info;
 }
 
 void CDlgMarkMgr::OnClose() {
     KillTimer(kPanelTimer);
     Store(kMainConfig).SetInt(kListSection, L"ListHeight", m_nListHeight);
-    m_rules.ForgetCardPar();
     if (m_pChild) {
+        m_pChild->ForgetCardPar();
         m_pChild->DefWindowProc(WM_CLOSE, 0, 0);
     }
     CDlgRTSBase::OnClose();
@@ -746,7 +668,7 @@ void CDlgMarkMgr::ForwardDragMessage(CPoint point) {
 // ---- Helpers -----------------------------------------------------------------------------------
 
 bool CDlgMarkMgr::HasPenRight() const {
-    return m_pFrame != nullptr && m_pFrame->IsHaveUserPower(kPenRight);
+    return m_pFrame != nullptr && m_pFrame->IsHaveUserPower(kRightParameters);
 }
 
 CBaseDoc* CDlgMarkMgr::ActiveDoc() const {
@@ -764,14 +686,6 @@ tagPenPar* CDlgMarkMgr::PenOf(int nPen) const {
         return nullptr;
     }
     return &(*pens)[static_cast<size_t>(nPen)];
-}
-
-void CDlgMarkMgr::ReloadEditor() {
-    if (m_pChild->ReadUseDefault()) {
-        UseDefaultParamByDocument();
-    } else {
-        SetPenParData();
-    }
 }
 
 void CDlgMarkMgr::SetFramePenChanged() {

@@ -2,8 +2,8 @@
 // CDlgMarkMgr: the pen panel the host docks at the side of its frame. A report list shows one
 // row per pen of the active document in the columns the user picked (PenParsInfo, kept in
 // "config\QorCAD.cfg"); the pen editor (CDlgMarkMgrChild) sits below it. The panel selects the
-// current pen, toggles pens on and off, gives the selected shapes a pen, opens the host's pen
-// dialogs, and loads, checks and commits the editor's values.
+// current pen, toggles pens on and off, gives the selected shapes a pen and opens the host's pen
+// dialogs; it has the editor load, check and commit its values.
 
 #include <cstdint>
 #include <memory>
@@ -13,24 +13,21 @@
 #include "host/DlgRTSBase.h"
 #include "host/PenPar.h"
 #include "host/ReportCtrl.h"
-#include "pens/PenEditorRules.h"
+#include "pens/DlgMarkMgrChild.h"
 #include "pens/PenParsInfo.h"
 #include "platform/windows/Menu.h"
 #include "platform/windows/ToolTipCtrl.h"
 
 class CBaseDoc;
 class CBaseFrame;
-class CDlgMarkMgrChild;
 
-class CDlgMarkMgr : public CDlgRTSBase {
-    // The editor's rules drive the editor's controls from here.
-    friend class CPenEditorRules;
+class CDlgMarkMgr : public CDlgRTSBase, private CPenEditorPanel {
     friend class CDlgMarkMgrTestApi;
 
 public:
     // Results of GetCurPenPar besides the pen number.
-    static constexpr int kNoPen = -1;
-    static constexpr int kRejected = -2;
+    static constexpr int kNoPen = CDlgMarkMgrChild::kNoPen;
+    static constexpr int kRejected = CDlgMarkMgrChild::kRejected;
 
     explicit CDlgMarkMgr(CWnd* pParent = nullptr);
     ~CDlgMarkMgr() override;
@@ -54,6 +51,13 @@ public:
     int GetCurPenPar();
     // Commits the editor (GetCurPenPar) with its messages and marks the document modified.
     void OnBnClickedBtnEditpenpar();
+
+    // The frame's hooks on the pen panel: SetPenParData, GetCurPenPar() != kRejected and
+    // OnBnClickedBtnEditpenpar.
+    void ReloadPenEditor() override;
+    bool AcceptPenEditor() override;
+    void ApplyPenEditor() override;
+
     void OnEnKillfocusEditAutosavePen() { OnBnClickedBtnEditpenpar(); }
     // Applies the use-default mode from the parameter manager's default pen.
     void UseDefaultParam();
@@ -84,7 +88,7 @@ public:
     static std::vector<PenParsInfo> DefaultListInfo();
 
     BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
-    BOOL MouseWheelHandler(UINT nFlags, short zDelta, CPoint pt) {
+    BOOL MouseWheelHandler(UINT nFlags, short zDelta, CPoint pt) override {
         return OnMouseWheel(nFlags, zDelta, pt);
     }
     void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
@@ -105,20 +109,18 @@ public:
     static void OnListDragMouseUp(UINT nFlags, CPoint point);
 
     // Gives the selected shapes of the active view pen nPen and loads it into the editor.
-    int SetShapePen(int nPen);
+    int SetShapePen(int nPen) override;
     // Runs the host's full pen dialog on pen nPen.
-    void EditPenPar(int nPen);
+    void EditPenPar(int nPen) override;
     // Refreshes row nPen from the active document (and its pen button for pens 0 to 7).
     void UpdateDateToList(int nPen);
-    // Stores the editor's pen as the default parameter set.
-    void StoreCurrentPenAsDefault();
     // Clears the drop-highlight of a row (the selection display of a pen no longer shown).
-    void ClearDropHighlight(int nRow);
+    void ClearDropHighlight(int nRow) override;
     // Sets the frame's pen-changed flag.
     void SetFramePenChanged();
     // The current pen: the one the menu commands and the pen buttons apply.
-    int GetCurrentPen() const { return m_nCurPen; }
-    void SetCurrentPen(int nPen) { m_nCurPen = static_cast<uint8_t>(nPen); }
+    int GetCurrentPen() const override { return m_nCurPen; }
+    void SetCurrentPen(int nPen) override { m_nCurPen = static_cast<uint8_t>(nPen); }
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -137,22 +139,29 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // What the editor asks of its panel (CPenEditorPanel).
+    BOOL UpdatePanelData(BOOL bSaveAndValidate) override { return UpdateData(bSaveAndValidate); }
+    void ShowPenSelected(int nPen) override;
+    void ShowPenRow(int nPen, const tagPenPar& pen) override;
+    void CommitEditor() override { OnBnClickedBtnEditpenpar(); }
+    void SelectPenFromLibrary() override { OnBnClickedButtonSelectParam(); }
+
     void InitList(bool bFirstTime);
     void MoveSelectionDisplay(int nFrom, int nTo);
-    void ReloadEditor();
     bool HasPenRight() const;
     CBaseDoc* ActiveDoc() const;
     std::vector<tagPenPar>* ActivePens() const;
     tagPenPar* PenOf(int nPen) const;
     void MarkActiveDocModified();
     int ContentHeight() const;
+    SCROLLINFO VerticalScrollInfo() const;
+    void EnableForSelection(CCmdUI* pCmdUI, const wchar_t* captionKey);
     void PlaceEditorBelowList();
     static void ForwardDragMessage(CPoint point);
 
     uint8_t m_nCurPen = 0;  // pen last clicked, double-clicked, right-clicked or picked
     std::unique_ptr<CDlgMarkMgrChild> m_pChild;
     CBaseFrame* m_pFrame = nullptr;
-    CPenEditorRules m_rules{*this};
     CReportCtrl m_list;
     CToolTipCtrl m_tooltip;
     int m_nListHeight = 160;

@@ -1,5 +1,8 @@
 #include "pens/PenParsInfo.h"
 
+#include "core/IniFile.h"
+#include "host/DlgSelectCol.h"
+
 namespace {
 
 struct TypeInfo {
@@ -113,4 +116,91 @@ CString PenParsInfo::GetValue(const tagPenPar& pen, int nIndex) const {
         default:
             return CString();
     }
+}
+
+// ---- Stored column list ------------------------------------------------------------------------
+
+namespace {
+
+// The key of a stored column's field ("Type" or "Width").
+CString ColumnKey(size_t nColumn, const wchar_t* field) {
+    CString key;
+    key.Format(L"PenInfo_%d_%s", static_cast<int>(nColumn), field);
+    return key;
+}
+
+}  // namespace
+
+std::vector<PenParsInfo> DefaultPenColumns() {
+    return {PenParsInfo(PenParType::Id), PenParsInfo(PenParType::Switch),
+            PenParsInfo(PenParType::Name), PenParsInfo(PenParType::MachineCount),
+            PenParsInfo(PenParType::Power)};
+}
+
+std::vector<PenParsInfo> LoadPenColumns(CIniFile& store, const wchar_t* section) {
+    const int count = store.GetInt(section, L"PenInfoCount", 0);
+    if (count == 0) {
+        return DefaultPenColumns();
+    }
+    std::vector<PenParsInfo> columns;
+    for (int i = 0; i < count; ++i) {
+        const size_t column = static_cast<size_t>(i);
+        const int type =
+            store.GetInt(section, ColumnKey(column, L"Type"), PenParsInfo::GetLabelCount());
+        const int width = store.GetInt(section, ColumnKey(column, L"Width"), 0);
+        if (type == PenParsInfo::GetLabelCount() || width == -1) {
+            return DefaultPenColumns();
+        }
+        PenParsInfo info;
+        info.SetType(static_cast<PenParType>(type));
+        info.SetWidth(width);
+        columns.push_back(info);
+    }
+    return columns;
+}
+
+bool SavePenColumns(CIniFile& store, const wchar_t* section,
+                    const std::vector<PenParsInfo>& columns) {
+    if (columns.empty()) {
+        return false;
+    }
+    store.SetInt(section, L"PenInfoCount", static_cast<int>(columns.size()));
+    for (size_t i = 0; i < columns.size(); ++i) {
+        store.SetInt(section, ColumnKey(i, L"Type"), static_cast<int>(columns[i].GetType()));
+        store.SetInt(section, ColumnKey(i, L"Width"), columns[i].GetWidth());
+    }
+    return true;
+}
+
+// ---- The column dialog's columns ---------------------------------------------------------------
+
+std::vector<tagPenColumn> PenColumnsShown(const std::vector<PenParsInfo>& columns, CLang* pLang) {
+    std::vector<tagPenColumn> shown;
+    for (const PenParsInfo& info : columns) {
+        shown.push_back(
+            {static_cast<int>(info.GetType()), info.GetWidth(), info.GetDescription(pLang)});
+    }
+    return shown;
+}
+
+std::vector<tagPenColumn> PenColumnChoices(CLang* pLang) {
+    std::vector<tagPenColumn> choices;
+    for (int type = 0; type < PenParsInfo::GetLabelCount(); ++type) {
+        const PenParsInfo info(static_cast<PenParType>(type));
+        const CString caption = info.GetDescription(pLang);
+        if (!caption.IsEmpty()) {
+            choices.push_back({type, info.GetWidth(), caption});
+        }
+    }
+    return choices;
+}
+
+std::vector<PenParsInfo> PenColumnsChosen(const std::vector<tagPenColumn>& columns) {
+    std::vector<PenParsInfo> chosen;
+    for (const tagPenColumn& column : columns) {
+        PenParsInfo info(static_cast<PenParType>(column.m_nType));
+        info.SetWidth(column.m_nWidth);
+        chosen.push_back(info);
+    }
+    return chosen;
 }

@@ -3,9 +3,14 @@
 // The column types name the pen fields the list can show; the caption and the cell text of each
 // come from here.
 
+#include <vector>
+
 #include "host/Lang.h"
 #include "host/PenPar.h"
 #include "platform/text/CString.h"
+
+class CIniFile;
+struct tagPenColumn;
 
 // The pen fields a list column can show. Stored files may hold any number; values outside
 // 0 to 26 show an empty caption and cell, and kLabelCount marks an invalid stored entry.
@@ -65,3 +70,20 @@ private:
     PenParType m_type = PenParType::Id;
     int m_nWidth = 40;
 };
+
+// The pen list's columns as a configuration section stores them: "PenInfoCount", then
+// "PenInfo_<i>_Type" and "PenInfo_<i>_Width" for each column.
+// The default columns: pen id, switch, name, machining count and power.
+std::vector<PenParsInfo> DefaultPenColumns();
+// The stored columns; the default ones when none or an invalid one is stored.
+std::vector<PenParsInfo> LoadPenColumns(CIniFile& store, const wchar_t* section);
+// Stores the columns; false (nothing written) for an empty list.
+bool SavePenColumns(CIniFile& store, const wchar_t* section,
+                    const std::vector<PenParsInfo>& columns);
+
+// The columns as the column dialog (CDlgSelectCol) edits them, with their captions.
+std::vector<tagPenColumn> PenColumnsShown(const std::vector<PenParsInfo>& columns, CLang* pLang);
+// What the column dialog offers: every type with a caption, at its default width.
+std::vector<tagPenColumn> PenColumnChoices(CLang* pLang);
+// The columns the dialog's answer names.
+std::vector<PenParsInfo> PenColumnsChosen(const std::vector<tagPenColumn>& columns);

@@ -348,4 +348,44 @@ TEST_F(PenEditorTest, ParameterLibraryReplacesThePenButKeepsItsColour) {
     EXPECT_EQ(List().GetItemText(1, 2), CString(L"Steel engrave"));
 }
 
+// The control bar reaches the editor only through the frame's CDlgRTSBase* and its three hooks:
+// accepting commits the typed values but leaves list and document alone, and refuses only a
+// value the card cannot take (a pen number naming no pen does not stop a run); applying also
+// refreshes the row and marks the document; reloading shows the pen as it now is.
+TEST_F(PenEditorTest, FrameHooksCommitApplyAndReloadTheEditor) {
+    CDlgRTSBase* base = Frame().GetMarkMgrPanel();
+    ASSERT_EQ(base, &Panel());
+    const CString shownPower = List().GetItemText(1, 4);
+    auto setField = [&](int id, const wchar_t* text) {
+        Editor().GetDlgItem(id)->SetWindowText(text);
+    };
+
+    setField(IDC_EDIT_SPEED, L"6000");
+    m_operator.ExpectMessageBox(Message(L"IDS_SPDGREATEMAXSPD").StdString(), IDOK);
+    EXPECT_FALSE(base->AcceptPenEditor());
+    EXPECT_EQ(m_operator.PendingAnswers(), 0u);
+
+    setField(IDC_EDIT_SPEED, L"1234.5");
+    setField(IDC_EDIT_POWER, L"42");
+    EXPECT_TRUE(base->AcceptPenEditor());
+    EXPECT_EQ(Pen().m_nPower, 42);
+    EXPECT_FLOAT_EQ(Pen().m_fSpeed, 1234.5f);
+    EXPECT_EQ(List().GetItemText(1, 4), shownPower);
+    EXPECT_FALSE(Doc().IsModified());
+
+    base->ApplyPenEditor();
+    EXPECT_EQ(List().GetItemText(1, 4), CString(L"42"));
+    EXPECT_TRUE(Doc().IsModified());
+
+    Pen().m_fSpeed = 700.0f;
+    base->ReloadPenEditor();
+    EXPECT_EQ(FieldText(IDC_EDIT_SPEED), CString(L"700.00"));
+
+    setField(IDC_EDIT_PEN_NO, L"99");
+    EXPECT_TRUE(base->AcceptPenEditor());
+    m_operator.ExpectMessageBox(L"IDS_NO_SELECTED_PEN", IDOK);
+    base->ApplyPenEditor();
+    EXPECT_EQ(m_operator.PendingAnswers(), 0u);
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "host/FrameMessages.h"
 #include "pens/LaserType.h"
 #include "tests/pens/PenPanelFixture.h"
 
@@ -272,8 +273,8 @@ TEST_F(PenPanelTest, ListAndEditorFollowTheActiveDocument) {
 
 TEST_F(PenPanelTest, RedLightMessageAnswersOnlyForNoOwner) {
     Open();
-    EXPECT_EQ(Panel().SendMessage(WM_USER + 229, 0, 0), 1);
-    EXPECT_EQ(Panel().SendMessage(WM_USER + 229, 5, 0), 0);
+    EXPECT_EQ(Panel().SendMessage(kMsgRedLight, 0, 0), 1);
+    EXPECT_EQ(Panel().SendMessage(kMsgRedLight, 5, 0), 0);
 }
 
 }  // namespace

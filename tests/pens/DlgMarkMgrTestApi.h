@@ -12,7 +12,9 @@ public:
     // Null before the panel's window is created.
     CDlgMarkMgrChild* Editor() const { return m_panel.m_pChild.get(); }
     int ListHeight() const { return m_panel.m_nListHeight; }
-    const tagCardPar* CardPar() const { return m_panel.m_rules.CardPar(); }
+    const tagCardPar* CardPar() const {
+        return m_panel.m_pChild ? m_panel.m_pChild->CardPar() : nullptr;
+    }
 
 private:
     CDlgMarkMgr& m_panel;
