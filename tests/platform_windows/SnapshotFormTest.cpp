@@ -54,6 +54,27 @@ void NumberHandles(nlohmann::json& value, std::map<long long, int>& numbers) {
     }
 }
 
+// A panel whose colour hook marks each control with the hook kind it asked for, so that the
+// snapshot's "colors" show which kinds ask and with what.
+class CDlgColours : public CDialog {
+public:
+    void OnCtlColor(CtlColor& colors, CWnd*, UINT kind) {
+        colors.SetTextColor(RGB(kind, 0, 0));
+        if (kind == CTLCOLOR_STATIC) {
+            colors.SetBkMode(true);
+        } else {
+            colors.SetBkColor(RGB(0, kind, 0));
+        }
+    }
+
+protected:
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CDlgColours, CDialog)
+ON_WM_CTLCOLOR()
+END_MESSAGE_MAP()
+
 DialogTemplate KindsTemplate() {
     DialogTemplate t;
     t.id = 9020;
@@ -178,7 +199,7 @@ std::string ReadGolden() {
 
 TEST_F(WindowTest, SnapshotFormOfEveryKindMatchesTheGoldenFile) {
     m_module.AddDialog(KindsTemplate());
-    CDialog panel;
+    CDlgColours panel;
     ASSERT_TRUE(panel.Create(9020));
     CodeControls controls;
     controls.Create(panel);
