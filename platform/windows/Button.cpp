@@ -33,19 +33,49 @@ DWORD RadioButtonStyle(markui::CtlStyle) {
 DWORD GroupBoxStyle(markui::CtlStyle) {
     return BS_GROUPBOX;
 }
+// The styles a snapshot names.
+constexpr markui::StyleName kPushButtonStyleNames[] = {
+    {BS_TYPEMASK, BS_DEFPUSHBUTTON, "defaultButton"},
+    {BS_TYPEMASK, BS_OWNERDRAW, "ownerDraw"},
+    {BS_ICON, BS_ICON, "icon"}};
+constexpr markui::StyleName kCheckBoxStyleNames[] = {{BS_TYPEMASK, BS_3STATE, "threeState"},
+                                                     {BS_TYPEMASK, BS_AUTO3STATE, "threeState"}};
+UINT PushButtonColors(DWORD) {
+    return CTLCOLOR_BTN;
+}
+UINT BoxColors(DWORD) {
+    return CTLCOLOR_STATIC;
+}
 [[maybe_unused]] const bool kButtonsRegistered =
-    markui::RegisterControlClass(
-        markui::ControlKind::PushButton,
-        {.create = &markui::MakeControl<CButton>, .style = &PushButtonStyle, .tabStop = true}) &&
-    markui::RegisterControlClass(
-        markui::ControlKind::CheckBox,
-        {.create = &markui::MakeControl<CButton>, .style = &CheckBoxStyle, .tabStop = true}) &&
-    markui::RegisterControlClass(
-        markui::ControlKind::RadioButton,
-        {.create = &markui::MakeControl<CButton>, .style = &RadioButtonStyle, .tabStop = true}) &&
-    markui::RegisterControlClass(
-        markui::ControlKind::GroupBox,
-        {.create = &markui::MakeControl<CButton>, .style = &GroupBoxStyle});
+    markui::RegisterControlClass(markui::ControlKind::PushButton,
+                                 {.name = "button",
+                                  .properties = &CButton::Properties,
+                                  .styleNames = kPushButtonStyleNames,
+                                  .ctlColor = &PushButtonColors,
+                                  .create = &markui::MakeControl<CButton>,
+                                  .style = &PushButtonStyle,
+                                  .tabStop = true}) &&
+    markui::RegisterControlClass(markui::ControlKind::CheckBox,
+                                 {.name = "checkBox",
+                                  .properties = &CButton::Properties,
+                                  .styleNames = kCheckBoxStyleNames,
+                                  .ctlColor = &BoxColors,
+                                  .create = &markui::MakeControl<CButton>,
+                                  .style = &CheckBoxStyle,
+                                  .tabStop = true}) &&
+    markui::RegisterControlClass(markui::ControlKind::RadioButton,
+                                 {.name = "radio",
+                                  .properties = &CButton::Properties,
+                                  .ctlColor = &BoxColors,
+                                  .create = &markui::MakeControl<CButton>,
+                                  .style = &RadioButtonStyle,
+                                  .tabStop = true}) &&
+    markui::RegisterControlClass(markui::ControlKind::GroupBox,
+                                 {.name = "groupBox",
+                                  .properties = &CButton::Properties,
+                                  .ctlColor = &BoxColors,
+                                  .create = &markui::MakeControl<CButton>,
+                                  .style = &GroupBoxStyle});
 
 }  // namespace
 
