@@ -46,36 +46,29 @@ UINT PushButtonColors(DWORD) {
 UINT BoxColors(DWORD) {
     return CTLCOLOR_STATIC;
 }
+// What the four button kinds share: the class and its properties.
+markui::ControlClass ButtonKind(const char* name, std::span<const markui::StyleName> styleNames,
+                                UINT (*colors)(DWORD), DWORD (*style)(markui::CtlStyle),
+                                bool tabStop) {
+    return {.name = name,
+            .properties = &CButton::Properties,
+            .styleNames = styleNames,
+            .ctlColor = colors,
+            .create = &markui::MakeControl<CButton>,
+            .style = style,
+            .tabStop = tabStop};
+}
 [[maybe_unused]] const bool kButtonsRegistered =
-    markui::RegisterControlClass(markui::ControlKind::PushButton,
-                                 {.name = "button",
-                                  .properties = &CButton::Properties,
-                                  .styleNames = kPushButtonStyleNames,
-                                  .ctlColor = &PushButtonColors,
-                                  .create = &markui::MakeControl<CButton>,
-                                  .style = &PushButtonStyle,
-                                  .tabStop = true}) &&
-    markui::RegisterControlClass(markui::ControlKind::CheckBox,
-                                 {.name = "checkBox",
-                                  .properties = &CButton::Properties,
-                                  .styleNames = kCheckBoxStyleNames,
-                                  .ctlColor = &BoxColors,
-                                  .create = &markui::MakeControl<CButton>,
-                                  .style = &CheckBoxStyle,
-                                  .tabStop = true}) &&
+    markui::RegisterControlClass(
+        markui::ControlKind::PushButton,
+        ButtonKind("button", kPushButtonStyleNames, &PushButtonColors, &PushButtonStyle, true)) &&
+    markui::RegisterControlClass(
+        markui::ControlKind::CheckBox,
+        ButtonKind("checkBox", kCheckBoxStyleNames, &BoxColors, &CheckBoxStyle, true)) &&
     markui::RegisterControlClass(markui::ControlKind::RadioButton,
-                                 {.name = "radio",
-                                  .properties = &CButton::Properties,
-                                  .ctlColor = &BoxColors,
-                                  .create = &markui::MakeControl<CButton>,
-                                  .style = &RadioButtonStyle,
-                                  .tabStop = true}) &&
+                                 ButtonKind("radio", {}, &BoxColors, &RadioButtonStyle, true)) &&
     markui::RegisterControlClass(markui::ControlKind::GroupBox,
-                                 {.name = "groupBox",
-                                  .properties = &CButton::Properties,
-                                  .ctlColor = &BoxColors,
-                                  .create = &markui::MakeControl<CButton>,
-                                  .style = &GroupBoxStyle});
+                                 ButtonKind("groupBox", {}, &BoxColors, &GroupBoxStyle, false));
 
 }  // namespace
 

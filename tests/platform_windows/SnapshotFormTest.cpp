@@ -81,19 +81,7 @@ DialogTemplate KindsTemplate() {
     t.caption = L"Kinds";
     t.style = DlgStyle::Child | DlgStyle::Visible | DlgStyle::VScroll | DlgStyle::Caption |
               DlgStyle::Resizable;
-    t.controls = {
-        {1, ControlKind::PushButton, L"Go", {0, 0, 40, 14}, CtlStyle::DefaultButton},
-        {2, ControlKind::CheckBox, L"Box", {0, 20, 40, 10}, CtlStyle::ThreeState},
-        {3, ControlKind::RadioButton, L"Radio", {0, 30, 40, 10}, CtlStyle::Group},
-        {4, ControlKind::GroupBox, L"Group", {0, 40, 40, 10}},
-        {5, ControlKind::Edit, L"12", {0, 50, 40, 12}, CtlStyle::ReadOnly | CtlStyle::Number},
-        {6, ControlKind::Spin, L"", {40, 50, 10, 12}, CtlStyle::AutoBuddy},
-        {7, ControlKind::Label, L"Text", {0, 70, 40, 10}, CtlStyle::Sunken},
-        {8, ControlKind::ComboBox, L"", {0, 80, 40, 60}, CtlStyle::Sorted, "", {L"b", L"A"}},
-        {9, ControlKind::ListView, L"", {0, 100, 40, 40}, CtlStyle::SingleSelection},
-        {10, ControlKind::Progress, L"", {0, 150, 40, 10}},
-        {11, ControlKind::Custom, L"", {0, 160, 40, 10}, CtlStyle::None, "CPreviewWnd"},
-    };
+    t.controls = EveryTemplateKind();
     return t;
 }
 
@@ -130,7 +118,7 @@ struct CodeControls {
         multiline.Create(WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_RIGHT, CRect(0, 280, 60, 320),
                          &parent, 25);
         multiline.SetWindowText(L"one\r\ntwo \u4e2d");
-        centred.Create(WS_VISIBLE | ES_CENTER, CRect(0, 320, 60, 340), &parent, 26);
+        centred.Create(WS_VISIBLE | ES_CENTER | ES_NUMBER, CRect(0, 320, 60, 340), &parent, 26);
         right.Create(L"Right", WS_VISIBLE | SS_RIGHT, CRect(70, 0, 130, 20), &parent, 27);
         centre.Create(L"Centre", WS_VISIBLE | SS_CENTER, CRect(70, 20, 130, 40), &parent, 28);
         frame.Create(L"", WS_VISIBLE | SS_BLACKFRAME, CRect(70, 40, 130, 60), &parent, 29);
