@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/runtime/Messages.h"
+#include "platform/unicode/Utf8.h"
 
 class CWnd;
 
@@ -91,8 +92,10 @@ protected:
 
 // Text of an answer: "IDOK", "IDCANCEL", "IDYES", "IDNO", ... or the number.
 std::wstring AnswerName(int answer);
-// UTF-8 of a wide text, for diagnostics.
-std::string Utf8(const std::wstring& text);
+// UTF-8 of a wide text, for diagnostics (WideToUtf8 under a short name).
+inline std::string Utf8(const std::wstring& text) {
+    return WideToUtf8(text);
+}
 
 // The caption AfxMessageBox uses ("the application's name").
 void SetAppName(std::wstring name);

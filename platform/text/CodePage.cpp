@@ -66,14 +66,6 @@ bool IsAsciiCompatible(unsigned codePage) {
     }
 }
 
-bool IsAscii(std::wstring_view text) {
-    for (wchar_t ch : text) {
-        if (ch < 0 || ch >= 0x80)
-            return false;
-    }
-    return true;
-}
-
 bool IsAscii(std::string_view bytes) {
     // Eight bytes at a time: files are read line by line through here.
     constexpr uint64_t kHighBits = 0x8080808080808080ull;
@@ -198,58 +190,6 @@ void RunIconv(iconv_t handle, const char* input, size_t inputLeft, size_t skipBy
     flush(outPtr);
 }
 
-void AppendUtf8(std::string& out, uint32_t code) {
-    if (code < 0x80) {
-        out.push_back(static_cast<char>(code));
-    } else if (code < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else if (code < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (code >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    }
-}
-
-bool IsValidCodePoint(uint32_t code) {
-    return code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
-}
-
-// Decodes one UTF-8 sequence at bytes[i]; returns its length, or 0 when it is not valid.
-size_t DecodeUtf8Sequence(std::string_view bytes, size_t i, uint32_t& code) {
-    const auto lead = static_cast<unsigned char>(bytes[i]);
-    size_t length = 0;
-    uint32_t minimum = 0;
-    if (lead < 0x80) {
-        code = lead;
-        return 1;
-    } else if ((lead & 0xE0) == 0xC0) {
-        length = 2, code = lead & 0x1F, minimum = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, code = lead & 0x0F, minimum = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, code = lead & 0x07, minimum = 0x10000;
-    } else {
-        return 0;
-    }
-    if (i + length > bytes.size()) {
-        return 0;
-    }
-    for (size_t k = 1; k < length; ++k) {
-        const auto next = static_cast<unsigned char>(bytes[i + k]);
-        if ((next & 0xC0) != 0x80) {
-            return 0;
-        }
-        code = (code << 6) | (next & 0x3F);
-    }
-    return (code >= minimum && IsValidCodePoint(code)) ? length : 0;
-}
-
 }  // namespace
 
 void SetAnsiCodePage(unsigned codePage) {
@@ -307,36 +247,6 @@ std::wstring CodePageToWide(std::string_view bytes, unsigned codePage) {
     return out;
 }
 
-std::string WideToUtf8(std::wstring_view text) {
-    if (IsAscii(text)) {
-        return std::string(text.begin(), text.end());
-    }
-    std::string out;
-    out.reserve(text.size());
-    for (wchar_t ch : text) {
-        const auto code = static_cast<uint32_t>(ch);
-        AppendUtf8(out, IsValidCodePoint(code) ? code : kReplacementChar);
-    }
-    return out;
-}
-
-std::wstring Utf8ToWide(std::string_view bytes) {
-    std::wstring out;
-    out.reserve(bytes.size());
-    for (size_t i = 0; i < bytes.size();) {
-        uint32_t code = 0;
-        const size_t length = DecodeUtf8Sequence(bytes, i, code);
-        if (length == 0) {
-            out.push_back(kReplacementChar);
-            ++i;
-        } else {
-            out.push_back(static_cast<wchar_t>(code));
-            i += length;
-        }
-    }
-    return out;
-}
-
 std::string WideToUtf16Le(std::wstring_view text) {
     std::string out;
     out.reserve(text.size() * 2);
@@ -346,7 +256,7 @@ std::string WideToUtf16Le(std::wstring_view text) {
     };
     for (wchar_t ch : text) {
         uint32_t code = static_cast<uint32_t>(ch);
-        if (!IsValidCodePoint(code)) {
+        if (!IsUnicodeScalar(code)) {
             code = kReplacementChar;
         }
         if (code >= 0x10000) {

@@ -11,6 +11,9 @@
 #include <string>
 #include <string_view>
 
+// WideToUtf8 and Utf8ToWide, the one UTF-8 codec.
+#include "platform/unicode/Utf8.h"
+
 // The ANSI code page used for every text file stored "in the system's ANSI code page".
 // Thread-safe; a change applies to conversions that start after it.
 void SetAnsiCodePage(unsigned codePage);
@@ -19,7 +22,6 @@ unsigned GetAnsiCodePage();
 bool IsCodePageSupported(unsigned codePage);
 
 constexpr unsigned kDefaultAnsiCodePage = 936;
-constexpr wchar_t kReplacementChar = 0xFFFD;
 constexpr char kDefaultAnsiChar = '?';
 
 // Wide text to / from the ANSI code page.
@@ -28,9 +30,6 @@ std::wstring AnsiToWide(std::string_view bytes);
 // Wide text to / from any code page (an unsupported code page converts as ASCII).
 std::string WideToCodePage(std::wstring_view text, unsigned codePage);
 std::wstring CodePageToWide(std::string_view bytes, unsigned codePage);
-
-std::string WideToUtf8(std::wstring_view text);
-std::wstring Utf8ToWide(std::string_view bytes);
 
 // UTF-16LE without a byte-order mark; an odd last byte decodes as U+FFFD.
 std::string WideToUtf16Le(std::wstring_view text);

@@ -33,19 +33,42 @@ DWORD RadioButtonStyle(markui::CtlStyle) {
 DWORD GroupBoxStyle(markui::CtlStyle) {
     return BS_GROUPBOX;
 }
+// The styles a snapshot names.
+constexpr markui::StyleName kPushButtonStyleNames[] = {
+    {BS_TYPEMASK, BS_DEFPUSHBUTTON, "defaultButton"},
+    {BS_TYPEMASK, BS_OWNERDRAW, "ownerDraw"},
+    {BS_ICON, BS_ICON, "icon"}};
+constexpr markui::StyleName kCheckBoxStyleNames[] = {{BS_TYPEMASK, BS_3STATE, "threeState"},
+                                                     {BS_TYPEMASK, BS_AUTO3STATE, "threeState"}};
+UINT PushButtonColors(DWORD) {
+    return CTLCOLOR_BTN;
+}
+UINT BoxColors(DWORD) {
+    return CTLCOLOR_STATIC;
+}
+// What the four button kinds share: the class and its properties.
+markui::ControlClass ButtonKind(const char* name, std::span<const markui::StyleName> styleNames,
+                                UINT (*colors)(DWORD), DWORD (*style)(markui::CtlStyle),
+                                bool tabStop) {
+    return {.name = name,
+            .properties = &CButton::Properties,
+            .styleNames = styleNames,
+            .ctlColor = colors,
+            .create = &markui::MakeControl<CButton>,
+            .style = style,
+            .tabStop = tabStop};
+}
 [[maybe_unused]] const bool kButtonsRegistered =
     markui::RegisterControlClass(
         markui::ControlKind::PushButton,
-        {.create = &markui::MakeControl<CButton>, .style = &PushButtonStyle, .tabStop = true}) &&
+        ButtonKind("button", kPushButtonStyleNames, &PushButtonColors, &PushButtonStyle, true)) &&
     markui::RegisterControlClass(
         markui::ControlKind::CheckBox,
-        {.create = &markui::MakeControl<CButton>, .style = &CheckBoxStyle, .tabStop = true}) &&
-    markui::RegisterControlClass(
-        markui::ControlKind::RadioButton,
-        {.create = &markui::MakeControl<CButton>, .style = &RadioButtonStyle, .tabStop = true}) &&
-    markui::RegisterControlClass(
-        markui::ControlKind::GroupBox,
-        {.create = &markui::MakeControl<CButton>, .style = &GroupBoxStyle});
+        ButtonKind("checkBox", kCheckBoxStyleNames, &BoxColors, &CheckBoxStyle, true)) &&
+    markui::RegisterControlClass(markui::ControlKind::RadioButton,
+                                 ButtonKind("radio", {}, &BoxColors, &RadioButtonStyle, true)) &&
+    markui::RegisterControlClass(markui::ControlKind::GroupBox,
+                                 ButtonKind("groupBox", {}, &BoxColors, &GroupBoxStyle, false));
 
 }  // namespace
 

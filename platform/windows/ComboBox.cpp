@@ -27,8 +27,15 @@ void AddTemplateEntries(CWnd& control, const markui::ControlTemplate& entry, HWN
         combo.AddString(item.c_str());
     }
 }
+// The styles a snapshot names.
+constexpr markui::StyleName kComboBoxStyleNames[] = {{CBS_SORT, CBS_SORT, "sorted"},
+                                                     {0x3, CBS_DROPDOWNLIST, "dropDownList"},
+                                                     {0x3, CBS_DROPDOWN, "dropDown"}};
 [[maybe_unused]] const bool kComboBoxRegistered = markui::RegisterControlClass(
-    markui::ControlKind::ComboBox, {.create = &markui::MakeControl<CComboBox>,
+    markui::ControlKind::ComboBox, {.name = "comboBox",
+                                    .properties = &CComboBox::Properties,
+                                    .styleNames = kComboBoxStyleNames,
+                                    .create = &markui::MakeControl<CComboBox>,
                                     .style = &ComboBoxStyle,
                                     .tabStop = true,
                                     .setUp = &AddTemplateEntries});

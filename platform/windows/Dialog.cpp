@@ -68,7 +68,8 @@ void CreateTemplateControls(CWnd* parent, const DialogTemplate& tmpl) {
     HWND previous = nullptr;
     for (const ControlTemplate& c : tmpl.controls) {
         const ControlClass* cls = FindControlClass(c.kind);
-        std::unique_ptr<CWnd> object = cls ? cls->create() : std::make_unique<CWnd>();
+        std::unique_ptr<CWnd> object =
+            cls && cls->create ? cls->create() : std::make_unique<CWnd>();
         if (!object->CreateNode(c.kind, c.caption.c_str(), TemplateStyle(c, cls),
                                 PixelRect(c.rect, units), parent, c.id)) {
             continue;

@@ -24,9 +24,25 @@ DWORD EditStyle(markui::CtlStyle s) {
     style |= HasStyle(s, CtlStyle::Center) ? ES_CENTER : 0;
     return style;
 }
-[[maybe_unused]] const bool kEditRegistered = markui::RegisterControlClass(
-    markui::ControlKind::Edit,
-    {.create = &markui::MakeControl<CEdit>, .style = &EditStyle, .tabStop = true});
+// The styles a snapshot names.
+constexpr markui::StyleName kEditStyleNames[] = {{ES_READONLY, ES_READONLY, "readOnly"},
+                                                 {ES_NUMBER, ES_NUMBER, "digitsOnly"},
+                                                 {ES_MULTILINE, ES_MULTILINE, "multiline"},
+                                                 {ES_PASSWORD, ES_PASSWORD, "password"},
+                                                 {0x3, ES_RIGHT, "right"},
+                                                 {0x3, ES_CENTER, "center"}};
+// A read-only edit is coloured like a label.
+UINT EditColors(DWORD style) {
+    return (style & ES_READONLY) ? CTLCOLOR_STATIC : CTLCOLOR_EDIT;
+}
+[[maybe_unused]] const bool kEditRegistered =
+    markui::RegisterControlClass(markui::ControlKind::Edit, {.name = "edit",
+                                                             .properties = &CEdit::Properties,
+                                                             .styleNames = kEditStyleNames,
+                                                             .ctlColor = &EditColors,
+                                                             .create = &markui::MakeControl<CEdit>,
+                                                             .style = &EditStyle,
+                                                             .tabStop = true});
 
 }  // namespace
 

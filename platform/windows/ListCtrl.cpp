@@ -23,9 +23,19 @@ DWORD ListStyle(markui::CtlStyle s) {
     style |= HasStyle(s, CtlStyle::SingleSelection) ? LVS_SINGLESEL : 0;
     return style | (HasStyle(s, CtlStyle::ShowSelectionAlways) ? LVS_SHOWSELALWAYS : 0);
 }
+// The styles a snapshot names.
+constexpr markui::StyleName kListStyleNames[] = {
+    {LVS_TYPEMASK, LVS_REPORT, "report"},
+    {LVS_SINGLESEL, LVS_SINGLESEL, "singleSelection"},
+    {LVS_SHOWSELALWAYS, LVS_SHOWSELALWAYS, "showSelectionAlways"}};
 [[maybe_unused]] const bool kListRegistered = markui::RegisterControlClass(
-    markui::ControlKind::ListView,
-    {.create = &markui::MakeControl<CListCtrl>, .style = &ListStyle, .tabStop = true});
+    markui::ControlKind::ListView, {.name = "list",
+                                    .properties = &CListCtrl::Properties,
+                                    .styleNames = kListStyleNames,
+                                    .alwaysScrolls = true,
+                                    .create = &markui::MakeControl<CListCtrl>,
+                                    .style = &ListStyle,
+                                    .tabStop = true});
 
 }  // namespace
 

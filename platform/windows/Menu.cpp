@@ -6,6 +6,7 @@
 
 #include "platform/runtime/UiThread.h"
 #include "platform/text/CodePage.h"
+#include "platform/windows/ControlClass.h"
 #include "platform/windows/Resources.h"
 
 using markui::MenuItem;
@@ -78,11 +79,15 @@ const std::vector<markui::Property>& CPopupMenuWnd::Properties() {
     return kProperties;
 }
 
-namespace markui {
+namespace {
 
-const std::vector<Property>& MenuProperties() {
-    return CPopupMenuWnd::Properties();
-}
+// Made by TrackPopupMenu only, never from a template.
+[[maybe_unused]] const bool kMenuRegistered = markui::RegisterControlClass(
+    markui::ControlKind::Menu, {.name = "menu", .properties = &CPopupMenuWnd::Properties});
+
+}  // namespace
+
+namespace markui {
 
 HWND TrackedMenuWindow() {
     while (!t_menus.empty() && !FindNode(t_menus.back())) {

@@ -49,9 +49,6 @@ struct MenuItem {
 constexpr int kMenuItemHeight = 20;
 constexpr int kMenuWidth = 160;
 
-// The snapshot properties of an open popup menu ("items").
-const std::vector<Property>& MenuProperties();
-
 // The state of an open popup menu's node.
 struct MenuState : ControlState {
     CMenu* menu = nullptr;

@@ -18,8 +18,10 @@ DWORD ProgressStyle(markui::CtlStyle s) {
     return HasStyle(s, markui::CtlStyle::Vertical) ? PBS_VERTICAL : 0;
 }
 [[maybe_unused]] const bool kProgressRegistered = markui::RegisterControlClass(
-    markui::ControlKind::Progress,
-    {.create = &markui::MakeControl<CProgressCtrl>, .style = &ProgressStyle});
+    markui::ControlKind::Progress, {.name = "progress",
+                                    .properties = &CProgressCtrl::Properties,
+                                    .create = &markui::MakeControl<CProgressCtrl>,
+                                    .style = &ProgressStyle});
 
 ProgressState* StateOf(const CWnd* bar) {
     markui::WindowNode* node = bar->Node();

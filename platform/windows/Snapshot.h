@@ -9,8 +9,9 @@
 //    "visible": true, "enabled": true, "focus": false, "style": ["caption", ...],
 //    ...the kind's own properties ("checked", "text", "items", "selection", "columns",
 //    "rows", "position", ...)..., "children": [ ...controls... ]}
-// Colours are "#RRGGBB" texts. The properties of each kind are listed once, in the control
-// classes' Properties() tables.
+// Colours are "#RRGGBB" texts. What a kind shows beyond the common properties of CWnd (its
+// name, properties and named styles) is declared once, by the control class that registers the
+// kind (ControlClass.h), in its own source.
 
 #include <string>
 #include <vector>
@@ -31,13 +32,15 @@ nlohmann::json SnapshotAll();
 // The top-level windows SnapshotAll shows: those of the calling thread, in creation order.
 std::vector<HWND> ThreadTopLevelWindows();
 
-// The properties of a kind, common ones first.
+// The properties of a kind: those of every window (CWnd::Properties()), then the kind's own.
 const std::vector<Property>& PropertiesOf(ControlKind kind);
 
-// The kind's snapshot name ("button", "checkBox", "list", ...).
+// The kind's snapshot name ("button", "checkBox", "list", ...); "window" for a kind no class
+// registered.
 const char* KindName(ControlKind kind);
 
-// The names of a node's style bits ("defaultButton", "readOnly", "sorted", "group", ...).
+// The names of a node's style bits: those every window may have ("group", "tabStop", ...),
+// then its kind's own ("defaultButton", "readOnly", "sorted", ...).
 nlohmann::json StyleNames(const WindowNode& node);
 
 // "#RRGGBB" of a COLORREF, or null for CLR_NONE / CLR_DEFAULT.

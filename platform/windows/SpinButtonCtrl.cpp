@@ -26,7 +26,9 @@ void TakeAutoBuddy(CWnd& control, const markui::ControlTemplate&, HWND previous)
     }
 }
 [[maybe_unused]] const bool kSpinRegistered = markui::RegisterControlClass(
-    markui::ControlKind::Spin, {.create = &markui::MakeControl<CSpinButtonCtrl>,
+    markui::ControlKind::Spin, {.name = "spin",
+                                .properties = &CSpinButtonCtrl::Properties,
+                                .create = &markui::MakeControl<CSpinButtonCtrl>,
                                 .style = &SpinStyle,
                                 .setUp = &TakeAutoBuddy});
 

@@ -19,8 +19,21 @@ DWORD LabelStyle(markui::CtlStyle s) {
                                                       : SS_LEFT;
     return style | (HasStyle(s, CtlStyle::Sunken) ? SS_SUNKEN : 0);
 }
+// The styles a snapshot names.
+constexpr markui::StyleName kLabelStyleNames[] = {
+    {SS_SUNKEN, SS_SUNKEN, "sunken"},      {SS_TYPEMASK, SS_RIGHT, "right"},
+    {SS_TYPEMASK, SS_CENTER, "center"},    {SS_TYPEMASK, SS_ICON, "icon"},
+    {SS_TYPEMASK, SS_BLACKFRAME, "frame"}, {SS_NOTIFY, SS_NOTIFY, "notify"}};
+UINT LabelColors(DWORD) {
+    return CTLCOLOR_STATIC;
+}
 [[maybe_unused]] const bool kLabelRegistered = markui::RegisterControlClass(
-    markui::ControlKind::Label, {.create = &markui::MakeControl<CStatic>, .style = &LabelStyle});
+    markui::ControlKind::Label, {.name = "label",
+                                 .properties = &CStatic::Properties,
+                                 .styleNames = kLabelStyleNames,
+                                 .ctlColor = &LabelColors,
+                                 .create = &markui::MakeControl<CStatic>,
+                                 .style = &LabelStyle});
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/text/CodePage.h"
+#include "platform/windows/ControlClass.h"
 #include "platform/windows/Snapshot.h"
 
 BEGIN_MESSAGE_MAP(CToolTipCtrl, CWnd)
@@ -14,6 +15,10 @@ using markui::ToolTipState;
 using markui::ToolTipTool;
 
 namespace {
+
+// Made in code only, never from a template.
+[[maybe_unused]] const bool kToolTipRegistered = markui::RegisterControlClass(
+    markui::ControlKind::ToolTip, {.name = "toolTip", .properties = &CToolTipCtrl::Properties});
 
 ToolTipState* StateOf(const CWnd* tip) {
     markui::WindowNode* node = tip->Node();

@@ -12,6 +12,7 @@
 #include "platform/runtime/Operator.h"
 #include "platform/runtime/Thread.h"
 #include "platform/text/CodePage.h"
+#include "platform/windows/ControlClass.h"
 #include "platform/windows/Observer.h"
 #include "platform/windows/Snapshot.h"
 
@@ -1360,20 +1361,32 @@ std::unique_ptr<markui::ControlState> CWnd::CreateState() const {
 
 namespace {
 
-// The colour-hook kind a control asks its parent with, or -1 for controls that do not ask.
-int CtlColorKindOf(const WindowNode& node) {
-    switch (node.kind) {
-        case markui::ControlKind::Edit:
-            return (node.style & ES_READONLY) ? CTLCOLOR_STATIC : CTLCOLOR_EDIT;
-        case markui::ControlKind::Label:
-        case markui::ControlKind::CheckBox:
-        case markui::ControlKind::RadioButton:
-        case markui::ControlKind::GroupBox:
-            return CTLCOLOR_STATIC;
-        case markui::ControlKind::PushButton:
-            return CTLCOLOR_BTN;
-        default:
-            return -1;
+// A plain window, and one of a class the template names: no properties or styles of their own.
+[[maybe_unused]] const bool kWindowsRegistered =
+    markui::RegisterControlClass(markui::ControlKind::Window, {.name = "window"}) &&
+    markui::RegisterControlClass(markui::ControlKind::Custom, {.name = "custom"});
+
+// The colours the parent's hook gives a control of a kind that asks for them.
+void ColorsProperty(const WindowNode& n, nlohmann::json& v) {
+    const markui::ControlClass* cls = markui::FindControlClass(n.kind);
+    if (!cls || !cls->ctlColor || !n.parent) {
+        return;
+    }
+    const CtlColor colors = markui::AskCtlColor(n.handle, cls->ctlColor(n.style));
+    if (colors.changed) {
+        v = {{"text", markui::ColorValue(colors.text)},
+             {"back", colors.transparent ? nlohmann::json("transparent")
+                                         : markui::ColorValue(colors.back)}};
+    }
+}
+
+void VScrollProperty(const WindowNode& n, nlohmann::json& v) {
+    const markui::ControlClass* cls = markui::FindControlClass(n.kind);
+    if ((n.style & WS_VSCROLL) || (cls && cls->alwaysScrolls)) {
+        v = {{"min", n.vscroll.min},
+             {"max", n.vscroll.max},
+             {"page", n.vscroll.page},
+             {"pos", n.vscroll.pos}};
     }
 }
 
@@ -1409,28 +1422,8 @@ const std::vector<markui::Property>& CWnd::Properties() {
         {"enabled", [](const WindowNode& n, json& v) { v = (n.style & WS_DISABLED) == 0; }},
         {"focus", [](const WindowNode& n, json& v) { v = markui::FocusHandle() == n.handle; }},
         {"style", [](const WindowNode& n, json& v) { v = markui::StyleNames(n); }},
-        {"vscroll",
-         [](const WindowNode& n, json& v) {
-             if ((n.style & WS_VSCROLL) || n.kind == markui::ControlKind::ListView) {
-                 v = {{"min", n.vscroll.min},
-                      {"max", n.vscroll.max},
-                      {"page", n.vscroll.page},
-                      {"pos", n.vscroll.pos}};
-             }
-         }},
-        {"colors",
-         [](const WindowNode& n, json& v) {
-             const int kind = CtlColorKindOf(n);
-             if (kind < 0 || !n.parent) {
-                 return;
-             }
-             const CtlColor colors = markui::AskCtlColor(n.handle, static_cast<UINT>(kind));
-             if (colors.changed) {
-                 v = {{"text", markui::ColorValue(colors.text)},
-                      {"back",
-                       colors.transparent ? json("transparent") : markui::ColorValue(colors.back)}};
-             }
-         }},
+        {"vscroll", &VScrollProperty},
+        {"colors", &ColorsProperty},
     };
     return kProperties;
 }

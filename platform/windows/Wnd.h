@@ -36,8 +36,8 @@ struct ControlState {
 struct WindowNode;
 
 // One observable property of a control kind: its snapshot name and how to read it from a node.
-// Each control class lists its properties once (Properties()); the snapshot, the change feed
-// and the console all read them from there.
+// Each control class lists its properties once (Properties()) and registers them with its
+// kind (ControlClass.h); the snapshot, the change feed and the console all read them there.
 struct Property {
     const char* name;
     void (*get)(const WindowNode& node, nlohmann::json& value);

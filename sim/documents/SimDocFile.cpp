@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "platform/text/FileSystem.h"
+#include "platform/unicode/Utf8.h"
 #include "sim/documents/SimPenJson.h"
 #include "sim/documents/SimShape.h"
-#include "sim/frame/SimLangTable.h"
 
 namespace sim {
 namespace {
@@ -202,9 +202,7 @@ bool CSimDocFile::OnLoadOrz(const CString& strPath, std::vector<CBaseShape*>& sh
     }
     std::string error;
     if (!Decode(bytes, shapes, error)) {
-        std::wstring what;
-        DecodeUtf8(error, what);
-        SetLastError(strPath.StdString() + L" " + what);
+        SetLastError(strPath.StdString() + L" " + Utf8ToWide(error));
         return false;
     }
     SetLastError(L"");

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/IniFile.h"
-#include "sim/frame/SimLangTable.h"
+#include "platform/unicode/Utf8.h"
 
 namespace sim {
 namespace {
@@ -105,8 +105,8 @@ struct Writer {
     void operator()(float tagPenPar::*m) const { json[key] = static_cast<double>(pen.*m); }
     void operator()(bool tagPenPar::*m) const { json[key] = pen.*m; }
     void operator()(uint32_t tagPenPar::*m) const { json[key] = pen.*m; }
-    void operator()(CString tagPenPar::*m) const { json[key] = EncodeUtf8((pen.*m).StdString()); }
-    void operator()(std::wstring tagPenPar::*m) const { json[key] = EncodeUtf8(pen.*m); }
+    void operator()(CString tagPenPar::*m) const { json[key] = WideToUtf8((pen.*m).StdString()); }
+    void operator()(std::wstring tagPenPar::*m) const { json[key] = WideToUtf8(pen.*m); }
 };
 
 struct Reader {
@@ -145,14 +145,14 @@ struct Reader {
     }
     bool operator()(CString tagPenPar::*m) const {
         std::wstring text;
-        if (!value.is_string() || !DecodeUtf8(value.get<std::string>(), text))
+        if (!value.is_string() || !Utf8ToWideStrict(value.get<std::string>(), text))
             return false;
         pen.*m = CString(text);
         return true;
     }
     bool operator()(std::wstring tagPenPar::*m) const {
         std::wstring text;
-        if (!value.is_string() || !DecodeUtf8(value.get<std::string>(), text))
+        if (!value.is_string() || !Utf8ToWideStrict(value.get<std::string>(), text))
             return false;
         pen.*m = text;
         return true;

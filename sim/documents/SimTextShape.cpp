@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "sim/frame/SimLangTable.h"
+#include "platform/unicode/Utf8.h"
 
 namespace sim {
 namespace {
@@ -35,7 +35,7 @@ bool ReadElement(const Json& json, tagTextElement& element, std::string& error) 
     if (type == tagTextElement::kFixed) {
         const auto text = json.find("text");
         if (text == json.end() || !text->is_string() ||
-            !DecodeUtf8(text->get<std::string>(), element.m_strText)) {
+            !Utf8ToWideStrict(text->get<std::string>(), element.m_strText)) {
             error = "a fixed element has no valid \"text\"";
             return false;
         }
@@ -169,7 +169,7 @@ void CSimTextShape::GeometryToJsonLocked(Json& json) const {
     for (const tagTextElement& e : m_elements) {
         Json element = {{"type", e.m_nType}};
         if (e.m_nType == tagTextElement::kFixed) {
-            element["text"] = EncodeUtf8(e.m_strText);
+            element["text"] = WideToUtf8(e.m_strText);
         } else {
             element["current"] = e.m_nCurrent;
             if (e.m_nType == tagTextElement::kSerial) {

@@ -1,49 +1,14 @@
 #include "sim/frame/SimLangTable.h"
 
-#include <cstdint>
 #include <vector>
+
+#include "platform/unicode/Utf8.h"
 
 namespace sim {
 namespace {
 
 constexpr char kHeader[] = "#markui-lang 1";
 constexpr char kHeaderPrefix[] = "#markui-lang ";
-
-// Length of the UTF-8 sequence that begins with `lead`, or 0 for a byte that cannot begin one.
-int SequenceLength(unsigned char lead) {
-    if (lead < 0x80)
-        return 1;
-    if (lead >= 0xC2 && lead <= 0xDF)
-        return 2;
-    if (lead >= 0xE0 && lead <= 0xEF)
-        return 3;
-    if (lead >= 0xF0 && lead <= 0xF4)
-        return 4;
-    return 0;
-}
-
-// Decodes one code point at `pos`; returns 0 when the sequence is malformed.
-int DecodeOne(const std::string& s, size_t pos, char32_t& cp) {
-    const unsigned char lead = static_cast<unsigned char>(s[pos]);
-    const int length = SequenceLength(lead);
-    if (length == 0 || pos + length > s.size())
-        return 0;
-    if (length == 1) {
-        cp = lead;
-        return 1;
-    }
-    cp = lead & (0x7F >> length);
-    for (int i = 1; i < length; ++i) {
-        const unsigned char c = static_cast<unsigned char>(s[pos + i]);
-        if ((c & 0xC0) != 0x80)
-            return 0;
-        cp = (cp << 6) | (c & 0x3F);
-    }
-    static const char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kMinimum[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0;
-    return length;
-}
 
 std::wstring LineError(int line, const std::wstring& what) {
     return L"line " + std::to_wstring(line) + L": " + what;
@@ -121,49 +86,13 @@ std::vector<std::wstring> SplitLines(const std::wstring& text) {
 
 }  // namespace
 
-bool DecodeUtf8(const std::string& bytes, std::wstring& out) {
-    out.clear();
-    for (size_t pos = 0; pos < bytes.size();) {
-        char32_t cp = 0;
-        const int length = DecodeOne(bytes, pos, cp);
-        if (length == 0)
-            return false;
-        out += static_cast<wchar_t>(cp);
-        pos += length;
-    }
-    return true;
-}
-
-std::string EncodeUtf8(const std::wstring& text) {
-    std::string out;
-    for (wchar_t wc : text) {
-        const auto cp = static_cast<uint32_t>(wc);
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-    return out;
-}
-
 bool ParseLangTable(const std::string& utf8, LangTable& table, std::wstring& error) {
     table.clear();
     std::string bytes = utf8;
     if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
         bytes.erase(0, 3);
     std::wstring text;
-    if (!DecodeUtf8(bytes, text)) {
+    if (!Utf8ToWideStrict(bytes, text)) {
         error = L"the file is not valid UTF-8 text";
         return false;
     }
@@ -176,7 +105,7 @@ bool ParseLangTable(const std::string& utf8, LangTable& table, std::wstring& err
         if (line.empty())
             continue;
         if (!headerSeen) {
-            const std::string narrow = EncodeUtf8(line);
+            const std::string narrow = WideToUtf8(line);
             if (narrow.compare(0, sizeof(kHeaderPrefix) - 1, kHeaderPrefix) != 0) {
                 error = LineError(lineNo, L"missing the header line \"#markui-lang 1\"");
                 return false;
@@ -234,7 +163,7 @@ const LangTable& BuiltinEnglishTable() {
 std::string FormatLangTable(const LangTable& table) {
     std::string out = std::string(kHeader) + "\n";
     for (const auto& [key, text] : table)
-        out += EncodeUtf8(key + L"=" + Escape(text)) + "\n";
+        out += WideToUtf8(key + L"=" + Escape(text)) + "\n";
     return out;
 }
 

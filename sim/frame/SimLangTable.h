@@ -25,9 +25,4 @@ const LangTable& BuiltinEnglishTable();
 // The bytes of sim/sample/lang/en.txt as the build found them (generated at build time).
 std::string_view BuiltinEnglishText();
 
-// Strict UTF-8 to wide conversion. Returns false on a malformed or overlong sequence or a
-// surrogate code point.
-bool DecodeUtf8(const std::string& bytes, std::wstring& out);
-std::string EncodeUtf8(const std::wstring& text);
-
 }  // namespace sim

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sim/frame/SimLangTable.h"
+#include "platform/unicode/Utf8.h"
 
 namespace sim {
 namespace {
@@ -40,7 +40,7 @@ bool FromBase64(const std::string& text, unsigned char* bytes, size_t size) {
 // Derives the hash; the password's UTF-8 bytes are wiped afterwards.
 bool Derive(const std::wstring& password, const unsigned char* salt, unsigned long long ops,
             size_t memKiB, unsigned char* hash) {
-    std::string utf8 = EncodeUtf8(password);
+    std::string utf8 = WideToUtf8(password);
     const bool ok = crypto_pwhash(hash, kHashBytes, utf8.data(), utf8.size(), salt, ops,
                                   memKiB * 1024, crypto_pwhash_ALG_ARGON2ID13) == 0;
     sodium_memzero(utf8.data(), utf8.size());
@@ -61,15 +61,13 @@ std::wstring HashPassword(const std::wstring& password) {
                               std::to_string(kMemLimitKiB) + "$" + ToBase64(salt, sizeof salt) +
                               "$" + ToBase64(hash, sizeof hash);
     sodium_memzero(hash, sizeof hash);
-    std::wstring wide;
-    DecodeUtf8(entry, wide);
-    return wide;
+    return Utf8ToWide(entry);
 }
 
 bool VerifyPassword(const std::wstring& entry, const std::wstring& password) {
     if (!SodiumReady())
         return false;
-    const std::string text = EncodeUtf8(entry);
+    const std::string text = WideToUtf8(entry);
     unsigned long long ops = 0;
     size_t memKiB = 0;
     char saltText[64] = {0};
@@ -111,8 +109,8 @@ bool CheckLoginPassword(const std::wstring& entry, const std::wstring& password,
     }
     // Compared in constant time over the longer length, so that the time taken tells nothing
     // about how much of the password was right.
-    std::string stored = EncodeUtf8(entry);
-    std::string typed = EncodeUtf8(password);
+    std::string stored = WideToUtf8(entry);
+    std::string typed = WideToUtf8(password);
     const size_t length = std::max(stored.size(), typed.size());
     std::string left(length, '\0');
     std::string right(length, '\0');

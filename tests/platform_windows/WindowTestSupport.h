@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/runtime/ScriptedOperator.h"
 #include "platform/runtime/Thread.h"
 #include "platform/windows/App.h"
@@ -30,6 +32,24 @@ inline DialogTemplate SimpleDialogTemplate() {
         {1003, ControlKind::Label, L"Label", {80, 10, 60, 10}, CtlStyle::Sunken},
     };
     return t;
+}
+
+// One control of every kind a template makes (ids 1 to 11), for the tests of the dialog
+// builder and of the snapshot's form.
+inline std::vector<ControlTemplate> EveryTemplateKind() {
+    return {
+        {1, ControlKind::PushButton, L"Go", {0, 0, 40, 14}, CtlStyle::DefaultButton},
+        {2, ControlKind::CheckBox, L"Box", {0, 20, 40, 10}, CtlStyle::ThreeState},
+        {3, ControlKind::RadioButton, L"Radio", {0, 30, 40, 10}, CtlStyle::Group},
+        {4, ControlKind::GroupBox, L"Group", {0, 40, 40, 10}},
+        {5, ControlKind::Edit, L"", {0, 50, 40, 12}, CtlStyle::ReadOnly | CtlStyle::NoTabStop},
+        {6, ControlKind::Spin, L"", {40, 50, 10, 12}, CtlStyle::AutoBuddy},
+        {7, ControlKind::Label, L"Text", {0, 70, 40, 10}, CtlStyle::Sunken},
+        {8, ControlKind::ComboBox, L"", {0, 80, 40, 60}, CtlStyle::Sorted, "", {L"b", L"A"}},
+        {9, ControlKind::ListView, L"", {0, 100, 40, 40}, CtlStyle::SingleSelection},
+        {10, ControlKind::Progress, L"", {0, 150, 40, 10}},
+        {11, ControlKind::Custom, L"", {0, 160, 40, 10}, CtlStyle::None, "CPreviewWnd"},
+    };
 }
 
 class WindowTest : public ::testing::Test {
