@@ -12,7 +12,7 @@ namespace {
 namespace fs = std::filesystem;
 using Folders = std::vector<std::string_view>;
 
-constexpr int kWindowLevel = 5;
+constexpr int kWindowLevel = 6;
 
 Folders With(Folders folders, std::initializer_list<std::string_view> more) {
     folders.insert(folders.end(), more);
@@ -22,27 +22,29 @@ Folders With(Folders folders, std::initializer_list<std::string_view> more) {
 }  // namespace
 
 const std::vector<SLayer>& LayerTable() {
-    static const Folders platform = {"platform/runtime", "platform/text", "platform/windows"};
+    static const Folders platform = {"platform/unicode", "platform/runtime", "platform/text",
+                                     "platform/windows"};
     // What every window folder is built on.
     static const Folders window = With(platform, {"core", "host", "res"});
     static const Folders library =
         With(window, {"status", "pens", "devdoc", "offline", "filesmark", "markbar"});
     static const std::vector<SLayer> table = {
-        {"platform/runtime", 0, {}},
-        {"platform/text", 0, {}},
-        {"platform/windows", 1, {"platform/runtime", "platform/text"}},
-        {"core", 2, platform},
-        {"host", 3, With(platform, {"core"})},
-        {"res", 4, platform},
+        {"platform/unicode", 0, {}},
+        {"platform/runtime", 1, {"platform/unicode"}},
+        {"platform/text", 1, {"platform/unicode"}},
+        {"platform/windows", 2, {"platform/unicode", "platform/runtime", "platform/text"}},
+        {"core", 3, platform},
+        {"host", 4, With(platform, {"core"})},
+        {"res", 5, platform},
         {"status", kWindowLevel, window},
         {"pens", kWindowLevel, window},
         {"devdoc", kWindowLevel, window},
         {"offline", kWindowLevel, window},
         {"filesmark", kWindowLevel, With(window, {"offline"})},
         {"markbar", kWindowLevel, With(window, {"status", "devdoc", "offline"})},
-        {"sim", 6, library},
-        {"console", 6, platform},
-        {"app", 7, With(library, {"sim", "console"})},
+        {"sim", 7, library},
+        {"console", 7, platform},
+        {"app", 8, With(library, {"sim", "console"})},
     };
     return table;
 }

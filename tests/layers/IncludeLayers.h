@@ -18,7 +18,7 @@ struct SLayer {
     std::vector<std::string_view> uses;
 };
 
-// The layer table, bottom up: platform/ (runtime/ and text/ under windows/), core/, host/, res/,
+// The layer table, bottom up: platform/ (unicode/ under runtime/ and text/, both under windows/), core/, host/, res/,
 // the window folders; above the library the simulated host and the console, and app/ on top.
 const std::vector<SLayer>& LayerTable();
 
