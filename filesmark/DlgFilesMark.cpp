@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "core/IniFile.h"
 #include "core/RunLog.h"
 #include "filesmark/DlgFilesMarkIO.h"
 #include "filesmark/FilesMarkPlanList.h"
+#include "filesmark/FilesMarkRun.h"
 #include "filesmark/OfflinePlanDownload.h"
 #include "filesmark/PlanCommands.h"
 #include "filesmark/PlanSettings.h"
@@ -14,12 +14,10 @@
 #include "host/BaseMarker.h"
 #include "host/CardPar.h"
 #include "host/CtlLink.h"
-#include "host/DlgRTSBase.h"
 #include "host/ExeAttachPrag.h"
 #include "host/FrameMessages.h"
 #include "host/Lang.h"
 #include "host/MarkerState.h"
-#include "host/ParaMgr.h"
 #include "platform/runtime/Operator.h"
 #include "platform/text/FileSystem.h"
 #include "platform/text/Paths.h"
@@ -99,17 +97,6 @@ constexpr tagCaptionKey kControlTexts[] = {
     {IDCANCEL, L"DLG_ROT0_BTN_EXIT"},
 };
 
-// What UpdateMarkStateUI disables while the engine runs.
-constexpr int kPlanCommands[] = {
-    IDC_CMB_READY_OUTPUTIO, IDC_BTN_READY_PORT_LEVEL, IDC_BTN_OPEN_PLAN,        IDC_BTN_NEW_PLAN,
-    IDC_BTN_SAVE_PLAN,      IDC_LIST_FILE_PLAN,       IDC_CMB_INWORK,           IDC_BUTTON_ADD,
-    IDC_BUTTON_DEL,         IDC_BUTTON_MOVEUP,        IDC_BUTTON_MOVEDOWN,      IDC_BUTTON_MODIFY,
-    IDC_BUTTON_RESET_COUNT, IDC_CHK_MFPREVIEW,        IDC_CHK_MARK_SAVE,        IDC_CHK_EXIT_SAVE,
-    IDC_RADIO_MARK_FIRST,   IDC_RADIO_SHARE_PORT,     IDC_RADIO_SHARE_PORT_ALL, IDCANCEL,
-    IDC_BUT_SWITCH_STATE,   IDC_BUT_DLOAD_DATA,
-};
-
-constexpr const wchar_t* kSettingsFile = L"config\\DlgPar.cfg";
 constexpr const wchar_t* kHelpFile = L"help\\KelCAD多文件标刻5.2.chm";
 CString Text(const wchar_t* key) {
     return CLang::Instance()->GetString(key);
@@ -144,25 +131,20 @@ BOOL CDlgFilesMark::OnInitDialog() {
     CDialogEx::OnInitDialog();
     m_pFrame = CBaseFrame::GetMainFrame();
     m_pMarkMgr = m_pFrame ? m_pFrame->GetMarkMgr() : nullptr;
-    m_engine.SetHost(m_pMarkMgr, m_pFrame);
+    m_run.SetHost(m_pMarkMgr, m_pFrame);
     if (m_pFrame) {
         m_pFrame->NotifyModeEnter();
     }
     m_pCardPar = m_pMarkMgr ? m_pMarkMgr->GetCardParByDocName(L"") : nullptr;
     InitUI();
-    CIniFile* settings = CBaseMarkMgr::InstanceOfIni(kSettingsFile, 0, 0);
-    m_strPlanPath = tagFilesMarkSettings::Read(*settings).m_strPlanFileName;
+    const tagFilesMarkSettings settings = LoadFilesMarkSettings();
+    m_strPlanPath = settings.m_strPlanFileName;
     ShowLoadedPlan();
-    ReadSettings();
-    SwitchOffBarRedLight(true);
-    if (CWnd* saveAll = GetDlgItem(IDC_BTN_SAVEALLFILE)) {
-        saveAll->EnableWindow(FALSE);
-    }
-    for (int id : {IDC_CHK_MARK_SAVE, IDC_CHK_EXIT_SAVE}) {
-        if (CWnd* box = GetDlgItem(id)) {
-            box->EnableWindow(TRUE);
-        }
-    }
+    ShowSettings(settings);
+    m_run.SwitchOffBarRedLight(true);
+    EnableControl(IDC_BTN_SAVEALLFILE, false);
+    EnableControl(IDC_CHK_MARK_SAVE, true);
+    EnableControl(IDC_CHK_EXIT_SAVE, true);
     SetDlgItemText(IDC_STATIC_MARK_STATE, Text(L"IDS_READY"));
     if (!m_items.empty()) {
         m_listPlan.SetFocusCell(0, CFilesMarkPlanList::kColAlias, false);
@@ -176,14 +158,9 @@ void CDlgFilesMark::InitUI() {
     SetCaptions(*this, kControlTexts);
     m_devices = m_pMarkMgr ? m_pMarkMgr->GetAllDevices(1, 1) : std::vector<tagDevPar>{};
     m_planList.InsertColumns();
-    m_parNames.clear();
-    if (CParaMgr* paraMgr = m_pFrame ? m_pFrame->GetParaMgr() : nullptr) {
-        for (const tagCardPar& set : paraMgr->GetCardParList()) {
-            m_parNames.push_back(set.m_strName);
-        }
-    }
+    m_parNames = ParameterSetNames(m_pFrame);
     m_planList.SetStyles();
-    ShowDeviceMode(DefaultMarker(L""));
+    ShowDeviceMode(FilesMarkCardMarker(m_pMarkMgr, L""));
     if (CWnd* markSave = GetDlgItem(IDC_CHK_MARK_SAVE)) {
         markSave->ShowWindow(SW_HIDE);
     }
@@ -204,26 +181,17 @@ void CDlgFilesMark::ShowDeviceMode(CBaseMarker* pMarker) {
 void CDlgFilesMark::SetOfflineButtons(bool bOffline) {
     SetDlgItemText(IDC_BUT_SWITCH_STATE,
                    Text(bOffline ? L"IDC_SWITCH_TO_ONLINE_MODE" : L"IDC_SWITCH_TO_OFFLINE_MODE"));
-    for (int id : {IDC_BUT_DLOAD_DATA, IDC_BUTTON_FILES_MARK}) {
-        if (CWnd* button = GetDlgItem(id)) {
-            button->EnableWindow(!bOffline);
-        }
+    EnableControl(IDC_BUT_DLOAD_DATA, !bOffline);
+    EnableControl(IDC_BUTTON_FILES_MARK, !bOffline);
+}
+
+void CDlgFilesMark::EnableControl(int nID, bool bEnable) {
+    if (CWnd* control = GetDlgItem(nID)) {
+        control->EnableWindow(bEnable);
     }
 }
 
-// A device id, or for "" the first connected device: the host's default device.
-CBaseMarker* CDlgFilesMark::DefaultMarker(const CString& strDevID) {
-    if (!m_pMarkMgr) {
-        return nullptr;
-    }
-    const CString device =
-        strDevID.IsEmpty() ? m_pMarkMgr->GetFirstValidDevNoByDocId(L"") : strDevID;
-    return m_pMarkMgr->GetMarkerByDevID(device);
-}
-
-void CDlgFilesMark::ReadSettings() {
-    const tagFilesMarkSettings s =
-        tagFilesMarkSettings::Read(*CBaseMarkMgr::InstanceOfIni(kSettingsFile, 0, 0));
+void CDlgFilesMark::ShowSettings(const tagFilesMarkSettings& s) {
     const int nRadio = s.m_nWorkMode == tagFilesMarkSettings::kWorkModeInTurn ? IDC_RADIO_SHARE_PORT
                        : s.m_nWorkMode == tagFilesMarkSettings::kWorkModeAll
                            ? IDC_RADIO_SHARE_PORT_ALL
@@ -240,9 +208,7 @@ void CDlgFilesMark::ReadSettings() {
     m_nReadyLevel = s.m_nReadyLevel;
     SetReadyLevelIcon();
     SetTriggerSettings(s.m_nPulsePattern, s.m_nTimeInterval);
-    if (CWnd* showAll = GetDlgItem(IDC_CHECK_SHOWALL)) {
-        showAll->EnableWindow(m_nPreview != 0);
-    }
+    EnableControl(IDC_CHECK_SHOWALL, m_nPreview != 0);
     UpdateData(FALSE);
 }
 
@@ -261,16 +227,7 @@ void CDlgFilesMark::WriteSettings() {
     s.m_nReadyPort = m_nReadyPort - 1;
     s.m_nReadyLevel = m_nReadyLevel != 0 ? 1 : 0;
     s.m_nStartPort = StartPort();
-    CIniFile* settings = CBaseMarkMgr::InstanceOfIni(kSettingsFile, 0, 0);
-    s.Write(*settings);
-    settings->Save();
-}
-
-// The bar's red light would mark the parts the plan marks: the bar switches it off.
-void CDlgFilesMark::SwitchOffBarRedLight(bool bContinuousToo) {
-    if (CDlgRTSBase* bar = m_pFrame ? m_pFrame->GetMarkControlBar() : nullptr) {
-        bar->EndAutoRedLight(bContinuousToo);
-    }
+    SaveFilesMarkSettings(s);
 }
 
 void CDlgFilesMark::OnBnClickedCancel() {
@@ -291,14 +248,14 @@ void CDlgFilesMark::OnBnClickedCancel() {
 }
 
 void CDlgFilesMark::OnClose() {
-    if (m_engine.IsRunning()) {
+    if (m_run.IsRunning()) {
         StopMark();
     }
     OnBnClickedCancel();
 }
 
 LRESULT CDlgFilesMark::OnCustom_Quit(WPARAM, LPARAM) {
-    if (!m_engine.IsRunning()) {
+    if (!m_run.IsRunning()) {
         OnBnClickedCancel();
     }
     return 0;
@@ -314,18 +271,18 @@ BOOL CDlgFilesMark::PreTranslateMessage(MSG* pMsg) {
                 if (CWnd* mark = GetDlgItem(IDC_BUTTON_FILES_MARK)) {
                     mark->GetWindowText(caption);
                 }
-                if (m_engine.IsRunning() && caption == Text(L"STOP")) {
+                if (m_run.IsRunning() && caption == Text(L"STOP")) {
                     SendMessage(kMsgFilesMarkMark);
                 }
                 return CWnd::PreTranslateMessage(pMsg);
             }
             case VK_F2:
-                if (!m_engine.IsRunning()) {
+                if (!m_run.IsRunning()) {
                     SendMessage(kMsgFilesMarkMark);
                 }
                 return CWnd::PreTranslateMessage(pMsg);
             case VK_F5:
-                if (!m_engine.IsRunning()) {
+                if (!m_run.IsRunning()) {
                     SendMessage(kMsgFilesMarkQuit);
                 }
                 return CWnd::PreTranslateMessage(pMsg);
@@ -457,7 +414,7 @@ void CDlgFilesMark::OnBnClickedBtnSavePlan() {
 }
 
 void CDlgFilesMark::OnBnClickedBtnSaveallfile() {
-    if (!m_engine.IsRunning()) {
+    if (!m_run.IsRunning()) {
         SaveItemDocuments(m_items);
     }
 }
@@ -576,13 +533,6 @@ LRESULT CDlgFilesMark::OnCustomMessageModifListView(WPARAM, LPARAM lParam) {
     return 0;
 }
 
-bool CDlgFilesMark::DevIsConnect(const wchar_t* pDevID) {
-    m_connectedDevices = m_pMarkMgr ? m_pMarkMgr->GetAllDevices(1, 1) : std::vector<tagDevPar>{};
-    const CString id(pDevID);
-    return std::any_of(m_connectedDevices.begin(), m_connectedDevices.end(),
-                       [&](const tagDevPar& device) { return device.m_strDevID == id; });
-}
-
 // ---- The engine --------------------------------------------------------------------------------
 
 int CDlgFilesMark::SelectedMode() const {
@@ -613,44 +563,22 @@ LRESULT CDlgFilesMark::OnCustom_Mark(WPARAM, LPARAM) {
 }
 
 void CDlgFilesMark::OnBnClickedButtonMark() {
-    if (!m_engine.IsRunning()) {
+    if (!m_run.IsRunning()) {
         StartMarking();
         return;
     }
     StopMark();
-    if (CWnd* saveAll = GetDlgItem(IDC_BTN_SAVEALLFILE)) {
-        saveAll->EnableWindow(TRUE);
-    }
+    EnableControl(IDC_BTN_SAVEALLFILE, true);
     CFilesMarkEngine::DriveReadyOutputs(m_pMarkMgr, m_nReadyPort, m_nReadyLevel, false);
-}
-
-bool CDlgFilesMark::EveryRowHasDevice() {
-    if (!m_planList.EveryRowHasDevice()) {
-        ShowMessage(Text(L"IDS_NO_ASSOCIATED_DEV"));
-        return false;
-    }
-    return true;
 }
 
 // A device gone since the plan was checked stops the run before it hands anything over.
 bool CDlgFilesMark::EveryItemDeviceConnected() {
-    for (const tagFileItem& item : m_items) {
-        if (!DevIsConnect(item.m_strDevID)) {
-            ShowMessage(Text(L"IDS_CHECK_LINK"));
-            StopMark();
-            return false;
-        }
+    if (m_run.EveryItemDeviceConnected()) {
+        return true;
     }
-    return true;
-}
-
-// After BuildJobs: one message per document that has nothing to mark.
-bool CDlgFilesMark::NoEmptyDocuments() {
-    const std::vector<CString> empty = m_engine.EmptyDocuments();
-    for (const CString& path : empty) {
-        ShowMessage(path + Text(L"MSG_NO_MARK_DATA"));
-    }
-    return empty.empty();
+    StopMark();
+    return false;
 }
 
 // A plan file that could not be read whole is left as it is until the operator saves.
@@ -661,7 +589,7 @@ void CDlgFilesMark::SavePlanUnlessIncomplete() {
 }
 
 void CDlgFilesMark::StartMarking() {
-    if (!EveryRowHasDevice()) {
+    if (!m_run.EveryRowHasDevice()) {
         return;
     }
     UpdateData(TRUE);
@@ -670,83 +598,36 @@ void CDlgFilesMark::StartMarking() {
         return;
     }
     SavePlanUnlessIncomplete();
-    m_engine.SetRunning(true);
-    UpdateMarkStateUI(1);
+    m_run.Begin(m_nPreview != 0);
     m_planList.ApplyDevices();
     if (!EveryItemDeviceConnected()) {
         return;
     }
-    m_engine.BuildJobs(m_items);
-    if (!NoEmptyDocuments()) {
+    if (!m_run.BuildJobs()) {
         StopMark();
         return;
     }
     SetTimer(kStateTimer, kStateTimerMs);
-    if (!m_engine.HasWorker()) {
-        SwitchOffBarRedLight(false);
-        m_engine.StartWorker(&m_items, EngineSetup());
-    }
-    if (CWnd* saveAll = GetDlgItem(IDC_BTN_SAVEALLFILE)) {
-        saveAll->EnableWindow(FALSE);
-    }
+    m_run.StartWorker(EngineSetup());
+    EnableControl(IDC_BTN_SAVEALLFILE, false);
 }
 
 void CDlgFilesMark::StopMark() {
-    m_engine.SetRunning(false);
-    if (m_pFrame) {
-        m_pFrame->EnableFrameInput(true);
-    }
-    if (m_pMarkMgr) {
-        m_pMarkMgr->StopMark(L"", 1);
-    }
-    m_engine.JoinWorker();
-    UpdateMarkStateUI(0);
-}
-
-void CDlgFilesMark::UpdateMarkStateUI(int nRunning) {
-    const bool bRunning = nRunning != 0;
-    SetDlgItemText(IDC_BUTTON_FILES_MARK, Text(bRunning ? L"STOP" : L"DLG_ROT0_BTN_MK"));
-    SetDlgItemText(IDC_STATIC_MARK_STATE, Text(bRunning ? L"IDS_WAIT_IO_MESSAGE" : L"IDS_READY"));
-    for (int id : kPlanCommands) {
-        if (CWnd* control = GetDlgItem(id)) {
-            control->EnableWindow(!bRunning);
-        }
-    }
-    if (CWnd* showAll = GetDlgItem(IDC_CHECK_SHOWALL)) {
-        showAll->EnableWindow(!bRunning && m_nPreview != 0);
-    }
-    // The focus may have been on a control now disabled: the Mark button takes it, so that
-    // Esc and F2 still reach the dialog.
-    if (CWnd* mark = GetDlgItem(IDC_BUTTON_FILES_MARK); bRunning && mark) {
-        GotoDlgCtrl(mark);
-    }
+    m_run.Stop(m_nPreview != 0);
 }
 
 LRESULT CDlgFilesMark::OnMyMessageUpdateUI(WPARAM, LPARAM lParam) {
-    if (const auto* text = reinterpret_cast<const CString*>(lParam)) {
-        SetDlgItemText(IDC_STATIC_MARK_STATE, *text);
-    }
+    m_run.ShowStatus(lParam);
     return 0;
 }
 
 LRESULT CDlgFilesMark::OnEngineReport(WPARAM, LPARAM lParam) {
-    const auto* text = reinterpret_cast<const CString*>(lParam);
-    // While a report waits for the operator, the ones that follow repeat the same refusal.
-    if (!text || m_bShowingReport) {
-        return 0;
-    }
-    m_bShowingReport = true;
-    const CString copy = *text;
-    ShowMessage(copy);
-    m_bShowingReport = false;
+    m_run.ShowReport(lParam);
     return 0;
 }
 
 LRESULT CDlgFilesMark::OnEngineLockFrame(WPARAM, LPARAM) {
-    // A lock posted before the engine stopped arrives after the stop's unlock: it is dropped.
-    if (m_engine.IsRunning() && m_pFrame) {
-        m_pFrame->EnableFrameInput(false);
-    }
+    m_run.LockFrame();
     return 0;
 }
 
@@ -792,37 +673,20 @@ void CDlgFilesMark::OnNMClickFilePlanList(NMHDR* pNMHDR, LRESULT* pResult) {
 // The mode line and the offline buttons for the item's card; false, the operator told why,
 // when the item's device has no marker or link.
 bool CDlgFilesMark::ShowItemDeviceMode(const tagFileItem& item) {
-    const CString& device = item.m_strDevID;
-    if (device.IsEmpty()) {
-        return true;
-    }
-    CBaseMarker* marker = m_pMarkMgr ? m_pMarkMgr->GetMarkerByDevID(device) : nullptr;
-    CCtlLink* link = FilesMarkCardLink(marker);
-    if (!link) {
+    tagCardModeLine line;
+    if (!ItemCardModeLine(m_pMarkMgr, item, line)) {
         return false;
     }
-    tagDevPar record;
-    if (!marker->GetDevPar(record)) {
-        return true;
+    if (!line.m_strText.IsEmpty()) {
+        SetDlgItemText(IDC_STATIC_DEV_MODE, line.m_strText);
+        SetOfflineButtons(line.m_bOffline);
     }
-    const CString prefix = device + L"[" + item.m_strAlias + L"]";
-    if (!tagDevPar::IsOfflineCardType(record.m_nCardType)) {
-        SetDlgItemText(IDC_STATIC_DEV_MODE, prefix + Text(L"ID_MARKMGR_NO_OFFLINE"));
-        SetOfflineButtons(false);
-        return true;
-    }
-    const bool bOffline = link->IsOfflineMode(1);
-    SetDlgItemText(IDC_STATIC_DEV_MODE, prefix + Text(bOffline ? L"IDC_STATIC_MODE_OFFLINE"
-                                                               : L"IDC_STATIC_MODE_NORMAL"));
-    SetOfflineButtons(bOffline);
     return true;
 }
 
 void CDlgFilesMark::OnBnClickedChkMfpreview() {
     UpdateData(TRUE);
-    if (CWnd* showAll = GetDlgItem(IDC_CHECK_SHOWALL)) {
-        showAll->EnableWindow(m_nPreview != 0);
-    }
+    EnableControl(IDC_CHECK_SHOWALL, m_nPreview != 0);
     OnLbnSelchangeListFilesname();
 }
 
@@ -927,7 +791,8 @@ void CDlgFilesMark::OnBnClickedFilemarkHelp() {
 void CDlgFilesMark::OnBnClickedButSwitchState() {
     int nRow = -1;
     const CString device = SelectedItemRow(nRow) ? m_items[nRow].m_strDevID : CString();
-    if (const std::optional<bool> bOffline = SwitchCardMode(DefaultMarker(device))) {
+    if (const std::optional<bool> bOffline =
+            SwitchCardMode(FilesMarkCardMarker(m_pMarkMgr, device))) {
         SetOfflineButtons(*bOffline);
     }
 }
@@ -935,9 +800,9 @@ void CDlgFilesMark::OnBnClickedButSwitchState() {
 // The dialog's checks of the plan come in between the download's own, in the order the
 // operator is told of them; COfflinePlanDownload says why the order matters to the cards.
 void CDlgFilesMark::OnBnClickedButDloadData() {
-    COfflinePlanDownload download(this, m_pMarkMgr, m_pFrame, m_engine);
+    COfflinePlanDownload download(this, m_pMarkMgr, m_pFrame, m_run.Engine());
     // The worker reads the items while the engine runs (and a download runs with it set).
-    if (m_engine.IsRunning() || !download.CardsCanDownload(m_items) || !EveryRowHasDevice()) {
+    if (m_run.IsRunning() || !download.CardsCanDownload(m_items) || !m_run.EveryRowHasDevice()) {
         return;
     }
     UpdateData(TRUE);
@@ -957,9 +822,8 @@ void CDlgFilesMark::OnBnClickedButDloadData() {
     if (!EveryItemDeviceConnected() || !download.InputsFitOffline(m_items, StartPort())) {
         return;
     }
-    m_engine.BuildJobs(m_items);
     std::vector<tagCtlPort> triggers;
-    if (!NoEmptyDocuments() || !download.BuildTriggers(m_items, StartPort(), triggers) ||
+    if (!m_run.BuildJobs() || !download.BuildTriggers(m_items, StartPort(), triggers) ||
         !UpdateData(TRUE)) {
         return;
     }

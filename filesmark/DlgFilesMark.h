@@ -13,9 +13,9 @@
 
 #include <vector>
 
-#include "filesmark/FilesMarkEngine.h"
 #include "filesmark/FilesMarkPlanList.h"
 #include "filesmark/FilesMarkPreview.h"
+#include "filesmark/FilesMarkRun.h"
 #include "filesmark/PlanModel.h"
 #include "host/CustWnd.h"
 #include "host/DevPar.h"
@@ -29,6 +29,7 @@ class CBaseMarkMgr;
 class CCtlLink;
 class CParaMgr;
 struct tagCardPar;
+struct tagFilesMarkSettings;
 
 class CDlgFilesMark : public CDialogEx {
 public:
@@ -109,9 +110,9 @@ private:
     // ---- Start-up and exit ----
     void InitUI();
     void ShowDeviceMode(CBaseMarker* pMarker);
-    void ReadSettings();
+    void ShowSettings(const tagFilesMarkSettings& s);
     void WriteSettings();
-    void SwitchOffBarRedLight(bool bContinuousToo);
+    void EnableControl(int nID, bool bEnable);
 
     // ---- Plan list and items ----
     int StartPort() const { return m_nStartPortIndex - 1; }
@@ -119,7 +120,6 @@ private:
     // The first selected row when it is an item's; false otherwise.
     bool SelectedItemRow(int& nRow) const;
     void MoveSelectedItem(int nStep);
-    bool DevIsConnect(const wchar_t* pDevID);
     // The prompt before a changed plan is left: true to go on (saved, or not wanted saved),
     // false when the operator cancelled.
     bool AskToSaveChangedPlan(bool bWithCancel);
@@ -130,14 +130,11 @@ private:
     void ShowLoadedPlan();
 
     // ---- Engine ----
-    // The checks a run and a download share; each tells the operator what failed.
-    bool EveryRowHasDevice();
+    // The run's check of the devices; it stops the run when one has gone.
     bool EveryItemDeviceConnected();
-    bool NoEmptyDocuments();
     void SavePlanUnlessIncomplete();
     void StartMarking();
     void StopMark();
-    void UpdateMarkStateUI(int nRunning);
     tagEngineSetup EngineSetup() const;
     int SelectedMode() const;
     void CheckModeRadio(int nID);
@@ -149,14 +146,12 @@ private:
     void SetReadyLevelIcon();
 
     // ---- Online and offline ----
-    CBaseMarker* DefaultMarker(const CString& strDevID);
     void SetOfflineButtons(bool bOffline);
 
     CBaseFrame* m_pFrame = nullptr;
     CBaseMarkMgr* m_pMarkMgr = nullptr;
     tagCardPar* m_pCardPar = nullptr;
     std::vector<tagDevPar> m_devices;
-    std::vector<tagDevPar> m_connectedDevices;  // DevIsConnect's copy
 
     // The plan.
     CString m_strPlanPath;
@@ -180,16 +175,13 @@ private:
     // The union of the host's shapes (CalcSelectRect).
     RectF m_selectRect;
 
-    // Reports of the worker are shown one at a time.
-    bool m_bShowingReport = false;
-
     CGridListCtrlEx m_listPlan;
     CCustWnd m_wndPreview;
     // After the controls and the items they work on.
     CFilesMarkPlanList m_planList{m_listPlan, m_items};
     CFilesMarkPreview m_preview{m_wndPreview, m_items};
     // Last, so that the worker has ended before the items and the lists it reads go away.
-    CFilesMarkEngine m_engine;
+    CFilesMarkRun m_run{*this, m_items, m_planList};
 
     friend class CDlgFilesMarkTestApi;
 };

@@ -44,6 +44,14 @@ bool SwitchLink(CCtlLink* link, bool bToOffline) {
 
 }  // namespace
 
+CBaseMarker* FilesMarkCardMarker(CBaseMarkMgr* pMarkMgr, const CString& strDevID) {
+    if (!pMarkMgr) {
+        return nullptr;
+    }
+    const CString device = strDevID.IsEmpty() ? pMarkMgr->GetFirstValidDevNoByDocId(L"") : strDevID;
+    return pMarkMgr->GetMarkerByDevID(device);
+}
+
 CCtlLink* FilesMarkCardLink(CBaseMarker* pMarker) {
     if (!pMarker) {
         ShowMessage(Text(L"IDS_NO_AVAILABLE_DEVICE"));
@@ -74,6 +82,31 @@ std::optional<bool> SwitchCardMode(CBaseMarker* pMarker) {
         return std::nullopt;
     }
     return bToOffline;
+}
+
+bool ItemCardModeLine(CBaseMarkMgr* pMarkMgr, const tagFileItem& item, tagCardModeLine& line) {
+    const CString& device = item.m_strDevID;
+    if (device.IsEmpty()) {
+        return true;
+    }
+    CBaseMarker* marker = pMarkMgr ? pMarkMgr->GetMarkerByDevID(device) : nullptr;
+    CCtlLink* link = FilesMarkCardLink(marker);
+    if (!link) {
+        return false;
+    }
+    tagDevPar record;
+    if (!marker->GetDevPar(record)) {
+        return true;
+    }
+    const CString prefix = device + L"[" + item.m_strAlias + L"]";
+    if (!tagDevPar::IsOfflineCardType(record.m_nCardType)) {
+        line = {prefix + Text(L"ID_MARKMGR_NO_OFFLINE"), false};
+        return true;
+    }
+    line.m_bOffline = link->IsOfflineMode(1);
+    line.m_strText =
+        prefix + Text(line.m_bOffline ? L"IDC_STATIC_MODE_OFFLINE" : L"IDC_STATIC_MODE_NORMAL");
+    return true;
 }
 
 COfflinePlanDownload::COfflinePlanDownload(CWnd* pOwner, CBaseMarkMgr* pMarkMgr, CBaseFrame* pFrame,

@@ -18,6 +18,10 @@ class CCtlLink;
 class CFilesMarkEngine;
 class CWnd;
 
+// The marker of a device id, or for "" that of the first connected device (the host's default
+// device); null without service or marker.
+CBaseMarker* FilesMarkCardMarker(CBaseMarkMgr* pMarkMgr, const CString& strDevID);
+
 // The marker's controller link; null, with the operator told why, without marker or link.
 CCtlLink* FilesMarkCardLink(CBaseMarker* pMarker);
 
@@ -26,6 +30,16 @@ CCtlLink* FilesMarkCardLink(CBaseMarker* pMarker);
 // link, the card cannot work offline or the switch did not take (and when the card's record
 // cannot be read, silently).
 std::optional<bool> SwitchCardMode(CBaseMarker* pMarker);
+
+// The dialog's mode line for an item's card: "<device>[<alias>]" and its work, online or
+// offline, or that it cannot work offline (then m_bOffline is false).
+struct tagCardModeLine {
+    CString m_strText;  // empty: the line stays as it is (no device, or its record unreadable)
+    bool m_bOffline = false;
+};
+// The mode line of the item's card. False, with the operator told why, when the item's device
+// has no marker or link.
+bool ItemCardModeLine(CBaseMarkMgr* pMarkMgr, const tagFileItem& item, tagCardModeLine& line);
 
 // One download of a plan into its cards, for the engine's jobs (CFilesMarkEngine::BuildJobs
 // over the items). Every refusal of the plan comes before the first card hears of the

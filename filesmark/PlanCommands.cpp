@@ -7,7 +7,9 @@
 #include "host/BaseDoc.h"
 #include "host/BaseFrame.h"
 #include "host/BaseMarkMgr.h"
+#include "host/CardPar.h"
 #include "host/Lang.h"
+#include "host/ParaMgr.h"
 #include "platform/runtime/Operator.h"
 #include "platform/text/FileSystem.h"
 #include "platform/text/Paths.h"
@@ -101,6 +103,16 @@ bool ChooseExistingPlan(CWnd* pParent, CString& strPath) {
 int AskSaveChangedPlan(bool bWithCancel) {
     return AfxMessageBox(CLang::Instance()->GetString(L"IDS_PLAN_CHANGED_SAVEORNOT"),
                          (bWithCancel ? MB_YESNOCANCEL : MB_YESNO) | MB_ICONQUESTION);
+}
+
+std::vector<CString> ParameterSetNames(CBaseFrame* pFrame) {
+    std::vector<CString> names;
+    if (CParaMgr* paraMgr = pFrame ? pFrame->GetParaMgr() : nullptr) {
+        for (const tagCardPar& set : paraMgr->GetCardParList()) {
+            names.push_back(set.m_strName);
+        }
+    }
+    return names;
 }
 
 void FillItemAlias(CBaseMarkMgr* pMarkMgr, tagFileItem& item) {

@@ -23,6 +23,8 @@ bool ChooseExistingPlan(CWnd* pParent, CString& strPath);
 // bWithCancel, IDCANCEL (stay).
 int AskSaveChangedPlan(bool bWithCancel);
 
+// The names of the frame's parameter sets, in its order; none without frame or manager.
+std::vector<CString> ParameterSetNames(CBaseFrame* pFrame);
 // The item's alias as the service names its device; empty without service or device.
 void FillItemAlias(CBaseMarkMgr* pMarkMgr, tagFileItem& item);
 

@@ -3,9 +3,11 @@
 #include <atomic>
 
 #include "core/IniFile.h"
+#include "host/BaseMarkMgr.h"
 
 namespace {
 
+constexpr const wchar_t* kSettingsFile = L"config\\DlgPar.cfg";
 constexpr const wchar_t* kSection = L"MUTIL_FILE_MARK";
 
 std::atomic<int> g_nPulsePattern{1};
@@ -40,6 +42,16 @@ void tagFilesMarkSettings::Write(CIniFile& store) const {
     store.SetInt(kSection, L"READYIOPORT", m_nReadyPort);
     store.SetInt(kSection, L"READYIOPORTLEVEL", m_nReadyLevel);
     store.SetInt(kSection, L"IOPORT", m_nStartPort);
+}
+
+tagFilesMarkSettings LoadFilesMarkSettings() {
+    return tagFilesMarkSettings::Read(*CBaseMarkMgr::InstanceOfIni(kSettingsFile, 0, 0));
+}
+
+void SaveFilesMarkSettings(const tagFilesMarkSettings& settings) {
+    CIniFile* store = CBaseMarkMgr::InstanceOfIni(kSettingsFile, 0, 0);
+    settings.Write(*store);
+    store->Save();
 }
 
 int GetPulsePattern() {

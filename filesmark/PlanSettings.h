@@ -31,6 +31,11 @@ struct tagFilesMarkSettings {
     void Write(CIniFile& store) const;
 };
 
+// The settings of the settings file, the defaults for those missing.
+tagFilesMarkSettings LoadFilesMarkSettings();
+// Writes the settings into the settings file and saves it.
+void SaveFilesMarkSettings(const tagFilesMarkSettings& settings);
+
 // The process-wide trigger settings. Thread-safe.
 int GetPulsePattern();
 int GetTimeInterval();

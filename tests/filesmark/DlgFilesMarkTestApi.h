@@ -12,7 +12,7 @@ public:
     const std::vector<tagFileItem>& Items() const { return m_dialog.m_items; }
     const CString& PlanPath() const { return m_dialog.m_strPlanPath; }
     bool IsModified() const { return m_dialog.m_bModified; }
-    bool IsRunning() const { return m_dialog.m_engine.IsRunning(); }
+    bool IsRunning() const { return m_dialog.m_run.IsRunning(); }
     double Zoom() const { return m_dialog.m_preview.Zoom(); }
     CPoint Pan() const { return m_dialog.m_preview.Pan(); }
     size_t PreviewShapeCount() const { return m_dialog.m_preview.PickedCount(); }
