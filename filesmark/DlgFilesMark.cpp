@@ -117,12 +117,12 @@ void CDlgFilesMark::DoDataExchange(CDataExchange* pDX) {
     DDX_Control(pDX, IDC_LIST_FILE_PLAN, m_listPlan);
     DDX_Control(pDX, IDC_STATIC_PREVIEW, m_wndPreview);
     DDX_Text(pDX, IDC_EDIT_PLAN_NAME, m_strPlanPath);
-    DDX_CBIndex(pDX, IDC_CMB_INWORK, m_nStartPortIndex);
-    DDX_CBIndex(pDX, IDC_CMB_READY_OUTPUTIO, m_nReadyPort);
-    DDX_Check(pDX, IDC_CHK_MFPREVIEW, m_nPreview);
+    DDX_CBIndex(pDX, IDC_CMB_INWORK, m_choices.m_nStartPortIndex);
+    DDX_CBIndex(pDX, IDC_CMB_READY_OUTPUTIO, m_choices.m_nReadyPort);
+    DDX_Check(pDX, IDC_CHK_MFPREVIEW, m_choices.m_nPreview);
     DDX_Check(pDX, IDC_CHECK_SHOWALL, m_nShowAll);
-    DDX_Check(pDX, IDC_CHK_EXIT_SAVE, m_nExitSave);
-    DDX_Check(pDX, IDC_CHK_MARK_SAVE, m_nMarkSave);
+    DDX_Check(pDX, IDC_CHK_EXIT_SAVE, m_choices.m_nExitSave);
+    DDX_Check(pDX, IDC_CHK_MARK_SAVE, m_choices.m_nMarkSave);
 }
 
 // ---- Start-up and exit -------------------------------------------------------------------------
@@ -197,48 +197,32 @@ void CDlgFilesMark::ShowSettings(const tagFilesMarkSettings& s) {
                            ? IDC_RADIO_SHARE_PORT_ALL
                            : IDC_RADIO_MARK_FIRST;
     CheckModeRadio(nRadio);
-    m_nPreview = s.m_nPreview;
-    m_nMarkSave = s.m_nMarkSave;
-    m_nExitSave = s.m_nExitSave;
-    m_nStartPortIndex = s.m_nStartPort + 1;
-    m_nReadyPort = s.m_nReadyPort + 1;
-    if (m_nReadyPort < 0 || m_nReadyPort > 8) {
-        m_nReadyPort = 0;
-    }
-    m_nReadyLevel = s.m_nReadyLevel;
+    m_choices = tagFilesMarkChoices::Of(s);
     SetReadyLevelIcon();
     SetTriggerSettings(s.m_nPulsePattern, s.m_nTimeInterval);
-    EnableControl(IDC_CHECK_SHOWALL, m_nPreview != 0);
+    EnableControl(IDC_CHECK_SHOWALL, m_choices.m_nPreview != 0);
     UpdateData(FALSE);
 }
 
 void CDlgFilesMark::WriteSettings() {
-    tagFilesMarkSettings s;
+    tagFilesMarkSettings s = m_choices.Settings(m_strPlanPath);
     s.m_nWorkMode = IsDlgButtonChecked(IDC_RADIO_SHARE_PORT) ? tagFilesMarkSettings::kWorkModeInTurn
                     : IsDlgButtonChecked(IDC_RADIO_SHARE_PORT_ALL)
                         ? tagFilesMarkSettings::kWorkModeAll
                         : tagFilesMarkSettings::kWorkModeFirst;
-    s.m_nPreview = m_nPreview;
-    s.m_nExitSave = m_nExitSave;
-    s.m_nMarkSave = m_nMarkSave;
-    s.m_strPlanFileName = m_strPlanPath;
-    s.m_nTimeInterval = GetTimeInterval();
-    s.m_nPulsePattern = GetPulsePattern();
-    s.m_nReadyPort = m_nReadyPort - 1;
-    s.m_nReadyLevel = m_nReadyLevel != 0 ? 1 : 0;
-    s.m_nStartPort = StartPort();
     SaveFilesMarkSettings(s);
 }
 
 void CDlgFilesMark::OnBnClickedCancel() {
-    if (m_nExitSave != 0) {
+    if (m_choices.m_nExitSave != 0) {
         SaveItemDocuments(m_items);
     }
     if (!AskToSaveChangedPlan(true)) {
         return;
     }
-    CFilesMarkEngine::DriveReadyOutputs(m_pMarkMgr, m_nReadyPort, m_nReadyLevel, false);
-    KillTimer(kStateTimer);
+    CFilesMarkEngine::DriveReadyOutputs(m_pMarkMgr, m_choices.m_nReadyPort, m_choices.m_nReadyLevel,
+                                        false);
+    KillTimer(CFilesMarkRun::kStateTimer);
     UpdateData(TRUE);
     WriteSettings();
     if (m_pFrame) {
@@ -306,7 +290,7 @@ int CDlgFilesMark::SavePlanFile() {
 
 int CDlgFilesMark::LoadPlanFile() {
     tagLoadedPlan plan = LoadPlan(m_strPlanPath, m_pMarkMgr);
-    m_nStartPortIndex = plan.m_nStartPort + 1;
+    m_choices.m_nStartPortIndex = plan.m_nStartPort + 1;
     std::move(plan.m_items.begin(), plan.m_items.end(), std::back_inserter(m_items));
     m_loadProblems = std::move(plan.m_problems);
     m_bPlanFileIncomplete = !m_loadProblems.empty();
@@ -382,7 +366,7 @@ void CDlgFilesMark::OnBnClickedBtnNewPlan() {
     RemoveAllItems();
     m_strPlanPath.Empty();
     m_bPlanFileIncomplete = false;
-    m_nStartPortIndex = 0;
+    m_choices.m_nStartPortIndex = 0;
     ShowPlanPath();
     UpdateData(FALSE);
     OnLbnSelchangeListFilesname();
@@ -551,8 +535,8 @@ tagEngineSetup CDlgFilesMark::EngineSetup() const {
     setup.m_nMode = SelectedMode();
     setup.m_nPulsePattern = GetPulsePattern();
     setup.m_nTimeInterval = GetTimeInterval();
-    setup.m_nReadyPort = m_nReadyPort;
-    setup.m_nReadyLevel = m_nReadyLevel;
+    setup.m_nReadyPort = m_choices.m_nReadyPort;
+    setup.m_nReadyLevel = m_choices.m_nReadyLevel;
     setup.m_hNotify = GetSafeHwnd();
     return setup;
 }
@@ -569,7 +553,8 @@ void CDlgFilesMark::OnBnClickedButtonMark() {
     }
     StopMark();
     EnableControl(IDC_BTN_SAVEALLFILE, true);
-    CFilesMarkEngine::DriveReadyOutputs(m_pMarkMgr, m_nReadyPort, m_nReadyLevel, false);
+    CFilesMarkEngine::DriveReadyOutputs(m_pMarkMgr, m_choices.m_nReadyPort, m_choices.m_nReadyLevel,
+                                        false);
 }
 
 // A device gone since the plan was checked stops the run before it hands anything over.
@@ -598,22 +583,13 @@ void CDlgFilesMark::StartMarking() {
         return;
     }
     SavePlanUnlessIncomplete();
-    m_run.Begin(m_nPreview != 0);
-    m_planList.ApplyDevices();
-    if (!EveryItemDeviceConnected()) {
-        return;
+    if (m_run.Start(EngineSetup(), m_choices.m_nPreview != 0)) {
+        EnableControl(IDC_BTN_SAVEALLFILE, false);
     }
-    if (!m_run.BuildJobs()) {
-        StopMark();
-        return;
-    }
-    SetTimer(kStateTimer, kStateTimerMs);
-    m_run.StartWorker(EngineSetup());
-    EnableControl(IDC_BTN_SAVEALLFILE, false);
 }
 
 void CDlgFilesMark::StopMark() {
-    m_run.Stop(m_nPreview != 0);
+    m_run.Stop(m_choices.m_nPreview != 0);
 }
 
 LRESULT CDlgFilesMark::OnMyMessageUpdateUI(WPARAM, LPARAM lParam) {
@@ -632,7 +608,7 @@ LRESULT CDlgFilesMark::OnEngineLockFrame(WPARAM, LPARAM) {
 }
 
 void CDlgFilesMark::OnTimer(UINT_PTR nIDEvent) {
-    if (nIDEvent != kStateTimer || !m_pMarkMgr) {
+    if (nIDEvent != CFilesMarkRun::kStateTimer || !m_pMarkMgr) {
         CDialogEx::OnTimer(nIDEvent);
         return;
     }
@@ -664,7 +640,7 @@ void CDlgFilesMark::OnNMClickFilePlanList(NMHDR* pNMHDR, LRESULT* pResult) {
     } else if (!ShowItemDeviceMode(m_items[nRow])) {
         return;
     }
-    if (m_nPreview != 0 && bRow) {
+    if (m_choices.m_nPreview != 0 && bRow) {
         m_preview.PickItemShapes(nRow);
     }
     m_preview.Draw();
@@ -686,7 +662,7 @@ bool CDlgFilesMark::ShowItemDeviceMode(const tagFileItem& item) {
 
 void CDlgFilesMark::OnBnClickedChkMfpreview() {
     UpdateData(TRUE);
-    EnableControl(IDC_CHECK_SHOWALL, m_nPreview != 0);
+    EnableControl(IDC_CHECK_SHOWALL, m_choices.m_nPreview != 0);
     OnLbnSelchangeListFilesname();
 }
 
@@ -700,7 +676,8 @@ void CDlgFilesMark::OnLbnSelchangeListFilesname() {
         return;
     }
     UpdateData(TRUE);
-    m_preview.PickPlanShapes(m_nPreview != 0, m_nShowAll != 0, m_planList.FirstSelectedRow());
+    m_preview.PickPlanShapes(m_choices.m_nPreview != 0, m_nShowAll != 0,
+                             m_planList.FirstSelectedRow());
     m_preview.Draw();
 }
 
@@ -767,13 +744,13 @@ void CDlgFilesMark::OnCbnSelchangeReadyOutputio() {
 
 void CDlgFilesMark::SetReadyLevelIcon() {
     if (auto* button = dynamic_cast<CButton*>(GetDlgItem(IDC_BTN_READY_PORT_LEVEL))) {
-        button->SetIcon(
-            AfxGetApp()->LoadIcon(m_nReadyLevel != 0 ? IDI_READY_LEVEL_HIGH : IDI_READY_LEVEL_LOW));
+        button->SetIcon(AfxGetApp()->LoadIcon(m_choices.m_nReadyLevel != 0 ? IDI_READY_LEVEL_HIGH
+                                                                           : IDI_READY_LEVEL_LOW));
     }
 }
 
 void CDlgFilesMark::OnBnClickedButtonReadyPortLevel() {
-    m_nReadyLevel = m_nReadyLevel != 0 ? 0 : 1;
+    m_choices.m_nReadyLevel = m_choices.m_nReadyLevel != 0 ? 0 : 1;
     SetReadyLevelIcon();
 }
 

@@ -17,6 +17,7 @@
 #include "filesmark/FilesMarkPreview.h"
 #include "filesmark/FilesMarkRun.h"
 #include "filesmark/PlanModel.h"
+#include "filesmark/PlanSettings.h"
 #include "host/CustWnd.h"
 #include "host/DevPar.h"
 #include "host/RectF.h"
@@ -29,13 +30,10 @@ class CBaseMarkMgr;
 class CCtlLink;
 class CParaMgr;
 struct tagCardPar;
-struct tagFilesMarkSettings;
 
 class CDlgFilesMark : public CDialogEx {
 public:
     static constexpr UINT IDD = 113;
-    static constexpr UINT_PTR kStateTimer = 1;
-    static constexpr UINT kStateTimerMs = 500;
 
     explicit CDlgFilesMark(CWnd* pParent = nullptr);
     ~CDlgFilesMark() override;
@@ -115,7 +113,7 @@ private:
     void EnableControl(int nID, bool bEnable);
 
     // ---- Plan list and items ----
-    int StartPort() const { return m_nStartPortIndex - 1; }
+    int StartPort() const { return m_choices.m_nStartPortIndex - 1; }
     void RemoveAllItems();
     // The first selected row when it is an item's; false otherwise.
     bool SelectedItemRow(int& nRow) const;
@@ -163,14 +161,9 @@ private:
     // The plan file was not read whole: it is written only when the operator saves it.
     bool m_bPlanFileIncomplete = false;
 
-    // Control values.
-    int m_nStartPortIndex = 0;  // start-port box: 0 none, n input n - 1
-    int m_nReadyPort = 0;       // ready-port box: 0 none, n output n - 1
-    int m_nReadyLevel = 0;
-    int m_nPreview = 0;
+    // Control values: those the settings hold, and the show-all box.
+    tagFilesMarkChoices m_choices;
     int m_nShowAll = 0;
-    int m_nExitSave = 1;
-    int m_nMarkSave = 0;
 
     // The union of the host's shapes (CalcSelectRect).
     RectF m_selectRect;

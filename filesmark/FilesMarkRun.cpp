@@ -34,7 +34,7 @@ void ShowMessage(const CString& text) {
 }  // namespace
 
 CFilesMarkRun::CFilesMarkRun(CDialog& dialog, std::vector<tagFileItem>& items,
-                             const CFilesMarkPlanList& planList)
+                             CFilesMarkPlanList& planList)
     : m_dialog(dialog), m_items(items), m_planList(planList) {}
 
 void CFilesMarkRun::SetHost(CBaseMarkMgr* pMarkMgr, CBaseFrame* pFrame) {
@@ -75,16 +75,20 @@ bool CFilesMarkRun::BuildJobs() {
     return empty.empty();
 }
 
-void CFilesMarkRun::Begin(bool bPreview) {
+bool CFilesMarkRun::Start(const tagEngineSetup& setup, bool bPreview) {
     m_engine.SetRunning(true);
     ShowRunState(true, bPreview);
-}
-
-void CFilesMarkRun::StartWorker(const tagEngineSetup& setup) {
+    m_planList.ApplyDevices();
+    if (!EveryItemDeviceConnected() || !BuildJobs()) {
+        Stop(bPreview);
+        return false;
+    }
+    m_dialog.SetTimer(kStateTimer, kStateTimerMs);
     if (!m_engine.HasWorker()) {
         SwitchOffBarRedLight(false);
         m_engine.StartWorker(&m_items, setup);
     }
+    return true;
 }
 
 void CFilesMarkRun::Stop(bool bPreview) {

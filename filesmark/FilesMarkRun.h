@@ -17,10 +17,13 @@ class CDialog;
 
 class CFilesMarkRun {
 public:
+    // The dialog's timer that shows the rows' mark states while a run lasts.
+    static constexpr UINT_PTR kStateTimer = 1;
+    static constexpr UINT kStateTimerMs = 500;
+
     // The dialog whose commands follow the run and the plan's items and list; all must
     // outlive the object. The engine's worker reads the items while it runs.
-    CFilesMarkRun(CDialog& dialog, std::vector<tagFileItem>& items,
-                  const CFilesMarkPlanList& planList);
+    CFilesMarkRun(CDialog& dialog, std::vector<tagFileItem>& items, CFilesMarkPlanList& planList);
 
     // The device service and the frame, for the run and the engine; either may be null.
     void SetHost(CBaseMarkMgr* pMarkMgr, CBaseFrame* pFrame);
@@ -38,12 +41,12 @@ public:
     // nothing to mark.
     bool BuildJobs();
 
-    // ---- Start and stop ----
-    // Sets the running flag and shows the commands as refused while the run lasts; bPreview
-    // is the dialog's preview box.
-    void Begin(bool bPreview);
-    // Starts the worker over the items when none exists, after the bar's red light is off.
-    void StartWorker(const tagEngineSetup& setup);
+    // ---- Start and stop (bPreview: the dialog's preview box, for its show-all box) ----
+    // Starts a run of the plan the dialog checked and saved: sets the running flag, shows the
+    // commands as refused, takes the list's devices into the items and checks the devices and
+    // the documents; then starts the state timer and, when none exists, the worker, after the
+    // bar's red light is off. False, the run stopped again, when a check failed.
+    bool Start(const tagEngineSetup& setup, bool bPreview);
     // Clears the running flag, frees the frame, stops the service's marking, waits for the
     // worker and shows the commands again.
     void Stop(bool bPreview);
@@ -63,7 +66,7 @@ private:
 
     CDialog& m_dialog;
     std::vector<tagFileItem>& m_items;
-    const CFilesMarkPlanList& m_planList;
+    CFilesMarkPlanList& m_planList;
     CBaseMarkMgr* m_pMarkMgr = nullptr;
     CBaseFrame* m_pFrame = nullptr;
     bool m_bShowingReport = false;
