@@ -1,7 +1,6 @@
 #include "devdoc/DevDocScheme.h"
 
-#include <algorithm>
-
+#include "core/NumberedSections.h"
 #include "core/SplitString.h"
 #include "platform/text/Profile.h"
 #include "platform/text/WinFormat.h"
@@ -16,39 +15,12 @@ constexpr const wchar_t* kDocNamesKey = L"AssDocNames";
 constexpr const wchar_t* kAliasKey = L"DevAliasName";
 constexpr const wchar_t* kParamKey = L"ParamName";
 constexpr const wchar_t* kDocSeparator = L";";
-
-// The entry number a section name stands for ("DEV12" -> 12), or -1. Only the spelling
-// SchemeEntrySection gives (no sign, no leading zeros) names an entry, since readers look the
-// sections up by that spelling.
-int EntryNumberOf(const CString& section) {
-    const std::wstring_view name = section.View();
-    if (name.size() < 4 || name.size() > 13) {
-        return -1;
-    }
-    CString prefix(name.substr(0, 3));
-    if (prefix.CompareNoCase(L"DEV") != 0) {
-        return -1;
-    }
-    const std::wstring_view digits = name.substr(3);
-    if (digits.size() > 1 && digits.front() == L'0') {
-        return -1;
-    }
-    long long number = 0;
-    for (wchar_t ch : digits) {
-        if (ch < L'0' || ch > L'9') {
-            return -1;
-        }
-        number = number * 10 + (ch - L'0');
-    }
-    return number > 0x7FFFFFFF ? -1 : static_cast<int>(number);
-}
+constexpr const wchar_t* kEntrySectionPrefix = L"DEV";
 
 }  // namespace
 
 CString SchemeEntrySection(int nEntry) {
-    CString section;
-    section.Format(L"DEV%d", nEntry);
-    return section;
+    return NumberedSectionName(kEntrySectionPrefix, nEntry);
 }
 
 namespace {
@@ -88,19 +60,9 @@ int CountOf(const Reader& reader) {
 
 template <class Reader>
 std::vector<int> EntryNumbersOf(const Reader& reader, int nCount) {
-    std::vector<int> numbers;
-    if (nCount <= 0) {
-        return numbers;
-    }
-    for (const CString& section : reader.SectionNames()) {
-        const int number = EntryNumberOf(section);
-        if (number >= 0 && number < nCount) {
-            numbers.push_back(number);
-        }
-    }
-    std::sort(numbers.begin(), numbers.end());
-    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
-    return numbers;
+    // Only the spelling SchemeEntrySection gives names an entry, since readers look the
+    // sections up by that spelling.
+    return NumberedSectionsBelow(reader.SectionNames(), kEntrySectionPrefix, nCount);
 }
 
 template <class Reader>

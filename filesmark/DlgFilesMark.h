@@ -8,13 +8,16 @@
 //
 // The host constructs it with its parent, hands it the parameter manager (SetParam) and runs
 // DoModal; the dialog loads its plan and settings when it opens and writes them back when it
-// exits. WM_USER+300 (LPARAM: address of an int row) rewrites one row of the plan list from its
-// item, WM_USER+301 presses Mark (or Stop), WM_USER+302 exits when idle; each returns 0.
+// exits. It answers the host's kMsgFilesMarkRefreshRow, kMsgFilesMarkMark and kMsgFilesMarkQuit
+// (host/FrameMessages.h).
 
 #include <vector>
 
-#include "filesmark/FilesMarkEngine.h"
+#include "filesmark/FilesMarkPlanList.h"
+#include "filesmark/FilesMarkPreview.h"
+#include "filesmark/FilesMarkRun.h"
 #include "filesmark/PlanModel.h"
+#include "filesmark/PlanSettings.h"
 #include "host/CustWnd.h"
 #include "host/DevPar.h"
 #include "host/RectF.h"
@@ -31,19 +34,12 @@ struct tagCardPar;
 class CDlgFilesMark : public CDialogEx {
 public:
     static constexpr UINT IDD = 113;
-    static constexpr UINT kModifyListViewMessage = WM_USER + 300;
-    static constexpr UINT kMarkMessage = WM_USER + 301;
-    static constexpr UINT kQuitMessage = WM_USER + 302;
-    static constexpr UINT_PTR kStateTimer = 1;
-    static constexpr UINT kStateTimerMs = 500;
-    // The preview's wheel step.
-    static constexpr double kZoomStep = 1.5;
 
     explicit CDlgFilesMark(CWnd* pParent = nullptr);
     ~CDlgFilesMark() override;
 
     // The parameter manager whose pens colour the preview.
-    void SetParam(CParaMgr* pParaMgr) { m_pParaMgr = pParaMgr; }
+    void SetParam(CParaMgr* pParaMgr) { m_preview.SetParam(pParaMgr); }
     // Stores the union of the shapes' rectangles as the dialog's selection rectangle (null
     // shapes skipped); for the host, the dialog itself never calls it.
     void CalcSelectRect(const std::vector<CBaseShape*>& shapes);
@@ -111,24 +107,17 @@ protected:
 private:
     // ---- Start-up and exit ----
     void InitUI();
-    void InsertColumns();
     void ShowDeviceMode(CBaseMarker* pMarker);
-    void ReadSettings();
+    void ShowSettings(const tagFilesMarkSettings& s);
     void WriteSettings();
-    void SwitchOffBarRedLight(bool bContinuousToo);
+    void EnableControl(int nID, bool bEnable);
 
     // ---- Plan list and items ----
-    int StartPort() const { return m_nStartPortIndex - 1; }
-    void AddRow(int nItem);
-    void InsertRow(int nRow, int nItem);
-    void SetRowCells(int nRow, const tagFileItem& item);
+    int StartPort() const { return m_choices.m_nStartPortIndex - 1; }
     void RemoveAllItems();
-    void OnApply();
-    int FirstSelectedRow() const;
-    void AskAlias(tagFileItem& item);
-    void CopyParNameToDevice(const CString& strDevID, const CString& strParName);
-    bool DevIsConnect(const wchar_t* pDevID);
-    void SaveAllItemDocuments();
+    // The first selected row when it is an item's; false otherwise.
+    bool SelectedItemRow(int& nRow) const;
+    void MoveSelectedItem(int nStep);
     // The prompt before a changed plan is left: true to go on (saved, or not wanted saved),
     // false when the operator cancelled.
     bool AskToSaveChangedPlan(bool bWithCancel);
@@ -139,50 +128,28 @@ private:
     void ShowLoadedPlan();
 
     // ---- Engine ----
-    // The checks a run and a download share; each tells the operator what failed.
-    bool EveryRowHasDevice();
+    // The run's check of the devices; it stops the run when one has gone.
     bool EveryItemDeviceConnected();
-    bool NoEmptyDocuments();
     void SavePlanUnlessIncomplete();
     void StartMarking();
     void StopMark();
-    void UpdateMarkStateUI(int nRunning);
     tagEngineSetup EngineSetup() const;
     int SelectedMode() const;
     void CheckModeRadio(int nID);
 
     // ---- Preview ----
     void OnLbnSelchangeListFilesname();
-    void SetWindowZoomFactor(RectF bounds);
-    void DrawShapes(CCustWnd* pWnd, const std::vector<CBaseShape*>& shapes);
+    bool ShowItemDeviceMode(const tagFileItem& item);
     bool InPreviewArea(CPoint point) const;
     void SetReadyLevelIcon();
 
     // ---- Online and offline ----
-    CBaseMarker* DefaultMarker(const CString& strDevID);
-    // The marker's controller link; null, with the operator told why, without marker or link.
-    CCtlLink* LinkOf(CBaseMarker* pMarker);
     void SetOfflineButtons(bool bOffline);
-    // The device's controller link; null, with the operator told why, without marker or link.
-    CCtlLink* LinkOfDevice(const CString& strDevID);
-    // Every item's card can take offline data now: it is there, can work offline and is
-    // online.
-    bool ItemCardsCanDownload();
-    // Every item starts on exactly one input reading low, not input 7.
-    bool ItemInputsFitOffline();
-    // Prepares and starts the download on every job's card; false, with the operator told
-    // which card refused, when one did.
-    bool StartCardDownloads(const std::vector<tagDevDocs>& jobs);
-    // Hands the jobs and their trigger table to the service and follows the cards' progress;
-    // the frame takes input again afterwards, whatever the outcome.
-    void RunOfflineDownload(std::vector<tagDevDocs> jobs, std::vector<tagCtlPort> triggers);
 
     CBaseFrame* m_pFrame = nullptr;
     CBaseMarkMgr* m_pMarkMgr = nullptr;
-    CParaMgr* m_pParaMgr = nullptr;
     tagCardPar* m_pCardPar = nullptr;
     std::vector<tagDevPar> m_devices;
-    std::vector<tagDevPar> m_connectedDevices;  // DevIsConnect's copy
 
     // The plan.
     CString m_strPlanPath;
@@ -194,32 +161,20 @@ private:
     // The plan file was not read whole: it is written only when the operator saves it.
     bool m_bPlanFileIncomplete = false;
 
-    // Control values.
-    int m_nStartPortIndex = 0;  // start-port box: 0 none, n input n - 1
-    int m_nReadyPort = 0;       // ready-port box: 0 none, n output n - 1
-    int m_nReadyLevel = 0;
-    int m_nPreview = 0;
+    // Control values: those the settings hold, and the show-all box.
+    tagFilesMarkChoices m_choices;
     int m_nShowAll = 0;
-    int m_nExitSave = 1;
-    int m_nMarkSave = 0;
 
-    // Preview.
-    std::vector<CBaseShape*> m_previewShapes;
-    std::vector<CBaseShape*> m_allShapes;
-    double m_dZoom = 1.0;
-    int m_nPanX = 0;
-    int m_nPanY = 0;
-    bool m_bDragging = false;
-    CPoint m_lastPoint;
+    // The union of the host's shapes (CalcSelectRect).
     RectF m_selectRect;
-
-    // Reports of the worker are shown one at a time.
-    bool m_bShowingReport = false;
 
     CGridListCtrlEx m_listPlan;
     CCustWnd m_wndPreview;
+    // After the controls and the items they work on.
+    CFilesMarkPlanList m_planList{m_listPlan, m_items};
+    CFilesMarkPreview m_preview{m_wndPreview, m_items};
     // Last, so that the worker has ended before the items and the lists it reads go away.
-    CFilesMarkEngine m_engine;
+    CFilesMarkRun m_run{*this, m_items, m_planList};
 
     friend class CDlgFilesMarkTestApi;
 };

@@ -19,11 +19,7 @@ END_MESSAGE_MAP()
 
 namespace {
 
-struct ControlText {
-    int id;
-    const wchar_t* key;
-};
-constexpr ControlText kControlTexts[] = {
+constexpr tagCaptionKey kControlTexts[] = {
     {IDC_STATIC_IO_FILE_NAME, L"IDC_FILE_NAME"},
     {IDC_STATIC_IO_DEVICE, L"IDC_STATIC_DEVICE"},
     {IDC_STATIC_IOCON, L"IDC_STATIC_IOCON"},
@@ -84,7 +80,7 @@ BOOL CDlgFilesMarkIO::OnInitDialog() {
     for (const Legend& legend : kLegends) {
         CheckDlgButton(legend.id, legend.state);
     }
-    SetCaptions();
+    ShowCaptions();
     FillParameterSets();
     m_strFileName = m_item.m_strFileName;
     for (size_t i = 0; i < m_item.m_ports.size() && i < m_states.size(); ++i) {
@@ -104,11 +100,9 @@ BOOL CDlgFilesMarkIO::OnInitDialog() {
     return TRUE;
 }
 
-void CDlgFilesMarkIO::SetCaptions() {
+void CDlgFilesMarkIO::ShowCaptions() {
     SetWindowText(Text(L"IDC_RD_FILE"));
-    for (const ControlText& control : kControlTexts) {
-        SetDlgItemText(control.id, Text(control.key));
-    }
+    SetCaptions(*this, kControlTexts);
     for (const Legend& legend : kLegends) {
         SetDlgItemText(legend.id, L"-" + Text(legend.key));
     }

@@ -48,7 +48,7 @@ private:
     static constexpr int kStateHigh = 1;
     static constexpr int kStateIgnored = 2;
 
-    void SetCaptions();
+    void ShowCaptions();
     void FillParameterSets();
     void FillDevices();
     void ShowInterval();

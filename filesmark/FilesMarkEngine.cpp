@@ -203,7 +203,8 @@ bool CFilesMarkEngine::PollDevice(tagPolledDevice& device, uint16_t wStartMask, 
     if (nInputs < 0) {
         if (!device.m_bNoReading) {
             device.m_bNoReading = true;
-            CRunLog::Instance()->Write(2, L"CDlgFilesMark::ThreadIOTest NO INPUT READING %s",
+            CRunLog::Instance()->Write(kRunLogWarning,
+                                       L"CDlgFilesMark::ThreadIOTest NO INPUT READING %s",
                                        device.m_strDevID);
         }
         return false;
@@ -243,7 +244,7 @@ void CFilesMarkEngine::HandOver(int nMatched, size_t nPlanDevices,
         for (uint16_t wState : states) {
             line.AppendFormat(L"%d ", static_cast<int>(wState));
         }
-        CRunLog::Instance()->Write(2, L"%s", line);
+        CRunLog::Instance()->Write(kRunLogWarning, L"%s", line);
     }
     bool bOk = true;
     bool bStatusPosted = false;
@@ -296,7 +297,7 @@ void CFilesMarkEngine::HandOver(int nMatched, size_t nPlanDevices,
         PostText(kStatusMessage, Text(L"IDS_WAIT_IO_MESSAGE"));
     }
     if (static_cast<size_t>(nMatched) != nPlanDevices) {
-        CRunLog::Instance()->Write(3, L"CDlgFilesMark::ThreadIOTest MISS OUT");
+        CRunLog::Instance()->Write(kRunLogTrace, L"CDlgFilesMark::ThreadIOTest MISS OUT");
         platform::Metrics().CountMissedTrigger();
     }
 }

@@ -1,8 +1,7 @@
 #include "filesmark/PlanFile.h"
 
-#include <set>
-
 #include "core/IniFile.h"
+#include "core/NumberedSections.h"
 #include "core/SplitString.h"
 #include "platform/text/Profile.h"
 #include "platform/text/WinFormat.h"
@@ -20,35 +19,11 @@ constexpr const wchar_t* kKeyDevice = L"RELEVANT_DEV";
 constexpr const wchar_t* kItemSectionPrefix = L"ITEM_1_";
 constexpr int kHighestInput = 7;
 
-// The index of a section named as PlanItemSection names item sections (the prefix in any
-// case, the index without leading zeros), or -1 for any other name.
-int ItemSectionIndex(const CString& strName) {
-    const CString prefix(kItemSectionPrefix);
-    if (strName.GetLength() <= prefix.GetLength() ||
-        strName.Left(prefix.GetLength()).CompareNoCase(prefix) != 0) {
-        return -1;
-    }
-    const CString digits = strName.Mid(prefix.GetLength());
-    if (digits.GetLength() > 10 || digits.SpanIncluding(L"0123456789") != digits ||
-        (digits.GetLength() > 1 && digits[0] == L'0')) {
-        return -1;
-    }
-    const long long value = _wtoi64(digits);
-    return value <= 0x7FFFFFFF ? static_cast<int>(value) : -1;
-}
-
 // The item sections present in the file below the count, in ascending order. The loop over
 // the count the file claims would take for ever on a hand-edited "ITEMNUM"; a section the file
 // lacks would give an empty "FILENAME" and be skipped anyway.
-std::set<int> PresentItemSections(const CString& strPath, int nCount) {
-    std::set<int> present;
-    for (const CString& name : GetProfileSectionNames(strPath)) {
-        const int nIndex = ItemSectionIndex(name);
-        if (nIndex >= 0 && nIndex < nCount) {
-            present.insert(nIndex);
-        }
-    }
-    return present;
+std::vector<int> PresentItemSections(const CString& strPath, int nCount) {
+    return NumberedSectionsBelow(GetProfileSectionNames(strPath), kItemSectionPrefix, nCount);
 }
 
 // A condition as the item dialog makes them: -1, 0 or 1, written as a decimal number.
@@ -72,9 +47,7 @@ void AddProblem(std::vector<CString>& problems, const wchar_t* format, const Arg
 }  // namespace
 
 CString PlanItemSection(int nItem) {
-    CString name;
-    name.Format(L"%s%d", kItemSectionPrefix, nItem);
-    return name;
+    return NumberedSectionName(kItemSectionPrefix, nItem);
 }
 
 tagPlanFileContent ReadPlanFile(const CString& strPath) {
@@ -90,7 +63,7 @@ tagPlanFileContent ReadPlanFile(const CString& strPath) {
     if (nCount < 0) {
         AddProblem(content.m_problems, L"[BAS] ITEMNUM=%d: 无效的项数", nCount);
     }
-    const std::set<int> present = PresentItemSections(strPath, nCount);
+    const std::vector<int> present = PresentItemSections(strPath, nCount);
     if (nCount > 0 && static_cast<long long>(present.size()) < nCount) {
         AddProblem(content.m_problems, L"[BAS] ITEMNUM=%d: 缺少 %d 个项节", nCount,
                    nCount - static_cast<int>(present.size()));

@@ -3,9 +3,11 @@
 #include <atomic>
 
 #include "core/IniFile.h"
+#include "host/BaseMarkMgr.h"
 
 namespace {
 
+constexpr const wchar_t* kSettingsFile = L"config\\DlgPar.cfg";
 constexpr const wchar_t* kSection = L"MUTIL_FILE_MARK";
 
 std::atomic<int> g_nPulsePattern{1};
@@ -40,6 +42,44 @@ void tagFilesMarkSettings::Write(CIniFile& store) const {
     store.SetInt(kSection, L"READYIOPORT", m_nReadyPort);
     store.SetInt(kSection, L"READYIOPORTLEVEL", m_nReadyLevel);
     store.SetInt(kSection, L"IOPORT", m_nStartPort);
+}
+
+tagFilesMarkChoices tagFilesMarkChoices::Of(const tagFilesMarkSettings& s) {
+    tagFilesMarkChoices c;
+    c.m_nPreview = s.m_nPreview;
+    c.m_nMarkSave = s.m_nMarkSave;
+    c.m_nExitSave = s.m_nExitSave;
+    c.m_nStartPortIndex = s.m_nStartPort + 1;
+    c.m_nReadyPort = s.m_nReadyPort + 1;
+    if (c.m_nReadyPort < 0 || c.m_nReadyPort > 8) {
+        c.m_nReadyPort = 0;
+    }
+    c.m_nReadyLevel = s.m_nReadyLevel;
+    return c;
+}
+
+tagFilesMarkSettings tagFilesMarkChoices::Settings(const CString& strPlanPath) const {
+    tagFilesMarkSettings s;
+    s.m_nPreview = m_nPreview;
+    s.m_nExitSave = m_nExitSave;
+    s.m_nMarkSave = m_nMarkSave;
+    s.m_strPlanFileName = strPlanPath;
+    s.m_nTimeInterval = GetTimeInterval();
+    s.m_nPulsePattern = GetPulsePattern();
+    s.m_nReadyPort = m_nReadyPort - 1;
+    s.m_nReadyLevel = m_nReadyLevel != 0 ? 1 : 0;
+    s.m_nStartPort = m_nStartPortIndex - 1;
+    return s;
+}
+
+tagFilesMarkSettings LoadFilesMarkSettings() {
+    return tagFilesMarkSettings::Read(*CBaseMarkMgr::InstanceOfIni(kSettingsFile, 0, 0));
+}
+
+void SaveFilesMarkSettings(const tagFilesMarkSettings& settings) {
+    CIniFile* store = CBaseMarkMgr::InstanceOfIni(kSettingsFile, 0, 0);
+    settings.Write(*store);
+    store->Save();
 }
 
 int GetPulsePattern() {

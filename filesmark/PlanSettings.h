@@ -31,6 +31,28 @@ struct tagFilesMarkSettings {
     void Write(CIniFile& store) const;
 };
 
+// The dialog's control values that the settings hold, the ports as the boxes' entries
+// (0 none, n port n - 1). The same-port mode is the dialog's radio buttons.
+struct tagFilesMarkChoices {
+    int m_nStartPortIndex = 0;
+    int m_nReadyPort = 0;
+    int m_nReadyLevel = 0;
+    int m_nPreview = 0;
+    int m_nExitSave = 1;
+    int m_nMarkSave = 0;
+
+    // The values the settings give; a ready port outside the box's entries reads none.
+    static tagFilesMarkChoices Of(const tagFilesMarkSettings& s);
+    // The settings of these values, the plan and the process-wide trigger settings; the work
+    // mode is left to the caller.
+    tagFilesMarkSettings Settings(const CString& strPlanPath) const;
+};
+
+// The settings of the settings file, the defaults for those missing.
+tagFilesMarkSettings LoadFilesMarkSettings();
+// Writes the settings into the settings file and saves it.
+void SaveFilesMarkSettings(const tagFilesMarkSettings& settings);
+
 // The process-wide trigger settings. Thread-safe.
 int GetPulsePattern();
 int GetTimeInterval();

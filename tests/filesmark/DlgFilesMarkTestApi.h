@@ -12,10 +12,10 @@ public:
     const std::vector<tagFileItem>& Items() const { return m_dialog.m_items; }
     const CString& PlanPath() const { return m_dialog.m_strPlanPath; }
     bool IsModified() const { return m_dialog.m_bModified; }
-    bool IsRunning() const { return m_dialog.m_engine.IsRunning(); }
-    double Zoom() const { return m_dialog.m_dZoom; }
-    CPoint Pan() const { return CPoint(m_dialog.m_nPanX, m_dialog.m_nPanY); }
-    size_t PreviewShapeCount() const { return m_dialog.m_previewShapes.size(); }
+    bool IsRunning() const { return m_dialog.m_run.IsRunning(); }
+    double Zoom() const { return m_dialog.m_preview.Zoom(); }
+    CPoint Pan() const { return m_dialog.m_preview.Pan(); }
+    size_t PreviewShapeCount() const { return m_dialog.m_preview.PickedCount(); }
     const RectF& SelectRect() const { return m_dialog.m_selectRect; }
     const CCustWnd& Preview() const { return m_dialog.m_wndPreview; }
 

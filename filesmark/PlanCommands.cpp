@@ -1,0 +1,218 @@
+#include "filesmark/PlanCommands.h"
+
+#include <algorithm>
+
+#include "core/IniFile.h"
+#include "filesmark/PlanFile.h"
+#include "host/BaseDoc.h"
+#include "host/BaseFrame.h"
+#include "host/BaseMarkMgr.h"
+#include "host/CardPar.h"
+#include "host/Lang.h"
+#include "host/ParaMgr.h"
+#include "platform/runtime/Operator.h"
+#include "platform/text/FileSystem.h"
+#include "platform/text/Paths.h"
+#include "platform/windows/App.h"
+#include "platform/windows/Resources.h"
+
+namespace {
+
+constexpr const wchar_t* kPlanFilter = L"fcd files (*.fcd)|*.fcd||";
+constexpr const wchar_t* kPlanExtension = L"fcd";
+
+CString MissingFileText(const CString& strPath) {
+    CString text;
+    text.Format(L"文件[%s]不存在!", strPath.GetString());
+    return text;
+}
+
+bool IsOpen(const std::vector<CBaseDoc*>& docs, const CString& strPath) {
+    return std::any_of(docs.begin(), docs.end(), [&](CBaseDoc* doc) {
+        return strPath.CompareNoCase(doc->GetPathName()) == 0;
+    });
+}
+
+// Closes the open documents that are no existing item file.
+void CloseForeignDocuments(CBaseFrame* pFrame, const std::vector<tagFileItem>& items) {
+    std::vector<CBaseDoc*> docs;
+    pFrame->GetAllBaseDocs(docs);
+    for (CBaseDoc* doc : docs) {
+        const bool bOfPlan = std::any_of(items.begin(), items.end(), [&](const tagFileItem& item) {
+            return FileExists(item.m_strFileName) &&
+                   item.m_strFileName.CompareNoCase(doc->GetPathName()) == 0;
+        });
+        if (!bOfPlan) {
+            doc->CloseDocument();
+        }
+    }
+}
+
+// Gives the item's parameter set to every device of the item's id; reports the set or the
+// device missing.
+template <class Report>
+void CheckItemDevice(const tagFileItem& item, std::vector<tagDevPar>& devices,
+                     const std::vector<CString>& parNames, Report&& report) {
+    bool bDevice = false;
+    for (tagDevPar& device : devices) {
+        if (device.m_strDevID.CompareNoCase(item.m_strDevID) != 0) {
+            continue;
+        }
+        bDevice = true;
+        const bool bKnownSet =
+            std::find(parNames.begin(), parNames.end(), item.m_strParName) != parNames.end();
+        if (item.m_strParName.IsEmpty() || !bKnownSet) {
+            report(L"参数不存在");
+        } else {
+            device.m_strParName = item.m_strParName;
+        }
+    }
+    if (!bDevice) {
+        CString text;
+        text.Format(L"未找到板卡 Id = %s", item.m_strDevID.GetString());
+        report(text);
+    }
+}
+
+}  // namespace
+
+bool ChooseNewPlanPath(CWnd* pParent, CString& strPath) {
+    CFileDialog dialog(FALSE, kPlanExtension, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                       kPlanFilter, pParent);
+    if (dialog.DoModal() != IDOK) {
+        return false;
+    }
+    strPath = dialog.GetPathName();
+    if (!strPath.IsEmpty() && PathExtension(strPath).IsEmpty()) {
+        strPath += L".fcd";
+    }
+    return !strPath.IsEmpty();
+}
+
+bool ChooseExistingPlan(CWnd* pParent, CString& strPath) {
+    CFileDialog dialog(TRUE, nullptr, nullptr,
+                       OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST, kPlanFilter,
+                       pParent);
+    if (dialog.DoModal() != IDOK) {
+        return false;
+    }
+    strPath = dialog.GetPathName();
+    return true;
+}
+
+int AskSaveChangedPlan(bool bWithCancel) {
+    return AfxMessageBox(CLang::Instance()->GetString(L"IDS_PLAN_CHANGED_SAVEORNOT"),
+                         (bWithCancel ? MB_YESNOCANCEL : MB_YESNO) | MB_ICONQUESTION);
+}
+
+std::vector<CString> ParameterSetNames(CBaseFrame* pFrame) {
+    std::vector<CString> names;
+    if (CParaMgr* paraMgr = pFrame ? pFrame->GetParaMgr() : nullptr) {
+        for (const tagCardPar& set : paraMgr->GetCardParList()) {
+            names.push_back(set.m_strName);
+        }
+    }
+    return names;
+}
+
+void FillItemAlias(CBaseMarkMgr* pMarkMgr, tagFileItem& item) {
+    item.m_strAlias.Empty();
+    if (pMarkMgr && !item.m_strDevID.IsEmpty()) {
+        pMarkMgr->GetDevAliasName(item.m_strDevID, item.m_strAlias);
+    }
+}
+
+tagLoadedPlan LoadPlan(const CString& strPath, CBaseMarkMgr* pMarkMgr) {
+    tagPlanFileContent content = ReadPlanFile(strPath);
+    tagLoadedPlan plan;
+    plan.m_nStartPort = content.m_nStartPort;
+    for (tagFileItem& item : content.m_items) {
+        FillItemAlias(pMarkMgr, item);
+        plan.m_items.push_back(std::move(item));
+    }
+    if (!content.m_problems.empty()) {
+        CString header;
+        header.Format(L"方案文件[%s]未能全部载入, 保存前不会改写该文件:", strPath.GetString());
+        plan.m_problems.push_back(header);
+        plan.m_problems.insert(plan.m_problems.end(), content.m_problems.begin(),
+                               content.m_problems.end());
+    }
+    return plan;
+}
+
+void SavePlan(const CString& strPath, int nStartPort, const std::vector<tagFileItem>& items,
+              const std::vector<CString>& deviceIds) {
+    CIniFile* store = CBaseMarkMgr::InstanceOfIni(strPath, 1, 0);
+    WritePlanFile(*store, nStartPort, items, deviceIds);
+    store->Save();
+}
+
+tagPlanCheck CheckPlanItems(CBaseMarkMgr* pMarkMgr, std::vector<tagFileItem>& items,
+                            const std::vector<CString>& parNames, std::vector<CString> problems) {
+    tagPlanCheck check;
+    check.m_devices = pMarkMgr ? pMarkMgr->GetAllDevices(1, 1) : std::vector<tagDevPar>{};
+    for (tagDevPar& device : check.m_devices) {
+        device.m_docs.clear();
+    }
+    // Every item is examined and every document that exists is loaded; the problems are shown
+    // together, so that a plan from an older station still loads what it can.
+    check.m_problems = std::move(problems);
+    const size_t nCarried = check.m_problems.size();
+    auto report = [&check](const CString& text) {
+        std::vector<CString>& found = check.m_problems;
+        if (std::find(found.begin(), found.end(), text) == found.end()) {
+            found.push_back(text);
+        }
+    };
+    for (tagFileItem& item : items) {
+        CheckItemDevice(item, check.m_devices, parNames, report);
+        if (item.m_strFileName.IsEmpty()) {
+            continue;
+        }
+        if (!FileExists(item.m_strFileName)) {
+            report(MissingFileText(item.m_strFileName));
+            item.ReleaseDocument();
+        } else {
+            item.LoadItemDocument(item.m_strFileName);
+        }
+    }
+    check.m_bOk = check.m_problems.size() == nCarried;
+    return check;
+}
+
+CString PlanProblemsText(const std::vector<CString>& problems) {
+    CString text;
+    for (const CString& line : problems) {
+        text += text.IsEmpty() ? line : L"\n" + line;
+    }
+    return text;
+}
+
+bool OpenPlanDocuments(CBaseFrame* pFrame, const std::vector<tagFileItem>& items) {
+    markui::ScopedResourceModule host(&markui::ApplicationModule());
+    if (!pFrame) {
+        return true;
+    }
+    CloseForeignDocuments(pFrame, items);
+    std::vector<CBaseDoc*> docs;
+    for (const tagFileItem& item : items) {
+        if (item.m_strFileName.IsEmpty()) {
+            continue;
+        }
+        if (!FileExists(item.m_strFileName)) {
+            AfxMessageBox(MissingFileText(item.m_strFileName), MB_OK);
+            return false;
+        }
+        pFrame->GetAllBaseDocs(docs);
+        if (!IsOpen(docs, item.m_strFileName)) {
+            pFrame->OpenBaseDoc(item.m_strFileName, 1);
+        }
+    }
+    return true;
+}
+
+void SaveItemDocuments(const std::vector<tagFileItem>& items) {
+    for (const tagFileItem& item : items) {
+        item.SaveItemDocument();
+    }
+}

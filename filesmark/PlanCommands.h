@@ -1,0 +1,65 @@
+#pragma once
+// The plan commands of the multi-file dialog that need none of its controls: the prompts and
+// file dialogs of New, Open and Save, reading and writing the plan file for the dialog, the
+// check of a plan's items against the devices and parameter sets, and opening or saving the
+// items' documents. The dialog keeps the plan and its list and calls these from its handlers.
+
+#include <vector>
+
+#include "filesmark/PlanModel.h"
+#include "host/DevPar.h"
+#include "platform/text/CString.h"
+
+class CBaseFrame;
+class CBaseMarkMgr;
+class CWnd;
+
+// Asks where a plan without a file goes (a save dialog that asks before it overwrites); a
+// name without extension gets ".fcd". False, strPath untouched, when the operator cancelled.
+bool ChooseNewPlanPath(CWnd* pParent, CString& strPath);
+// Asks for an existing plan file. False, strPath untouched, when the operator cancelled.
+bool ChooseExistingPlan(CWnd* pParent, CString& strPath);
+// The question before a changed plan is left: IDYES (save it), IDNO, or, only with
+// bWithCancel, IDCANCEL (stay).
+int AskSaveChangedPlan(bool bWithCancel);
+
+// The names of the frame's parameter sets, in its order; none without frame or manager.
+std::vector<CString> ParameterSetNames(CBaseFrame* pFrame);
+// The item's alias as the service names its device; empty without service or device.
+void FillItemAlias(CBaseMarkMgr* pMarkMgr, tagFileItem& item);
+
+// A plan file as the dialog takes it: the start port, the items with their aliases, and what
+// could not be read, a header line naming the file first (empty for a whole file).
+struct tagLoadedPlan {
+    int m_nStartPort = 0;
+    std::vector<tagFileItem> m_items;
+    std::vector<CString> m_problems;
+};
+tagLoadedPlan LoadPlan(const CString& strPath, CBaseMarkMgr* pMarkMgr);
+
+// Writes the plan into its file (through the process's store of that path) and saves it.
+// deviceIds are the plan list's device cells, as WritePlanFile takes them.
+void SavePlan(const CString& strPath, int nStartPort, const std::vector<tagFileItem>& items,
+              const std::vector<CString>& deviceIds);
+
+// What the check of a plan found: the service's devices with the parameter sets the items
+// name, and the problems, those carried in first, each text once.
+struct tagPlanCheck {
+    std::vector<tagDevPar> m_devices;
+    std::vector<CString> m_problems;
+    // No problem beyond those carried in: the devices may go to the service.
+    bool m_bOk = false;
+};
+// Checks every item against the devices and parameter sets (parNames) and loads the documents
+// that exist (releasing those of items whose file is gone); problems are those found before,
+// reported with the check's own.
+tagPlanCheck CheckPlanItems(CBaseMarkMgr* pMarkMgr, std::vector<tagFileItem>& items,
+                            const std::vector<CString>& parNames, std::vector<CString> problems);
+// The problems as one message, a line each.
+CString PlanProblemsText(const std::vector<CString>& problems);
+
+// Opens the items' documents in the frame's editor and closes the open documents that are no
+// item's. False, the operator told, when an item's file does not exist; true without frame.
+bool OpenPlanDocuments(CBaseFrame* pFrame, const std::vector<tagFileItem>& items);
+// Saves every item's document.
+void SaveItemDocuments(const std::vector<tagFileItem>& items);
