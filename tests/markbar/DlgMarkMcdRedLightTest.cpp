@@ -58,13 +58,13 @@ TEST_F(MarkBarClockTest, TheAutomaticRedLightFollowsTheSelection) {
     Check(IDC_CHECK_CONTINUOUSRED, 1);
     Click(IDC_CHECK_AUTO_REDLIGHT);
     ASSERT_TRUE(BarApi().AutoRedLightThreadRunning());
-    platform::ManualClock::Advance(5 * CDlgMarkMcd::kAutoRedLightCycleMs);
+    platform::ManualClock::Advance(5 * CAutoRedLight::kCycleMs);
     EXPECT_FALSE(RedLightShows(Card())) << "nothing is selected";
     EXPECT_EQ(Card().GetTracedPathCount(), 0);
 
     // Within about one cycle of a selection the red light traces it, and it switches the
     // continuous red-light mode off.
-    constexpr DWORD kAboutOneCycle = CDlgMarkMcd::kAutoRedLightCycleMs + 20;
+    constexpr DWORD kAboutOneCycle = CAutoRedLight::kCycleMs + 20;
     Doc().SelectShape(0, true);
     EXPECT_TRUE(markui::WaitFor([&] { return RedLightShows(Card()); }, kAboutOneCycle));
     EXPECT_GT(Card().GetTracedPathCount(), 0);
@@ -135,7 +135,7 @@ TEST_F(MarkBarClockTest, WaitsForTheAutomaticRedLightHandleWhatItSends) {
          }},
         {"destroying the bar",
          [this] {
-             Sleep(2 * CDlgMarkMcd::kAutoRedLightCycleMs);  // the thread's send now waits
+             Sleep(2 * CAutoRedLight::kCycleMs);  // the thread's send now waits
              Frame().SetMarkControlBar(nullptr);
              m_bar.reset();
          }},
