@@ -110,8 +110,8 @@ public:
     // For the host: switches the automatic red light off (the thread then ends by itself).
     void EndAutoRedLightThread();
     // Unticks the automatic red-light box (and the continuous red-light box with
-    // bContinuousToo), then takes the boxes into the bar's data when one of them changed. The
-    // thread of an automatic red light that was on is left to the host (EndAutoRedLightThread).
+    // bContinuousToo), then takes the boxes into the bar's data when one of them changed. A
+    // running automatic red-light thread is not stopped by this (EndAutoRedLightThread is).
     void EndAutoRedLight(bool bContinuousToo) override;
     // Switches the continuous red-light mode off; safe from the automatic red-light thread,
     // which reaches the bar's window with a sent message.
