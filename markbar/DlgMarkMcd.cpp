@@ -3,6 +3,7 @@
 #include "core/IniFile.h"
 #include "host/BaseFrame.h"
 #include "host/BaseMarkMgr.h"
+#include "host/FrameMessages.h"
 #include "host/Lang.h"
 #include "host/ParaMgr.h"
 #include "host/UDPServer.h"
@@ -11,21 +12,15 @@
 #include "platform/windows/DataExchange.h"
 #include "res/DlgMarkMcd.h"
 
-namespace {
-
-// The automatic red-light thread switches the continuous red-light mode off through this
-// message, so that the bar's members and controls change on the bar's own thread.
-constexpr UINT kEndRedContinueMsg = WM_USER + 231;
-
-}  // namespace
-
 BEGIN_MESSAGE_MAP(CDlgMarkMcd, CDlgRTSBase)
 ON_WM_DESTROY()
 ON_WM_TIMER()
-ON_MESSAGE(CDlgMarkMcd::kDoMarkMsg, &CDlgMarkMcd::OnReceiveDoMark)
-ON_MESSAGE(CDlgMarkMcd::kRedLightMsg, &CDlgMarkMcd::OnReceiveRedLight)
-ON_MESSAGE(kEndRedContinueMsg, &CDlgMarkMcd::OnEndRedContinueMessage)
-ON_MESSAGE(CDlgMarkMcd::kLoadMulSchemeMsg, &CDlgMarkMcd::loadMutiScheme)
+ON_MESSAGE(kMsgDoMark, &CDlgMarkMcd::OnReceiveDoMark)
+ON_MESSAGE(kMsgRedLight, &CDlgMarkMcd::OnReceiveRedLight)
+// The automatic red-light thread switches the continuous red-light mode off through this
+// message, so that the bar's members and controls change on the bar's own thread.
+ON_MESSAGE(CAutoRedLight::kEndContinuousRedMsg, &CDlgMarkMcd::OnEndRedContinueMessage)
+ON_MESSAGE(kMsgLoadMultiScheme, &CDlgMarkMcd::loadMutiScheme)
 ON_CBN_SELCHANGE(IDC_CMB_DEVICE, &CDlgMarkMcd::OnCbnSelchangeCmbDevice)
 ON_BN_CLICKED(IDC_BUTTON_REDLIGHT, &CDlgMarkMcd::OnBnClickedMultiRedlight)
 ON_BN_CLICKED(IDC_BUTTON_MARK,
@@ -52,16 +47,11 @@ namespace {
 
 constexpr const wchar_t* kDialogConfig = L"config\\DlgPar.cfg";
 constexpr const wchar_t* kSection = L"MARKMCD";
-constexpr int kParamRight = 5;
 constexpr int kOutlineTraced = 4;
 constexpr int kOutlineRectangle = 3;
 
 // The captions that do not depend on the multi-card check box.
-struct CaptionKey {
-    int id;
-    const wchar_t* key;
-};
-constexpr CaptionKey kCaptions[] = {
+constexpr tagCaptionKey kCaptions[] = {
     {IDC_BTN_MULTI_PARAM, L"IDC_BTN_MULTI_PARAM"},
     {IDC_CHECK_CONTINUOUS, L"IDC_CHECK_CONTINUOUS"},
     {IDC_CHECK_SELECT, L"IDC_CHECK_SELECT"},
@@ -87,18 +77,12 @@ void EnableItem(const CWnd& window, int id, bool enable) {
 
 CDlgMarkMcd::CDlgMarkMcd(CWnd* pParent)
     : CDlgRTSBase(IDD_DLG_MARK_MCD, pParent),
-      m_hDevListMutex(CreateMutex(nullptr, FALSE, L"mtxDevList")),
-      m_hMulEvent(CreateEvent(nullptr, TRUE, FALSE, nullptr)) {}
+      m_hDevListMutex(CreateMutex(nullptr, FALSE, L"mtxDevList")) {}
 
 CDlgMarkMcd::~CDlgMarkMcd() {
-    StopAutoRedLightThread(true);
-    if (m_hSecondThread) {
-        m_bSecondThreadRun = false;
-        platform::WaitPumpingSent(m_hSecondThread, INFINITE);
-        CloseHandle(m_hSecondThread);
-        m_hSecondThread = nullptr;
-    }
-    CloseHandle(m_hMulEvent);
+    // While the bar is whole: the thread may be sending to it as it ends.
+    m_autoRed.Stop(true);
+    StopSecondThread();
     CloseHandle(m_hDevListMutex);
 }
 
@@ -121,7 +105,7 @@ void CDlgMarkMcd::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CDlgMarkMcd::UpdateData(BOOL bSaveAndValidate) {
     const BOOL bDone = CDlgRTSBase::UpdateData(bSaveAndValidate);
-    m_bTraceOutline = m_nRedOutline != 0;
+    m_autoRed.SetTraceOutline(m_nRedOutline != 0);
     return bDone;
 }
 
@@ -143,8 +127,7 @@ BOOL CDlgMarkMcd::OnInitDialog() {
 }
 
 void CDlgMarkMcd::InitUILang() {
-    for (const CaptionKey& caption : kCaptions)
-        SetDlgItemText(caption.id, Text(caption.key));
+    SetCaptions(*this, kCaptions);
     const bool bMulti = m_nMulMark != 0;
     SetDlgItemText(IDC_BUTTON_MARK, Text(bMulti ? L"IDS_MULTI_MARK" : L"IDC_BUTTON_MARK"));
     SetDlgItemText(IDC_BUTTON_REDLIGHT,
@@ -156,7 +139,7 @@ void CDlgMarkMcd::InitUI() {
     if (m_pMainFrame && m_pMainFrame->GetSysPar().nSaveMarkedCount != 0)
         strPart.Format(L"%d", m_nMarkedCount);
     SetDlgItemText(IDC_EDIT_PART, strPart);
-    if (m_pMainFrame && !m_pMainFrame->IsHaveUserPower(kParamRight)) {
+    if (m_pMainFrame && !m_pMainFrame->IsHaveUserPower(kRightParameters)) {
         EnableItem(*this, IDC_BTN_MULTI_PARAM, false);
         EnableItem(*this, IDC_BTN_PARAM, false);
     }
@@ -176,8 +159,8 @@ void CDlgMarkMcd::LoadUIParam() {
     m_nMulMark = pIni->GetInt(kSection, L"IsMulMark", 0);
     m_nContinuousRed = pIni->GetInt(kSection, L"m_bContinuousRed", 0);
     const int nOutline = pIni->GetInt(kSection, L"OUTLINETYPE", kOutlineRectangle);
-    if (tagCardPar* pCardPar = m_pCardPar.load())
-        pCardPar->m_nOutlineType = nOutline;
+    if (m_pCardPar)
+        m_pCardPar->m_nOutlineType = nOutline;
     m_nMarkedCount = pIni->GetInt(kSection, L"m_nMarkedCount", 0);
 }
 
@@ -187,8 +170,8 @@ void CDlgMarkMcd::SaveUIParam() {
     pIni->SetInt(kSection, L"ContinuousMark", m_nContinuousMark);
     pIni->SetInt(kSection, L"SelectMark", m_nSelectMark);
     pIni->SetInt(kSection, L"IsMulMark", m_nMulMark);
-    if (tagCardPar* pCardPar = m_pCardPar.load())
-        pIni->SetInt(kSection, L"OUTLINETYPE", pCardPar->m_nOutlineType);
+    if (m_pCardPar)
+        pIni->SetInt(kSection, L"OUTLINETYPE", m_pCardPar->m_nOutlineType);
     pIni->SetInt(kSection, L"m_bContinuousRed", m_nContinuousRed);
     m_nMarkedCount = PartEditNumber();
     pIni->SetInt(kSection, L"m_nMarkedCount", m_nMarkedCount);
@@ -245,16 +228,20 @@ BOOL CDlgMarkMcd::PreTranslateMessage(MSG* pMsg) {
 }
 
 void CDlgMarkMcd::OnDestroy() {
-    if (m_hSecondThread) {
-        m_bSecondThreadRun = false;
-        platform::WaitPumpingSent(m_hSecondThread, INFINITE);
-        CloseHandle(m_hSecondThread);
-        m_hSecondThread = nullptr;
-    }
+    StopSecondThread();
     SaveUIParam();
-    m_pCardPar = nullptr;
-    m_hBarWnd = nullptr;
+    PublishCardPar(nullptr);
+    m_autoRed.DetachBar();
     CDlgRTSBase::OnDestroy();
+}
+
+void CDlgMarkMcd::StopSecondThread() {
+    if (!m_hSecondThread)
+        return;
+    m_bSecondThreadRun = false;
+    platform::WaitPumpingSent(m_hSecondThread, INFINITE);
+    CloseHandle(m_hSecondThread);
+    m_hSecondThread = nullptr;
 }
 
 void CDlgMarkMcd::OnTimer(UINT_PTR) {}
@@ -285,11 +272,27 @@ void CDlgMarkMcd::OnBnClickedCheckRedlightoutline() {
 void CDlgMarkMcd::OnCbnSelchangeCmbDevice() {
     CString strDevID = GetCurDevID();
     if (m_pMainFrame)
-        m_pMainFrame->SendMessage(kDeviceChangedMsg, 0, reinterpret_cast<LPARAM>(&strDevID));
+        m_pMainFrame->SendMessage(kMsgSelectedDeviceChanged, 0,
+                                  reinterpret_cast<LPARAM>(&strDevID));
 }
 
 void CDlgMarkMcd::SetAutoRedLight(int nOn) {
     CheckDlgButton(IDC_CHECK_AUTO_REDLIGHT, nOn != 0 ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void CDlgMarkMcd::EndAutoRedLight(bool bContinuousToo) {
+    bool bChanged = Uncheck(IDC_CHECK_AUTO_REDLIGHT);
+    if (bContinuousToo && Uncheck(IDC_CHECK_CONTINUOUSRED))
+        bChanged = true;
+    if (bChanged)
+        UpdateData(TRUE);
+}
+
+bool CDlgMarkMcd::Uncheck(int nID) {
+    if (IsDlgButtonChecked(nID) == BST_UNCHECKED)
+        return false;
+    CheckDlgButton(nID, BST_UNCHECKED);
+    return true;
 }
 
 // ---- Counters ----
@@ -330,14 +333,17 @@ void CDlgMarkMcd::SaveCurrentMarkCount() {
 // ---- Shared helpers ----
 
 tagCardPar* CDlgMarkMcd::RefreshCardPar() {
-    tagCardPar* pCardPar = m_pMainFrame ? m_pMainFrame->GetActiveDocCardPar() : nullptr;
+    PublishCardPar(m_pMainFrame ? m_pMainFrame->GetActiveDocCardPar() : nullptr);
+    return m_pCardPar;
+}
+
+void CDlgMarkMcd::PublishCardPar(tagCardPar* pCardPar) {
     m_pCardPar = pCardPar;
-    return pCardPar;
+    m_autoRed.SetCardPar(pCardPar);
 }
 
 bool CDlgMarkMcd::HasMarkRight() {
-    constexpr int kMarkRight = 6;
-    return m_pMainFrame && m_pMainFrame->IsHaveUserPower(kMarkRight);
+    return m_pMainFrame && m_pMainFrame->IsHaveUserPower(kRightMarking);
 }
 
 CString CDlgMarkMcd::Text(const wchar_t* key) const {
@@ -349,15 +355,13 @@ int CDlgMarkMcd::CheckOf(int nID) const {
 }
 
 LRESULT CDlgMarkMcd::OnEndRedContinueMessage(WPARAM, LPARAM) {
+    EndContinuousRedMode();
+    return 0;
+}
+
+void CDlgMarkMcd::EndContinuousRedMode() {
     if (m_nContinuousRed != 0) {
         m_nContinuousRed = 0;
         CheckDlgButton(IDC_CHECK_CONTINUOUSRED, BST_UNCHECKED);
     }
-    return 0;
-}
-
-void CDlgMarkMcd::EndAutoRedContinueMode() {
-    // From the bar's own thread this is a direct call; from the automatic red-light thread the
-    // bar's thread handles it while that thread waits.
-    ::SendMessage(m_hBarWnd.load(), kEndRedContinueMsg, 0, 0);
 }

@@ -3,13 +3,12 @@
 // marks from here: the bar checks a request (devices, online state, confirmation, door and
 // ready state, field size, pens), hands one run of the selected device to the device service,
 // follows it in the modal status window (CDlgMarkStatus) and keeps the counters and the
-// per-parameter-set statistics. It also runs the red light (one run, the continuous red-light
-// cycle, and the automatic red light on a thread of its own) and remembers its settings in
-// section "MARKMCD" of "config\DlgPar.cfg".
+// per-parameter-set statistics. It also runs the red light (one run and the continuous red-light
+// cycle; the automatic red light is CAutoRedLight's, which the bar owns), starts the multi-card
+// runs (CMultiCardRun) and remembers its settings in section "MARKMCD" of "config\DlgPar.cfg".
 //
-// Every operation runs on the user-interface thread, except the automatic red-light thread,
-// which shares with it only the atomic flags below and reaches the bar's window by sending it
-// a message.
+// Every operation runs on the user-interface thread; the automatic red-light thread reads the
+// bar's flag of a run in progress, an atomic, and reaches the bar's window by sending to it.
 
 #include <atomic>
 #include <vector>
@@ -18,6 +17,8 @@
 #include "host/DevDocs.h"
 #include "host/DlgRTSBase.h"
 #include "host/MarkCtlData.h"
+#include "markbar/AutoRedLight.h"
+#include "markbar/MultiCardRun.h"
 #include "platform/windows/Button.h"
 #include "platform/windows/ComboBox.h"
 
@@ -26,18 +27,10 @@ class CBaseFrame;
 class CDlgMarkMcdTestApi;
 class CDlgMarkMulStatus;
 
-class CDlgMarkMcd : public CDlgRTSBase {
+// The bar takes kMsgDoMark, kMsgRedLight and kMsgLoadMultiScheme and sends the main frame
+// kMsgSelectedDeviceChanged (host/FrameMessages.h).
+class CDlgMarkMcd : public CDlgRTSBase, private IMultiCardRunHost {
 public:
-    // Messages the bar takes: mark, red light (WPARAM: the window of the CDlgRTSBase that owns
-    // the run), load a multi-card scheme.
-    static constexpr UINT kDoMarkMsg = WM_USER + 226;
-    static constexpr UINT kRedLightMsg = WM_USER + 229;
-    static constexpr UINT kLoadMulSchemeMsg = WM_USER + 1029;
-    // What the bar sends the main frame's window when the selected device changes (LPARAM:
-    // the address of the identifier, a CString valid during the call).
-    static constexpr UINT kDeviceChangedMsg = WM_USER + 500;
-    // The automatic red-light thread's cycle.
-    static constexpr DWORD kAutoRedLightCycleMs = 80;
     // The largest total count the total edit takes.
     static constexpr int kMaxTotalCount = 999999999;
 
@@ -72,7 +65,7 @@ public:
     // The Mark button: the multi-card run with the multi-card check box on, else
     // OnBnClickedButtonMark(true).
     void OnBnClickedButtonMark();
-    // The checks of a request, then DoMark(bSetIdle). Refused silently without right 6.
+    // The checks of a request, then DoMark(bSetIdle). Refused silently without kRightMarking.
     void OnBnClickedButtonMark(bool bSetIdle);
     // One single-device run from validation to bookkeeping; bSetIdle sets the idle flag at the
     // end.
@@ -110,22 +103,25 @@ public:
     // One red-light run with the bar as owner (the continuous cycle's next run).
     void OnBnClickedButtonRedlight();
     // One red-light run followed by the status window; previewOnly suppresses the continuous
-    // cycle. Refused silently without right 6.
+    // cycle. Refused silently without kRightMarking.
     void OnRedLight(CDlgRTSBase* pOwner, CWnd* pReserved, bool bPreviewOnly);
     // Starts the automatic red-light thread when none runs.
     void StartAutoRedLightThread();
     // For the host: switches the automatic red light off (the thread then ends by itself).
     void EndAutoRedLightThread();
+    // Unticks the automatic red-light box (and the continuous red-light box with
+    // bContinuousToo), then takes the boxes into the bar's data when one of them changed. A
+    // running automatic red-light thread is not stopped by this (EndAutoRedLightThread is).
+    void EndAutoRedLight(bool bContinuousToo) override;
     // Switches the continuous red-light mode off; safe from the automatic red-light thread,
     // which reaches the bar's window with a sent message.
-    void EndAutoRedContinueMode();
+    void EndAutoRedContinueMode() { m_autoRed.EndContinuousRed(); }
     // For the host: the continuous red-light cycle does not restart the red light after its
     // next mark.
     void SetStopRedLightCycle(bool bStop) { m_bStopRedCycle = bStop; }
     int IsAutoRedLight() const { return m_nAutoRedLight; }
     // Sets only check box 1179; the member follows at the next data exchange.
     void SetAutoRedLight(int nOn);
-    static DWORD ThreadAutoRedLight(LPVOID pBar);
 
     // ---- Multi-card marking: every connected card at once, followed in the task window ----
     // The multi-card member, for the host (the setter leaves check box 30032 alone).
@@ -138,27 +134,29 @@ public:
     // A device with its door open or not ready is left out of a mark run after its message.
     void DoMulMark();
     void DoMulRedlightMark();
-    // WM_USER+1029: with the multi-card member set, devices known and a "DEVDOCSCHEME" path,
-    // the device service takes that association scheme ("AUTOASS" is cleared). Returns 0.
+    // kMsgLoadMultiScheme: with the multi-card member set, devices known and a "DEVDOCSCHEME"
+    // path, the device service takes that association scheme ("AUTOASS" is cleared) and the
+    // device list is refilled. Returns 0.
     LRESULT loadMutiScheme(WPARAM wParam, LPARAM lParam);
-    HANDLE GetMarkEvent() const override { return m_hMulEvent; }
+    HANDLE GetMarkEvent() const override { return m_multiRun.GetEvent(); }
     // The task window of the multi-card run in progress; null between runs.
-    CDlgMarkMulStatus* GetMulStatusDlg() const { return m_pMulStatus; }
+    CDlgMarkMulStatus* GetMulStatusDlg() const { return m_multiRun.GetStatusDlg(); }
 
 private:
-    // Every known card online without asking; false after "IDC_SWITCH_MODE_FAIL".
-    bool SwitchCardsOnline();
+    // ---- What a multi-card run asks of the bar ----
+    CDlgRTSBase& RunOwner() override { return *this; }
+    bool SwitchOnline(const CString& strDevID) override { return EnsureOnline(strDevID, false); }
+    bool OfferAssociation(CBaseDoc* pDoc) override;
     // Stops the automatic red light and the continuous red-light mode before a multi-card
     // run; false when the pen check refuses the run.
-    bool QuietRedLightForMulRun();
-    void RunMulStatus(bool bRedLight);
-    CDlgMarkMulStatus* m_pMulStatus = nullptr;
+    bool QuietRedLight() override;
+    tagMultiCardSettings MultiCardSettings() const;
 
     // ---- Auxiliary commands ----
-    // Card parameters of the selected device in the host's dialog (right 5, the password when
-    // one is set); the frame's timer 113 runs again with 1000 ms after OK, 60000 ms otherwise.
+    // Card parameters of the selected device in the host's dialog (kRightParameters, the password
+    // when one is set); the frame's timer 113 runs again with 1000 ms after OK, 60000 ms otherwise.
     void OnBnClickedBtnParam();
-    // The host's parameter-set manager (right 5).
+    // The host's parameter-set manager (kRightParameters).
     void OnBnClickedBtnMultiParam();
     // The association dialog; the device list is refilled and the main view repainted after it.
     void OnBnClickedBtnDevdoc();
@@ -202,12 +200,17 @@ private:
     bool CheckDeviceStatus(int nDevIdx);
     bool FieldFits(CBaseDoc* pDoc, const tagCardPar& cardPar);
     bool PenParametersUsable();
-    void MarkVariableTextDocs();
-    void CleanupAndSave(const std::vector<tagDevDocs>& devDocs, const std::vector<int>& counts);
+    // The active document of a single-device run, associated with the selected device, which
+    // may mark; null (after the message that says why) when there is none or a run is on.
+    CBaseDoc* SingleRunDoc();
+    // The hand-over of a validated single-device run, the status window until it ends, and the
+    // bookkeeping after it.
+    void RunSingleDevice(std::vector<tagDevDocs>& devDocs, int nPartsBefore);
+    // Hands the run over and follows it in the status window until the run ends.
+    void FollowSingleDevice(std::vector<tagDevDocs>& devDocs);
     void RepaintDocs();
     void AddStatistics(const std::vector<tagDevDocs>& devDocs, bool bCountShown, int nShownParts,
                        int nPartsBefore);
-    std::vector<CBaseDoc*> DocsInScope();
     int ShowPartCount();
     int PartEditNumber();
     void ShowStatusText(const CString& strText);
@@ -215,21 +218,26 @@ private:
 
     // ---- Red light ----
     RedLightEnd RedLightOnce(CDlgRTSBase* pOwner, bool bPreviewOnly);
-    // Clears the thread's run flag and waits for it to end, handling the messages it sends.
-    void StopAutoRedLightThread(bool bPauseFirst);
-    // Asks the automatic red-light thread to stay quiet for a run and waits until it has ended
-    // its red light and seen the request (or has ended).
-    void PauseAutoRedLight();
-    bool AutoRedLightThreadRunning();
-    void AutoRedLightLoop();
-    void EndShownRedLight(bool& bShown);
-    bool CardTakesAutoRedLight(const CString& strDevID);
+    // The hand-over of a validated red-light run and its status window; the window's result.
+    INT_PTR ShowRedLight(CDlgRTSBase* pOwner, std::vector<tagDevDocs>& devDocs,
+                         tagCardPar* pCardPar, bool bPreviewOnly);
+    RedLightEnd MarkAndCycle();
+    // Unticks the automatic red-light box and clears its member.
+    void ClearAutoRedLightBox();
+    // Unticks a check box; true when it was ticked (or in its third state).
+    bool Uncheck(int nID);
+    // Unticks the continuous red-light box and clears its member, when it is on.
+    void EndContinuousRedMode();
 
     // ---- Auxiliary commands ----
-    // Right 7 and a first card with offline mode: the offline button is shown and works.
+    // kRightOffline and a first card with offline mode: the offline button is shown and works.
     bool OfflineCommandAllowed();
 
+    // The active document's parameter set, published to the automatic red light as well.
     tagCardPar* RefreshCardPar();
+    void PublishCardPar(tagCardPar* pCardPar);
+    // Stops the host's second worker thread of the bar, if one runs.
+    void StopSecondThread();
     CString Text(const wchar_t* key) const;
     int CheckOf(int nID) const;
 
@@ -247,8 +255,8 @@ private:
     int m_nMarkedCount = 0;     // "m_nMarkedCount"
 
     HANDLE m_hDevListMutex = nullptr;  // "mtxDevList"
-    HANDLE m_hMulEvent = nullptr;      // manual-reset, handed to multi-card runs
     CBaseFrame* m_pMainFrame = nullptr;
+    tagCardPar* m_pCardPar = nullptr;  // the active document's, at the last refresh
     CMFCButton m_btnMark;
     CMFCButton m_btnRedLight;
     CComboBox m_cmbDevice;
@@ -263,17 +271,13 @@ private:
     DWORD m_dwElapsed = 0;  // ms; unsigned so that a run longer than 24 days stays positive
     CRect m_rcView{0, 0, 0, 0};
 
-    // Shared with the automatic red-light thread.
-    std::atomic<tagCardPar*> m_pCardPar{nullptr};
-    std::atomic<bool> m_bMarking{false};            // a run is handed over and not over yet
-    std::atomic<bool> m_bAutoRedRun{false};         // the thread runs while set
-    std::atomic<bool> m_bAutoRedPause{false};       // a run wants the thread to stay quiet
-    std::atomic<unsigned> m_nAutoRedPauseAsked{0};  // pause requests made
-    std::atomic<unsigned> m_nAutoRedPauseSeen{0};   // the last request the thread answered
-    std::atomic<bool> m_bTraceOutline{false};       // published copy of the outline check
+    // A run is handed over and not over yet; the automatic red-light thread reads it, and the
+    // host may ask from any thread (GetStartMark).
+    std::atomic<bool> m_bMarking{false};
     std::atomic<bool> m_bStopRedCycle{false};
-    std::atomic<HWND> m_hBarWnd{nullptr};  // where the thread sends
-    HANDLE m_hAutoRedThread = nullptr;     // user-interface thread only
+    // Declared after m_bMarking, which its thread reads: it ends first.
+    CAutoRedLight m_autoRed{m_bMarking};
+    CMultiCardRun m_multiRun{*this};
 
     // The second worker thread a host may start for the bar; the bar only stops it.
     HANDLE m_hSecondThread = nullptr;

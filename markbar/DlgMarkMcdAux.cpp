@@ -12,18 +12,16 @@
 #include "host/DlgCfg.h"
 #include "host/DlgParaMgr.h"
 #include "host/DlgPwdEntry.h"
+#include "host/FrameMessages.h"
 #include "host/ParaMgr.h"
 #include "host/ParamDlgModule.h"
 #include "markbar/DlgMarkMcd.h"
 #include "offline/DlgOffline.h"
-#include "pens/DlgMarkMgr.h"
 #include "platform/runtime/Operator.h"
 #include "res/DlgMarkMcd.h"
 
 namespace {
 
-constexpr int kParamRight = 5;
-constexpr int kOfflineRight = 7;
 // The frame's timer 113 after the card parameter dialog: at once after a change, else slowly.
 constexpr unsigned kTimerAfterChangeMs = 1000;
 constexpr unsigned kTimerUnchangedMs = 60000;
@@ -47,8 +45,9 @@ tagCardPar* DeviceCardPar(CBaseFrame& frame, const CString& strDevID) {
 // ---- Card parameters ----
 
 void CDlgMarkMcd::OnBnClickedBtnParam() {
-    // Without right 5 the button is disabled; every other way in is refused as silently.
-    if (!m_pMainFrame || !m_pMainFrame->IsHaveUserPower(kParamRight))
+    // Without the right to edit parameters the button is disabled; every other way in is refused as
+    // silently.
+    if (!m_pMainFrame || !m_pMainFrame->IsHaveUserPower(kRightParameters))
         return;
     const CString strDevID = GetCurDevID();
     if (!EnsureOnline(strDevID, true))
@@ -80,13 +79,13 @@ void CDlgMarkMcd::OnBnClickedBtnParam() {
     if (cardPar.m_nOfflineInPort >= 0 && cardPar.m_nOfflineTrigger2 == 0)
         m_bSecondThreadRun = false;
     SetCtlState();
-    if (auto* pPanel = dynamic_cast<CDlgMarkMgr*>(m_pMainFrame->GetMarkMgrPanel()))
-        pPanel->SetPenParData();
+    if (CDlgRTSBase* pPanel = m_pMainFrame->GetMarkMgrPanel())
+        pPanel->ReloadPenEditor();
     m_pMainFrame->SetFrameTimer(kTimerAfterChangeMs);
 }
 
 void CDlgMarkMcd::OnBnClickedBtnMultiParam() {
-    if (!m_pMainFrame || !m_pMainFrame->IsHaveUserPower(kParamRight))
+    if (!m_pMainFrame || !m_pMainFrame->IsHaveUserPower(kRightParameters))
         return;
     CDlgParaMgr dialog(nullptr);
     DoModalInParamDlgModule(dialog);
@@ -111,7 +110,7 @@ void CDlgMarkMcd::OnBnClickedBtnDevdoc() {
 
 bool CDlgMarkMcd::OfflineCommandAllowed() {
     return m_pMainFrame && !m_pMainFrame->GetMarkMgr()->IsFirstCardRestricted() &&
-           m_pMainFrame->IsHaveUserPower(kOfflineRight);
+           m_pMainFrame->IsHaveUserPower(kRightOffline);
 }
 
 void CDlgMarkMcd::OnBnClickedButtonOffline() {

@@ -14,12 +14,12 @@
 #include "host/BaseShape.h"
 #include "host/BaseView.h"
 #include "host/CtlLink.h"
+#include "host/FrameMessages.h"
 #include "host/MarkerState.h"
 #include "host/ParaMgr.h"
 #include "markbar/DlgMarkMcd.h"
 #include "markbar/MarkShapes.h"
 #include "markbar/MarkStatistics.h"
-#include "pens/DlgMarkMgr.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/MessageQueue.h"
 #include "platform/runtime/Operator.h"
@@ -33,9 +33,6 @@ namespace {
 constexpr const wchar_t* kMainConfig = L"config\\QorCAD.cfg";
 // What a card needs after switching online before it answers again.
 constexpr DWORD kSwitchOnlineMs = 100;
-// Variable-text element types that advance with every mark (serial numbers, mark counters).
-constexpr int kVarTextSerial = 1;
-constexpr int kVarTextMarkCounter = 11;
 
 // Waits while handling what other threads send to this one: the automatic red-light thread may
 // be sending to the bar, and a multi-card run switches its cards online before it stops that
@@ -98,7 +95,8 @@ LRESULT CDlgMarkMcd::OnReceiveDoMark(WPARAM, LPARAM) {
 }
 
 void CDlgMarkMcd::OnBnClickedButtonMark(bool bSetIdle) {
-    // Without right 6 the Mark button is disabled; every other way in is refused as silently.
+    // Without the right to mark the Mark button is disabled; every other way in is refused as
+    // silently.
     if (!HasMarkRight())
         return;
     UpdateData(TRUE);
@@ -120,7 +118,7 @@ void CDlgMarkMcd::OnBnClickedButtonMark(bool bSetIdle) {
     const CString strDevID = GetCurDevID();
     if (strDevID.IsEmpty()) {
         Tell(Text(L"IDC_DOC_ASSOCIATE_DEVICE"));
-        if (!CheckAssociation(pDoc) && (ShowAssociateDlg() != 1 || !CheckAssociation(pDoc)))
+        if (!OfferAssociation(pDoc))
             return;
     }
     const int nDevIdx = pMarkMgr->GetDeviceByID(strDevID);
@@ -182,28 +180,9 @@ void CDlgMarkMcd::DoMark(bool bSetIdle) {
     if (!m_pMainFrame)
         return;
     CBaseFrame& frame = *m_pMainFrame;
-    CBaseMarkMgr& markMgr = *frame.GetMarkMgr();
-    if (m_bMarking) {
-        frame.SetMarkCTime(0);  // a run is in progress: the request is ignored
+    CBaseDoc* pDoc = SingleRunDoc();
+    if (!pDoc)
         return;
-    }
-    CBaseDoc* pDoc = frame.GetActiveBaseDoc();
-    if (!pDoc) {
-        Tell(Text(L"IDC_NO_OPEN_DOC"));
-        return;
-    }
-    const CString strDevID = GetCurDevID();
-    if (strDevID.IsEmpty()) {
-        Tell(Text(L"IDC_DOC_ASSOCIATE_DEVICE"));
-        return;
-    }
-    const int nDevIdx = markMgr.GetDeviceByID(strDevID);
-    if (nDevIdx == -1)
-        return;
-    markMgr.AssocDocToDev(pDoc->GetPathName(), strDevID);
-    if (!CheckDeviceStatus(nDevIdx))
-        return;
-
     frame.SetMarkCTime(1);
     tagCardPar* pCardPar = RefreshCardPar();
     m_nSelectMark = CheckOf(IDC_CHECK_SELECT);
@@ -232,48 +211,81 @@ void CDlgMarkMcd::DoMark(bool bSetIdle) {
     int& nMarkAct = frame.GetSysPar().nMarkAct;
     const int nMarkActBefore = nMarkAct;
     nMarkAct = 1;
-
     std::vector<tagDevDocs> devDocs;
-    if (ValidationBeforeMark(devDocs, m_ctlData)) {
-        m_bMarking = true;
-        frame.SetFrameMarkState(true, true);
-        m_dwStartTick = GetTickCount();
-        m_dwElapsed = 0;
-
-        const std::vector<int> countsBefore = PrepareShapesForMark(markMgr, devDocs, m_ctlData);
-        if (m_nAutoRedLight != 0)
-            PauseAutoRedLight();
-        frame.EnableFrameInput(false);
-        if (!markMgr.DoMark(devDocs, &m_ctlData, nullptr, true)) {
-            Tell(Text(L"IDS_NO_AVAILABLE_DEVICE_OR_DOC"));
-            m_bAutoRedPause = false;
-            frame.EnableFrameInput(true);
-        } else {
-            if (CBaseView* pView = frame.GetActiveBaseView())
-                pView->GetWindowRect(&m_rcView);
-            CDlgMarkStatus status(this, m_rcView, false);
-            status.SetStatusText(Text(L"IDS_MARKING"));
-            status.SetRedLightMode(false);
-            status.DoModal();
-            frame.SetMarkCTime(0);
-            frame.EnableFrameInput(true);
-            m_bAutoRedPause = false;
-        }
-
-        MarkVariableTextDocs();
-        CleanupAndSave(devDocs, countsBefore);
-        RepaintDocs();
-        const int nShownParts = ShowPartCount();
-        AddStatistics(devDocs, nShownParts >= 0, nShownParts, nPartsBefore);
-        m_bMarking = false;
-        frame.SetFrameMarkState(false, true);
-    }
+    if (ValidationBeforeMark(devDocs, m_ctlData))
+        RunSingleDevice(devDocs, nPartsBefore);
 
     m_bBusy = false;
     if (bSetIdle)
         m_bIdle = true;
     nMarkAct = nMarkActBefore != 0 ? 1 : 0;
     frame.SetMarkCTime(0);
+}
+
+CBaseDoc* CDlgMarkMcd::SingleRunDoc() {
+    CBaseFrame& frame = *m_pMainFrame;
+    CBaseMarkMgr& markMgr = *frame.GetMarkMgr();
+    if (m_bMarking) {
+        frame.SetMarkCTime(0);  // a run is in progress: the request is ignored
+        return nullptr;
+    }
+    CBaseDoc* pDoc = frame.GetActiveBaseDoc();
+    if (!pDoc) {
+        Tell(Text(L"IDC_NO_OPEN_DOC"));
+        return nullptr;
+    }
+    const CString strDevID = GetCurDevID();
+    if (strDevID.IsEmpty()) {
+        Tell(Text(L"IDC_DOC_ASSOCIATE_DEVICE"));
+        return nullptr;
+    }
+    const int nDevIdx = markMgr.GetDeviceByID(strDevID);
+    if (nDevIdx == -1)
+        return nullptr;
+    markMgr.AssocDocToDev(pDoc->GetPathName(), strDevID);
+    return CheckDeviceStatus(nDevIdx) ? pDoc : nullptr;
+}
+
+void CDlgMarkMcd::RunSingleDevice(std::vector<tagDevDocs>& devDocs, int nPartsBefore) {
+    CBaseFrame& frame = *m_pMainFrame;
+    m_bMarking = true;
+    frame.SetFrameMarkState(true, true);
+    m_dwStartTick = GetTickCount();
+    m_dwElapsed = 0;
+    const std::vector<int> countsBefore =
+        PrepareShapesForMark(*frame.GetMarkMgr(), devDocs, m_ctlData);
+    if (m_nAutoRedLight != 0)
+        m_autoRed.Pause();
+    frame.EnableFrameInput(false);
+    FollowSingleDevice(devDocs);
+
+    FlagVariableTextDocs(frame);
+    RefreshCardPar();
+    SettleRunShapes(frame, devDocs, countsBefore, m_ctlData);
+    RepaintDocs();
+    const int nShownParts = ShowPartCount();
+    AddStatistics(devDocs, nShownParts >= 0, nShownParts, nPartsBefore);
+    m_bMarking = false;
+    frame.SetFrameMarkState(false, true);
+}
+
+void CDlgMarkMcd::FollowSingleDevice(std::vector<tagDevDocs>& devDocs) {
+    CBaseFrame& frame = *m_pMainFrame;
+    if (!frame.GetMarkMgr()->DoMark(devDocs, &m_ctlData, nullptr, true)) {
+        Tell(Text(L"IDS_NO_AVAILABLE_DEVICE_OR_DOC"));
+        m_autoRed.Resume();
+        frame.EnableFrameInput(true);
+        return;
+    }
+    if (CBaseView* pView = frame.GetActiveBaseView())
+        pView->GetWindowRect(&m_rcView);
+    CDlgMarkStatus status(this, m_rcView, false);
+    status.SetStatusText(Text(L"IDS_MARKING"));
+    status.SetRedLightMode(false);
+    status.DoModal();
+    frame.SetMarkCTime(0);
+    frame.EnableFrameInput(true);
+    m_autoRed.Resume();
 }
 
 bool CDlgMarkMcd::FieldFits(CBaseDoc* pDoc, const tagCardPar& cardPar) {
@@ -286,8 +298,8 @@ bool CDlgMarkMcd::FieldFits(CBaseDoc* pDoc, const tagCardPar& cardPar) {
 }
 
 bool CDlgMarkMcd::PenParametersUsable() {
-    auto* pPanel = dynamic_cast<CDlgMarkMgr*>(m_pMainFrame->GetMarkMgrPanel());
-    return !pPanel || pPanel->GetCurPenPar() != CDlgMarkMgr::kRejected;
+    CDlgRTSBase* pPanel = m_pMainFrame->GetMarkMgrPanel();
+    return !pPanel || pPanel->AcceptPenEditor();
 }
 
 bool CDlgMarkMcd::ValidationBeforeMark(std::vector<tagDevDocs>& devDocs, tagMarkCtlData& ctlData) {
@@ -298,10 +310,9 @@ bool CDlgMarkMcd::ValidationBeforeMark(std::vector<tagDevDocs>& devDocs, tagMark
     CBaseDoc* pDoc = frame.GetActiveBaseDoc();
     if (!pDoc)
         return false;
-    const CString strPath = pDoc->GetPathName();
-    const bool bAssociated = frame.HaveDevices() && markMgr.GetDevIdxByDocName(strPath) >= 0;
-    if (!bAssociated && (ShowAssociateDlg() != 1 || !CheckAssociation(pDoc)))
+    if (!OfferAssociation(pDoc))
         return false;
+    const CString strPath = pDoc->GetPathName();
 
     tagCardPar cardPar;
     const int nSet = markMgr.GetCardParIdxByDocName(strPath);
@@ -350,6 +361,10 @@ bool CDlgMarkMcd::ValidationBeforeMark(std::vector<tagDevDocs>& devDocs, tagMark
     return true;
 }
 
+bool CDlgMarkMcd::OfferAssociation(CBaseDoc* pDoc) {
+    return CheckAssociation(pDoc) || (ShowAssociateDlg() == 1 && CheckAssociation(pDoc));
+}
+
 bool CDlgMarkMcd::CheckAssociation(CBaseDoc* pDoc) {
     if (!pDoc || !m_pMainFrame || !m_pMainFrame->HaveDevices())
         return false;
@@ -377,47 +392,8 @@ int CDlgMarkMcd::ShowAssociateDlg() {
 
 // ---- After the run ----
 
-std::vector<CBaseDoc*> CDlgMarkMcd::DocsInScope() {
-    std::vector<CBaseDoc*> docs;
-    if (m_pMainFrame->GetSysPar().nMarkAct != 0) {
-        if (CBaseDoc* pDoc = m_pMainFrame->GetActiveBaseDoc())
-            docs.push_back(pDoc);
-    } else {
-        m_pMainFrame->GetAllBaseDocs(docs);
-    }
-    return docs;
-}
-
-void CDlgMarkMcd::MarkVariableTextDocs() {
-    const bool bVisibleOnly = m_pMainFrame->GetSysPar().nMarkAct == 0;
-    for (CBaseDoc* pDoc : DocsInScope()) {
-        if (pDoc->IsModified())
-            continue;
-        for (CBaseShape* pShape : pDoc->GetShapeList()) {
-            if (bVisibleOnly && !pShape->IsVisible())
-                continue;
-            if (pShape->GetShapeKind() == CBaseShape::kKindText &&
-                (pShape->HasVarTextType(kVarTextSerial) ||
-                 pShape->HasVarTextType(kVarTextMarkCounter))) {
-                pDoc->SetModifiedFlag(true);
-                pDoc->SetVarTextChanged(true);
-                break;
-            }
-        }
-    }
-}
-
-void CDlgMarkMcd::CleanupAndSave(const std::vector<tagDevDocs>& devDocs,
-                                 const std::vector<int>& countsBefore) {
-    std::vector<CBaseDoc*> openDocs;
-    m_pMainFrame->GetAllBaseDocs(openDocs);
-    const tagCardPar* pCardPar = RefreshCardPar();
-    SettleShapesAndSave(*m_pMainFrame->GetMarkMgr(), openDocs, devDocs, countsBefore, m_ctlData,
-                        pCardPar && pCardPar->m_nSaveAfterMark != 0);
-}
-
 void CDlgMarkMcd::RepaintDocs() {
-    for (CBaseDoc* pDoc : DocsInScope()) {
+    for (CBaseDoc* pDoc : DocsInScope(*m_pMainFrame)) {
         if (pDoc->HasVariableContent())
             m_pMainFrame->RefreshObject(pDoc->GetCurObject());
         if (CBaseView* pView = pDoc->GetBaseView())

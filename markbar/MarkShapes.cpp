@@ -3,11 +3,31 @@
 #include <algorithm>
 
 #include "host/BaseDoc.h"
+#include "host/BaseFrame.h"
 #include "host/BaseMarkMgr.h"
 #include "host/BaseMarker.h"
 #include "host/BaseShape.h"
 #include "host/MarkerState.h"
 #include "platform/text/FileSystem.h"
+
+namespace {
+
+// Variable-text element types that advance with every mark (serial numbers, mark counters).
+constexpr int kVarTextSerial = 1;
+constexpr int kVarTextMarkCounter = 11;
+
+bool HasAdvancingText(CBaseDoc& doc, bool bVisibleOnly) {
+    for (CBaseShape* pShape : doc.GetShapeList()) {
+        if (bVisibleOnly && !pShape->IsVisible())
+            continue;
+        if (pShape->GetShapeKind() == CBaseShape::kKindText &&
+            (pShape->HasVarTextType(kVarTextSerial) || pShape->HasVarTextType(kVarTextMarkCounter)))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 std::vector<int> PrepareShapesForMark(CBaseMarkMgr& markMgr, const std::vector<tagDevDocs>& devDocs,
                                       const tagMarkCtlData& ctlData) {
@@ -49,5 +69,35 @@ void SettleShapesAndSave(CBaseMarkMgr& markMgr, const std::vector<CBaseDoc*>& op
                 (*open)->IsModified())
                 (*open)->DoFileSave();
         }
+    }
+}
+
+void SettleRunShapes(CBaseFrame& frame, const std::vector<tagDevDocs>& devDocs,
+                     const std::vector<int>& countsBefore, const tagMarkCtlData& ctlData) {
+    std::vector<CBaseDoc*> openDocs;
+    frame.GetAllBaseDocs(openDocs);
+    const tagCardPar* pCardPar = frame.GetActiveDocCardPar();
+    SettleShapesAndSave(*frame.GetMarkMgr(), openDocs, devDocs, countsBefore, ctlData,
+                        pCardPar && pCardPar->m_nSaveAfterMark != 0);
+}
+
+std::vector<CBaseDoc*> DocsInScope(CBaseFrame& frame) {
+    std::vector<CBaseDoc*> docs;
+    if (frame.GetSysPar().nMarkAct != 0) {
+        if (CBaseDoc* pDoc = frame.GetActiveBaseDoc())
+            docs.push_back(pDoc);
+    } else {
+        frame.GetAllBaseDocs(docs);
+    }
+    return docs;
+}
+
+void FlagVariableTextDocs(CBaseFrame& frame) {
+    const bool bVisibleOnly = frame.GetSysPar().nMarkAct == 0;
+    for (CBaseDoc* pDoc : DocsInScope(frame)) {
+        if (pDoc->IsModified() || !HasAdvancingText(*pDoc, bVisibleOnly))
+            continue;
+        pDoc->SetModifiedFlag(true);
+        pDoc->SetVarTextChanged(true);
     }
 }

@@ -2,7 +2,7 @@
 // The shapes' side of a run started from the control bar: every shape prepares its marking data
 // before the hand-over and settles after the run (variable text and serial numbers advance),
 // and a document its device finished is saved when the parameter set asks for that. Shared by
-// the single-device run and the multi-card run.
+// the single-device run and the multi-card run. User-interface thread only.
 
 #include <vector>
 
@@ -10,6 +10,7 @@
 #include "host/MarkCtlData.h"
 
 class CBaseDoc;
+class CBaseFrame;
 class CBaseMarkMgr;
 
 // Reads each entry's device count, in list order, and prepares every shape of that entry's
@@ -26,3 +27,17 @@ void SettleShapesAndSave(CBaseMarkMgr& markMgr, const std::vector<CBaseDoc*>& op
                          const std::vector<tagDevDocs>& devDocs,
                          const std::vector<int>& countsBefore, const tagMarkCtlData& ctlData,
                          bool bSaveFinished);
+
+// SettleShapesAndSave for the frame's open documents, saving finished documents when the active
+// document's parameter set has "save after mark" on.
+void SettleRunShapes(CBaseFrame& frame, const std::vector<tagDevDocs>& devDocs,
+                     const std::vector<int>& countsBefore, const tagMarkCtlData& ctlData);
+
+// The documents a run's bookkeeping covers: with "MarkAct" the active one (none when no document
+// is active), else every open document, in the frame's order.
+std::vector<CBaseDoc*> DocsInScope(CBaseFrame& frame);
+
+// After a run, before the shapes settle: every document in scope that is not modified yet and
+// holds a text shape with a serial number or a mark counter (without "MarkAct" a visible one)
+// is marked modified with its variable text changed, so that it is saved with its next numbers.
+void FlagVariableTextDocs(CBaseFrame& frame);

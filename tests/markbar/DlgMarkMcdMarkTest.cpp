@@ -119,7 +119,7 @@ TEST_F(MarkBarClockTest, ARequestDuringARunIsIgnoredAndTheOperatorStopsTheRun) {
     script
         .When(
             "the run marks its second part", [&] { return Card().GetMarkCount() >= 2; },
-            [&] { input::Send(Bar(), CDlgMarkMcd::kDoMarkMsg); })
+            [&] { input::Send(Bar(), kMsgDoMark); })
         .When(
             "some polls after the second request", [&] { return nPolls > 200; },
             [&] { input::Click(kStatus, IDOK); });

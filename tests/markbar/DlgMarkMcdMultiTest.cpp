@@ -302,7 +302,7 @@ TEST_F(MultiCardTest, TheHostLoadsTheSchemeOnlyForMultiCardMarkingWithDevicesAnd
         Open();
         c.arrange();
         const int nChanges = Frame().GetAssociationChanges();
-        EXPECT_EQ(BarWindow().SendMessage(CDlgMarkMcd::kLoadMulSchemeMsg, 0, 0), 0);
+        EXPECT_EQ(BarWindow().SendMessage(kMsgLoadMultiScheme, 0, 0), 0);
         EXPECT_EQ(Frame().GetAssociationChanges(), nChanges);
         EXPECT_EQ(SysPar().nAutoAss, 1);
         EXPECT_EQ(MarkMgr().GetDevNoByDocId(DocPath(2)), kCard1) << "nothing loaded";
@@ -317,7 +317,7 @@ TEST_F(MultiCardTest, TheHostLoadsTheSchemeOnlyForMultiCardMarkingWithDevicesAnd
     Open();
     BarWindow().bSetMulMark(true);
     const int nChanges = Frame().GetAssociationChanges();
-    EXPECT_EQ(BarWindow().SendMessage(CDlgMarkMcd::kLoadMulSchemeMsg, 0, 0), 0);
+    EXPECT_EQ(BarWindow().SendMessage(kMsgLoadMultiScheme, 0, 0), 0);
     EXPECT_EQ(BarWindow().IsDlgButtonChecked(IDC_CHK_MULTIMARK), BST_UNCHECKED);
     EXPECT_EQ(Frame().GetAssociationChanges(), nChanges + 1);
     EXPECT_EQ(SysPar().nAutoAss, 0);
@@ -410,6 +410,6 @@ TEST_F(MultiCardClockTest, TheAutomaticRedLightEndsBeforeAMultiCardRun) {
     EXPECT_EQ(Frame().GetAutoRedLightEnds(), nFrameEnds + 1) << "the frame's side ended too";
     EXPECT_FALSE(BarApi().AutoRedLightThreadRunning());
     EXPECT_EQ(BarWindow().IsDlgButtonChecked(IDC_CHECK_AUTO_REDLIGHT), BST_UNCHECKED);
-    platform::ManualClock::Advance(3 * CDlgMarkMcd::kAutoRedLightCycleMs);
+    platform::ManualClock::Advance(3 * CAutoRedLight::kCycleMs);
     EXPECT_FALSE(RedLightShows(Card())) << "not restarted";
 }

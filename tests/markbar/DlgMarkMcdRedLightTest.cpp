@@ -58,13 +58,13 @@ TEST_F(MarkBarClockTest, TheAutomaticRedLightFollowsTheSelection) {
     Check(IDC_CHECK_CONTINUOUSRED, 1);
     Click(IDC_CHECK_AUTO_REDLIGHT);
     ASSERT_TRUE(BarApi().AutoRedLightThreadRunning());
-    platform::ManualClock::Advance(5 * CDlgMarkMcd::kAutoRedLightCycleMs);
+    platform::ManualClock::Advance(5 * CAutoRedLight::kCycleMs);
     EXPECT_FALSE(RedLightShows(Card())) << "nothing is selected";
     EXPECT_EQ(Card().GetTracedPathCount(), 0);
 
     // Within about one cycle of a selection the red light traces it, and it switches the
     // continuous red-light mode off.
-    constexpr DWORD kAboutOneCycle = CDlgMarkMcd::kAutoRedLightCycleMs + 20;
+    constexpr DWORD kAboutOneCycle = CAutoRedLight::kCycleMs + 20;
     Doc().SelectShape(0, true);
     EXPECT_TRUE(markui::WaitFor([&] { return RedLightShows(Card()); }, kAboutOneCycle));
     EXPECT_GT(Card().GetTracedPathCount(), 0);
@@ -135,7 +135,7 @@ TEST_F(MarkBarClockTest, WaitsForTheAutomaticRedLightHandleWhatItSends) {
          }},
         {"destroying the bar",
          [this] {
-             Sleep(2 * CDlgMarkMcd::kAutoRedLightCycleMs);  // the thread's send now waits
+             Sleep(2 * CAutoRedLight::kCycleMs);  // the thread's send now waits
              Frame().SetMarkControlBar(nullptr);
              m_bar.reset();
          }},
@@ -169,4 +169,42 @@ TEST_F(MarkBarTest, AnAutomaticRedLightThreadThatShowedNothingLeavesARunAlone) {
     EXPECT_NE(Card().GetState().m_nState, static_cast<int>(MarkState::Cancelled))
         << "the thread's end stopped the run";
     Card().Stop();
+}
+
+// The host ends the bar's automatic red light through the hook (as the multi-file dialog does
+// when it opens): the boxes it names are unticked, and the bar takes them into its data only
+// when one changed. The automatic red-light member starts at 1 with its box in the case's
+// state, so an exchange that ran (or one that should not have) shows in IsAutoRedLight.
+TEST_F(MarkBarTest, TheHostEndsTheAutomaticRedLightThroughTheBarsHook) {
+    const struct {
+        const char* name;
+        int nAutoBox;
+        int nContinuousBox;
+        bool bContinuousToo;
+        int nContinuousBoxAfter;
+        int nAutoMemberAfter;
+    } cases[] = {
+        {"automatic on, continuous kept", 1, 1, false, 1, 0},
+        {"automatic and continuous on, both ended", 1, 1, true, 0, 0},
+        {"automatic off, continuous not asked: nothing changes", 0, 1, false, 1, 1},
+        {"automatic off, continuous ended", 0, 1, true, 0, 0},
+        {"both off: nothing changes", 0, 0, true, 0, 1},
+    };
+    Open();
+    CDlgRTSBase* pHook = Frame().GetMarkControlBar();
+    ASSERT_EQ(pHook, m_bar.get());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BarWindow().SetAutoRedLight(1);
+        BarWindow().UpdateData(TRUE);
+        ASSERT_EQ(BarWindow().IsAutoRedLight(), 1);
+        BarWindow().SetAutoRedLight(c.nAutoBox);
+        BarWindow().CheckDlgButton(IDC_CHECK_CONTINUOUSRED, c.nContinuousBox);
+        pHook->EndAutoRedLight(c.bContinuousToo);
+        EXPECT_EQ(BarWindow().IsDlgButtonChecked(IDC_CHECK_AUTO_REDLIGHT), BST_UNCHECKED);
+        EXPECT_EQ(BarWindow().IsDlgButtonChecked(IDC_CHECK_CONTINUOUSRED),
+                  static_cast<UINT>(c.nContinuousBoxAfter));
+        EXPECT_EQ(BarWindow().IsAutoRedLight(), c.nAutoMemberAfter);
+    }
+    EXPECT_FALSE(BarApi().AutoRedLightThreadRunning()) << "the hook starts nothing";
 }

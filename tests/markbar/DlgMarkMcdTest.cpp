@@ -109,8 +109,8 @@ TEST_F(MarkBarTest, RightsDisableTheirButtonsAndRightSixGuardsEveryWayToARun) {
     int nPolls = 0;
     BarWindow().m_onPoll = [&](bool) { ++nPolls; };
     const HWND hBar = BarWindow().GetSafeHwnd();
-    Deliver(input::Send(Bar(), CDlgMarkMcd::kDoMarkMsg));
-    Deliver(input::Send(Bar(), CDlgMarkMcd::kRedLightMsg, reinterpret_cast<WPARAM>(hBar)));
+    Deliver(input::Send(Bar(), kMsgDoMark));
+    Deliver(input::Send(Bar(), kMsgRedLight, reinterpret_cast<WPARAM>(hBar)));
     // A host that presses the buttons by command (its function keys) is refused as well.
     Deliver(input::Send(Bar(), WM_COMMAND, MAKEWPARAM(IDC_BUTTON_MARK, BN_CLICKED)));
     Deliver(input::Send(Bar(), WM_COMMAND, MAKEWPARAM(IDC_BUTTON_REDLIGHT, BN_CLICKED)));

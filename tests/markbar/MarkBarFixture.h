@@ -16,6 +16,7 @@
 
 #include "core/IniFile.h"
 #include "host/BaseMarkMgr.h"
+#include "host/FrameMessages.h"
 #include "host/Lang.h"
 #include "markbar/DlgMarkMcd.h"
 #include "pens/DlgMarkMgr.h"
