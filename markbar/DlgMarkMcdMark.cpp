@@ -489,8 +489,7 @@ bool CDlgMarkMcd::UpdateStatus() {
 
 void CDlgMarkMcd::ShowStatusText(const CString& strText) {
     if (HWND hStatus = GetMarkStatusWnd())
-        ::SendMessage(hStatus, CDlgMarkStatus::kUpdateMarkMsg, 0,
-                      reinterpret_cast<LPARAM>(&strText));
+        ::SendMessage(hStatus, kMsgStatusText, 0, reinterpret_cast<LPARAM>(&strText));
 }
 
 void CDlgMarkMcd::StopMark(const wchar_t* pDevID, CString) {
@@ -499,7 +498,7 @@ void CDlgMarkMcd::StopMark(const wchar_t* pDevID, CString) {
     m_pMainFrame->GetMarkMgr()->StopMark(CString(pDevID), 1);
     SetMarkStatus(0);
     if (HWND hStatus = GetMarkStatusWnd())
-        ::PostMessage(hStatus, CDlgMarkStatus::kCloseMeMsg, 0, 0);
+        ::PostMessage(hStatus, kMsgCloseStatus, 0, 0);
 }
 
 void CDlgMarkMcd::SetMarkStatus(int nMarking) {

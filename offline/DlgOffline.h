@@ -26,10 +26,6 @@ struct tagCardPar;
 
 class CDlgOffline : public CDialogEx {
 public:
-    // An alias of kMsgOfflineRefreshMode (host/FrameMessages.h) for callers that name the
-    // dialog's.
-    static constexpr UINT kRefreshModeMsg = kMsgOfflineRefreshMode;
-
     // Poll period of the watch, and the pauses the card is given after its commands.
     static constexpr DWORD kPollMs = 100;
     static constexpr DWORD kSettleMs = 100;

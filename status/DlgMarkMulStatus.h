@@ -46,8 +46,6 @@ public:
 
     static constexpr UINT_PTR kTimerId = 1;
     static constexpr UINT kTimerPeriodMs = 2;
-    // An alias of kMsgCloseStatus (host/FrameMessages.h) for callers that name the window's.
-    static constexpr UINT kCloseMeMsg = kMsgCloseStatus;
     // The dialog's result however it ends.
     static constexpr int kResult = 12020;
     // The smallest size the operator may give the window, in pixels.

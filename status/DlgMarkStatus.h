@@ -36,10 +36,6 @@ public:
 
     static constexpr UINT_PTR kPollTimerId = 1111;
     static constexpr UINT kPollPeriodMs = 30;
-    // Aliases of kMsgStatusText and kMsgCloseStatus (host/FrameMessages.h) for callers that
-    // name the window's.
-    static constexpr UINT kUpdateMarkMsg = kMsgStatusText;
-    static constexpr UINT kCloseMeMsg = kMsgCloseStatus;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

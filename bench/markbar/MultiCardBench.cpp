@@ -140,7 +140,7 @@ void BM_TaskWindowUiThreadCpu(benchmark::State& state) {
                                                                                                : 0;
             platform::PostThreadTask(dwUiThread, [&rig] {
                 rig.MarkMgr().StopMark(CString(), 1);
-                ::PostMessage(rig.Bar().GetMarkStatusWnd(), CDlgMarkMulStatus::kCloseMeMsg, 0, 0);
+                ::PostMessage(rig.Bar().GetMarkStatusWnd(), kMsgCloseStatus, 0, 0);
             });
         });
         rig.Bar().DoMulMark();

@@ -18,8 +18,9 @@ struct SLayer {
     std::vector<std::string_view> uses;
 };
 
-// The layer table, bottom up: platform/ (unicode/ under runtime/ and text/, both under windows/), core/, host/, res/,
-// the window folders; above the library the simulated host and the console, and app/ on top.
+// The layer table, bottom up: platform/ (unicode/ under runtime/ and text/, both under windows/),
+// core/, host/, res/, the window folders; above the library the simulated host and the console, and
+// app/ on top.
 const std::vector<SLayer>& LayerTable();
 
 // The window folders of the table, in its order.
