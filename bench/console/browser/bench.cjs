@@ -128,7 +128,8 @@ async function main() {
     await page.waitForFunction(() => window.markuiConsole && window.markuiConsole.connected);
     await page.waitForSelector("#sim section.card");
     await page.waitForTimeout(1000);
-    const rest = await clickLatencies(page, 60);
+    const clicks = Number(process.env.BENCH_CLICKS || 60);
+    const rest = await clickLatencies(page, clicks);
     const report = { cards, documentsPerCard: cards > 2 ? 4 : "stock" };
     report.clickAtRestMs = { median: percentile(rest, 0.5), p99: percentile(rest, 0.99) };
 
@@ -145,7 +146,7 @@ async function main() {
     if (process.env.BENCH_SHOT) await page.screenshot({ path: process.env.BENCH_SHOT });
     report.cardsMarking = await page.evaluate(() =>
       window.markuiConsole.state.panels.simulator.cards.filter((c) => c.state === 2).length);
-    const during = await clickLatencies(page, 40);
+    const during = await clickLatencies(page, Math.ceil(clicks / 2));
     report.clickDuringRunMs = { median: percentile(during, 0.5), p99: percentile(during, 0.99) };
     // A page opened during the run.
     const second = await context.newPage();
