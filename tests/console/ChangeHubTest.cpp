@@ -185,7 +185,8 @@ TEST(ChangeHub, WaitingStreamSeesEveryChangeFromPublisher) {
             if (event.kind == Kind::Snapshot) {
                 state = data["state"];
             } else {
-                ASSERT_EQ(data["seq"].get<uint64_t>(), seq + 1);
+                // One delta, or the ones the stream had not taken yet merged into one.
+                ASSERT_EQ(data.value("from", data["seq"].get<uint64_t>() - 1), seq);
                 state.merge_patch(data["patch"]);
             }
             seq = event.seq;
