@@ -3,12 +3,15 @@
 // stream threads. The UI thread publishes the whole console state; the hub numbers the
 // changes as deltas (merge patches, see StateDiff.h) and keeps the most recent ones. A stream
 // starts with a full snapshot and then waits, with a bound, for the deltas after the last
-// number it sent. A stream that fell behind the kept deltas starts over with a snapshot.
+// number it sent. A stream that fell behind by several deltas is sent them as one patch holding
+// the latest value of each member they touch, so a slow page gets less to do the slower it is;
+// one that fell behind the kept deltas starts over with a snapshot.
 
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -37,13 +40,16 @@ public:
         enum class Kind { Snapshot, Delta, Idle, Stopped };
         Kind kind = Kind::Idle;
         uint64_t seq = 0;  // the change number the event brings the stream to
-        std::string data;  // JSON text: {"seq":N,"state":{...}} or {"seq":N,"patch":{...}}
+        // JSON text: {"seq":N,"state":{...}}, {"seq":N,"patch":{...}} or, for the deltas after
+        // change M up to N as one, {"seq":N,"from":M,"patch":{...}}
+        std::string data;
     };
 
     // The full state and its number: a stream's first event.
     Event Snapshot();
 
-    // Waits up to timeoutMs for the delta after change `seq`. Returns that Delta, a Snapshot
+    // Waits up to timeoutMs for the delta after change `seq`. Returns that Delta (the deltas
+    // after `seq` merged into one when there are several), a Snapshot
     // when `seq` is no longer kept (or unknown), Idle when nothing changed in time (the
     // stream sends a heartbeat then), or Stopped once Stop was called.
     Event Next(uint64_t seq, int timeoutMs);
@@ -61,6 +67,14 @@ private:
     // lock; 0 when the patch changes nothing.
     uint64_t PublishPatch(nlohmann::json patch, const std::function<void()>& apply);
 
+    struct SDelta {
+        std::string text;                             // {"seq":N,"patch":{...}}
+        std::shared_ptr<const nlohmann::json> patch;  // the same patch, to merge with others
+    };
+    // The deltas after `seq`, as many as merge into one patch, as one event (outside the lock).
+    static Event Merged(uint64_t seq,
+                        const std::vector<std::shared_ptr<const nlohmann::json>>& patches);
+
     mutable std::mutex m_lock;
     std::condition_variable m_changed;
     const size_t m_keep;
@@ -68,7 +82,7 @@ private:
     nlohmann::json m_state = nlohmann::json::object();  // written by Publish under m_lock
     std::string m_snapshotText;                         // cache of m_state's text, "" if stale
     uint64_t m_seq = 0;
-    std::deque<std::string> m_deltas;  // texts of deltas m_seq-size()+1 .. m_seq
-    size_t m_deltaBytes = 0;           // their sizes together
+    std::deque<SDelta> m_deltas;  // deltas m_seq-size()+1 .. m_seq
+    size_t m_deltaBytes = 0;      // their sizes together
     bool m_stopped = false;
 };

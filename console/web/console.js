@@ -157,14 +157,17 @@
     });
     source.addEventListener("delta", (e) => {
       const data = JSON.parse(e.data);
-      if (data.seq !== consoleView.seq + 1) {
+      // A page that fell behind gets the changes it had not taken as one patch, from the
+      // change it last had ("from") to the newest.
+      const from = data.from ?? data.seq - 1;
+      if (from !== consoleView.seq) {
         connect();  // a change went missing: start over with a snapshot
         return;
       }
       consoleView.state = mergePatch(consoleView.state, data.patch);
       consoleView.seq = data.seq;
       consoleView.deltas++;
-      render();
+      render(data.patch || {});
     });
     source.onerror = () => {
       setConnected(false);
@@ -250,6 +253,10 @@
   };
 
   // ---- drawing ---------------------------------------------------------------------------
+  // Every window, control, card and question keeps one element for as long as it exists: a
+  // change updates the elements it touches, in place. So a press that began on a button ends on
+  // the same button while the station streams a run, a focused control keeps the focus, and a
+  // change costs what it touches rather than the size of the desk.
 
   function el(tag, className, text) {
     const e = document.createElement(tag);
@@ -258,234 +265,400 @@
     return e;
   }
 
+  // Writes only what differs: an unchanged value costs no style recalculation.
+  function setText(e, text) {
+    text = String(text);
+    if (e.textContent !== text) e.textContent = text;
+  }
+  function setStyle(e, name, value) {
+    if (e.style[name] !== value) e.style[name] = value;
+  }
+  function setProp(e, name, value) {
+    if (e[name] !== value) e[name] = value;
+  }
+  function setData(e, name, value) {
+    value = String(value);
+    if (e.dataset[name] !== value) e.dataset[name] = value;
+  }
+
+  // Caption elements whose text or box changed since the page last looked whether they fit.
+  const toMeasure = new Set();
+
   function place(e, node, offset) {
     const r = rectOf(node);
-    e.style.left = r.x - (offset ? offset.x : 0) + "px";
-    e.style.top = r.y - (offset ? offset.y : 0) + "px";
-    e.style.width = Math.max(r.w, 0) + "px";
-    e.style.height = Math.max(r.h, 0) + "px";
+    setStyle(e, "left", r.x - (offset ? offset.x : 0) + "px");
+    setStyle(e, "top", r.y - (offset ? offset.y : 0) + "px");
+    setStyle(e, "width", Math.max(r.w, 0) + "px");
+    setStyle(e, "height", Math.max(r.h, 0) + "px");
   }
 
-  function input(win, node, action, extra) {
-    return act(Object.assign({ kind: "input", action, window: handleOf(win),
-                               control: node.id }, extra || {}));
+  // An input of the control an element draws; the element knows its window and id at the
+  // moment of the click, not when it was made.
+  function send(e, action, extra) {
+    const ctx = e._ctx || {};
+    return act(Object.assign({ kind: "input", action, window: ctx.hwnd, control: ctx.id },
+                             extra || {}));
   }
 
-  const draw = {
-    PushButton(win, node) {
-      const b = el("button", "ctl button", captionOf(node));
-      const back = colour(node.faceColor);
-      if (back) {
-        b.style.background = back;
-        b.classList.add("swatch");
-      }
-      const fore = colour(node.textColor);
-      if (fore) b.style.color = fore;
-      if (hasStyle(node, "defaultButton")) b.classList.add("default");
-      b.onclick = () => input(win, node, "click");
-      return b;
+  function setColours(e, back, fore) {
+    setStyle(e, "background", back || "");
+    setStyle(e, "color", fore || "");
+  }
+
+  // One drawing per kind of control: `make` builds the element once, `update` brings it to a
+  // node's state; `tag` tells when a change needs another element (an edit that became
+  // multi-line).
+  const kinds = {
+    PushButton: {
+      make() {
+        const b = el("button", "ctl button");
+        b.onclick = () => send(b, "click");
+        return b;
+      },
+      update(b, node) {
+        setText(b, captionOf(node));
+        const back = colour(node.faceColor);
+        setColours(b, back, colour(node.textColor));
+        b.classList.toggle("swatch", !!back);
+        b.classList.toggle("default", hasStyle(node, "defaultButton"));
+      },
     },
-    CheckBox(win, node) {
-      const l = el("label", "ctl check");
-      const box = el("input");
-      box.type = "checkbox";
-      box.checked = node.checked === 1 || node.checked === true;
-      box.indeterminate = node.checked === 2;
-      l.append(box, el("span", "", captionOf(node)));
-      l.onclick = (e) => {
-        e.preventDefault();  // the station decides the new state
-        input(win, node, "check");
-      };
-      return l;
+    CheckBox: {
+      make() {
+        const l = el("label", "ctl check");
+        const box = el("input");
+        box.type = "checkbox";
+        l.append(box, el("span"));
+        l.onclick = (e) => {
+          e.preventDefault();  // the station decides the new state
+          send(l, "check");
+        };
+        return l;
+      },
+      update(l, node) {
+        const box = l.firstChild;
+        setProp(box, "checked", node.checked === 1 || node.checked === true);
+        setProp(box, "indeterminate", node.checked === 2);
+        setText(l.lastChild, captionOf(node));
+      },
     },
-    RadioButton(win, node) {
-      const l = el("label", "ctl check");
-      const dot = el("input");
-      dot.type = "radio";
-      dot.checked = node.checked === 1 || node.checked === true;
-      l.append(dot, el("span", "", captionOf(node)));
-      l.onclick = (e) => {
-        e.preventDefault();
-        input(win, node, "click");
-      };
-      return l;
-    },
-    GroupBox(win, node) {
-      return el("fieldset", "ctl group").appendChild(el("legend", "", captionOf(node))).parentNode;
-    },
-    Edit(win, node) {
-      const multi = hasStyle(node, "multiline");
-      const e = el(multi ? "textarea" : "input", "ctl edit");
-      e.value = node.text ?? node.caption ?? "";
-      e.readOnly = !!node.readOnly || hasStyle(node, "readOnly");
-      if (hasStyle(node, "password")) e.type = "password";
-      if (hasStyle(node, "right")) e.style.textAlign = "right";
-      e.onchange = () => input(win, node, "text", { text: e.value });
-      e.onkeydown = (ev) => {
-        if (ev.key === "Enter" && !multi) {
-          ev.preventDefault();
-          ev.stopPropagation();
-          input(win, node, "text", { text: e.value }).then(() => sendKey(win, ev));
-        }
-      };
-      return e;
-    },
-    Label(win, node) {
-      const l = el("div", "ctl label", captionOf(node));
-      if (hasStyle(node, "sunken")) l.classList.add("sunken");
-      if (hasStyle(node, "frame")) l.classList.add("frame");
-      if (hasStyle(node, "center")) l.style.textAlign = "center";
-      if (hasStyle(node, "right")) l.style.textAlign = "right";
-      const colours = node.colors || {};
-      if (colour(colours.back)) l.style.background = colour(colours.back);
-      if (colour(colours.text)) l.style.color = colour(colours.text);
-      if (node.image) {
-        const img = el("img");
-        img.src = node.image;
-        l.replaceChildren(img);
-      }
-      return l;
-    },
-    ComboBox(win, node) {
-      const s = el("select", "ctl combo");
-      const items = node.items || [];
-      const sel = typeof node.selection === "number" ? node.selection : -1;
-      items.forEach((text, i) => {
-        const o = el("option", "", String(text));
-        o.value = String(i);
-        s.append(o);
-      });
-      if (sel < 0) {
-        const none = el("option", "", "");
-        none.value = "-1";
-        none.hidden = true;
-        s.prepend(none);
-      }
-      s.value = String(sel);
-      s.onchange = () => input(win, node, "combo", { index: Number(s.value) });
-      return s;
-    },
-    ListView(win, node) {
-      const box = el("div", "ctl list");
-      const table = el("table");
-      const columns = node.columns || [];
-      const head = el("tr");
-      columns.forEach((c) => {
-        const th = el("th", "", typeof c === "string" ? c : c.heading ?? c.text ?? "");
-        if (c.width) th.style.width = c.width + "px";
-        head.append(th);
-      });
-      const thead = el("thead");
-      thead.append(head);
-      table.append(thead);
-      const body = el("tbody");
-      // Rows come keyed by position, so one changed row travels alone; integer keys keep
-      // their order in an object.
-      const rows = Array.isArray(node.rows) ? node.rows : Object.values(node.rows || {});
-      rows.forEach((row, r) => {
-        const tr = el("tr");
-        const cells = Array.isArray(row) ? row : row.cells || [];
-        if (row.selected) tr.classList.add("selected");
-        cells.forEach((cell, c) => {
-          const text = typeof cell === "object" && cell !== null ? cell.text ?? "" : cell;
-          const td = el("td", "", String(text));
-          if (cell && typeof cell === "object") {
-            const back = colour(cell.backColor);
-            const fore = colour(cell.textColor);
-            if (back) td.style.background = back;
-            if (fore) td.style.color = fore;
-            if (cell.image !== undefined && c === 0) td.prepend(cell.image ? "☑ " : "☐ ");
-          }
-          const where = { row: r, column: c };
-          td.onclick = () => input(win, node, "list", Object.assign({ button: "left" }, where));
-          td.ondblclick = () => input(win, node, "list", Object.assign({ button: "double" }, where));
-          td.oncontextmenu = (e) => {
-            e.preventDefault();
-            input(win, node, "list", Object.assign({ button: "right" }, where));
-          };
-          tr.append(td);
-        });
-        body.append(tr);
-      });
-      table.append(body);
-      box.append(table);
-      if (rows.length === 0 && node.emptyText) {
-        box.append(el("div", "empty", node.emptyText));
-      }
-      box.oncontextmenu = (e) => {
-        if (e.target === box) {
+    RadioButton: {
+      make() {
+        const l = el("label", "ctl check");
+        const dot = el("input");
+        dot.type = "radio";
+        l.append(dot, el("span"));
+        l.onclick = (e) => {
           e.preventDefault();
-          input(win, node, "list", { button: "right", row: -1, column: 0 });
+          send(l, "click");
+        };
+        return l;
+      },
+      update(l, node) {
+        setProp(l.firstChild, "checked", node.checked === 1 || node.checked === true);
+        setText(l.lastChild, captionOf(node));
+      },
+    },
+    GroupBox: {
+      make() {
+        const f = el("fieldset", "ctl group");
+        f.append(el("legend"));
+        return f;
+      },
+      update(f, node) {
+        setText(f.firstChild, captionOf(node));
+      },
+    },
+    Edit: {
+      tag: (node) => (hasStyle(node, "multiline") ? "TEXTAREA" : "INPUT"),
+      make(node) {
+        const multi = hasStyle(node, "multiline");
+        const e = el(multi ? "textarea" : "input", "ctl edit");
+        e.onchange = () => send(e, "text", { text: e.value });
+        e.onkeydown = (ev) => {
+          if (ev.key === "Enter" && !multi) {
+            ev.preventDefault();
+            ev.stopPropagation();
+            send(e, "text", { text: e.value }).then(() => sendKey(e._ctx.hwnd, ev));
+          }
+        };
+        return e;
+      },
+      update(e, node) {
+        // What the operator is typing stays until it is committed: the station's text replaces
+        // the field's only while the field holds the station's last text.
+        const text = String(node.text ?? node.caption ?? "");
+        const typing = document.activeElement === e && e.value !== e._stationText;
+        if (!typing) setProp(e, "value", text);
+        e._stationText = text;
+        setProp(e, "readOnly", !!node.readOnly || hasStyle(node, "readOnly"));
+        if (hasStyle(node, "password") && e.type !== "password") e.type = "password";
+        setStyle(e, "textAlign", hasStyle(node, "right") ? "right" : "");
+      },
+    },
+    Label: {
+      make() {
+        return el("div", "ctl label");
+      },
+      update(l, node) {
+        l.classList.toggle("sunken", hasStyle(node, "sunken"));
+        l.classList.toggle("frame", hasStyle(node, "frame"));
+        setStyle(l, "textAlign", hasStyle(node, "center") ? "center"
+                                 : hasStyle(node, "right") ? "right" : "");
+        const colours = node.colors || {};
+        setColours(l, colour(colours.back), colour(colours.text));
+        if (node.image) {
+          let img = l.firstElementChild;
+          if (!img || img.tagName !== "IMG") {
+            img = el("img");
+            l.replaceChildren(img);
+          }
+          if (img.getAttribute("src") !== node.image) img.src = node.image;
+        } else {
+          if (l.firstElementChild) l.replaceChildren();
+          setText(l, captionOf(node));
         }
-      };
-      return box;
+      },
     },
-    Progress(win, node) {
-      const min = node.lower ?? 0, max = node.upper ?? 100, pos = node.position ?? 0;
-      const bar = el("div", "ctl progress");
-      const fill = el("div", "fill");
-      fill.style.width = (max > min ? ((pos - min) * 100) / (max - min) : 0) + "%";
-      bar.append(fill);
-      return bar;
+    ComboBox: {
+      make() {
+        const s = el("select", "ctl combo");
+        s.onchange = () => send(s, "combo", { index: Number(s.value) });
+        return s;
+      },
+      update(s, node) {
+        const items = node.items || [];
+        const sel = typeof node.selection === "number" ? node.selection : -1;
+        const key = JSON.stringify(items) + (sel < 0 ? "/none" : "");
+        if (s._items !== key) {
+          s._items = key;
+          const options = items.map((text, i) => {
+            const o = el("option", "", String(text));
+            o.value = String(i);
+            return o;
+          });
+          if (sel < 0) {
+            const none = el("option", "", "");
+            none.value = "-1";
+            none.hidden = true;
+            options.unshift(none);
+          }
+          s.replaceChildren(...options);
+        }
+        setProp(s, "value", String(sel));
+      },
     },
-    Spin(win, node) {
-      const s = el("div", "ctl spin");
-      const up = el("button", "", "▲");
-      const down = el("button", "", "▼");
-      up.onclick = () => input(win, node, "spin", { delta: 1 });
-      down.onclick = () => input(win, node, "spin", { delta: -1 });
-      s.append(up, down);
-      return s;
+    ListView: {
+      make() {
+        const box = el("div", "ctl list");
+        const table = el("table");
+        const thead = el("thead");
+        thead.append(el("tr"));
+        const body = el("tbody");
+        table.append(thead, body);
+        box.append(table);
+        // One listener for every cell: a row's cells come and go with the rows.
+        const where = (ev) => {
+          const td = ev.target.closest("td");
+          return td && body.contains(td)
+            ? { row: td.parentNode._row, column: td.cellIndex } : null;
+        };
+        const on = (button) => (ev) => {
+          const at = where(ev);
+          if (at) send(box, "list", Object.assign({ button }, at));
+        };
+        body.onclick = on("left");
+        body.ondblclick = on("double");
+        box.oncontextmenu = (ev) => {
+          ev.preventDefault();
+          const at = where(ev);
+          send(box, "list", Object.assign({ button: "right" }, at || { row: -1, column: 0 }));
+        };
+        return box;
+      },
+      update(box, node, win, patch) {
+        const table = box.firstChild;
+        const head = table.tHead.rows[0];
+        const columns = node.columns || [];
+        const columnsKey = JSON.stringify(columns);
+        if (box._columns !== columnsKey) {
+          box._columns = columnsKey;
+          head.replaceChildren(...columns.map((c) => {
+            const th = el("th", "", typeof c === "string" ? c : c.heading ?? c.text ?? "");
+            if (c.width) th.style.width = c.width + "px";
+            return th;
+          }));
+        }
+        // Rows come keyed by position, so one changed row travels alone and is the one row
+        // redrawn; integer keys keep their order in an object.
+        const rows = Array.isArray(node.rows) ? node.rows : Object.values(node.rows || {});
+        const body = table.tBodies[0];
+        const only = patch && patch.rows && typeof patch.rows === "object" &&
+                     !Array.isArray(patch.rows) && body.rows.length === rows.length
+          ? Object.keys(patch.rows).map(Number) : null;
+        while (body.rows.length > rows.length) body.lastChild.remove();
+        while (body.rows.length < rows.length) {
+          const tr = el("tr");
+          tr._row = body.rows.length;
+          body.append(tr);
+        }
+        for (const r of only || rows.keys()) {
+          if (rows[r] !== undefined) updateRow(body.rows[r], rows[r]);
+        }
+        let empty = box.querySelector(":scope > .empty");
+        const emptyText = rows.length === 0 && node.emptyText ? node.emptyText : "";
+        if (emptyText && !empty) {
+          empty = el("div", "empty");
+          box.append(empty);
+        }
+        if (empty) {
+          if (emptyText) setText(empty, emptyText);
+          else empty.remove();
+        }
+      },
     },
-    ToolTip() {
-      return null;
+    Progress: {
+      make() {
+        const bar = el("div", "ctl progress");
+        bar.append(el("div", "fill"));
+        return bar;
+      },
+      update(bar, node) {
+        const min = node.lower ?? 0, max = node.upper ?? 100, pos = node.position ?? 0;
+        setStyle(bar.firstChild, "width",
+                 (max > min ? ((pos - min) * 100) / (max - min) : 0) + "%");
+      },
     },
-    Custom(win, node) {
-      return draw.Label(win, node);
+    Spin: {
+      make() {
+        const s = el("div", "ctl spin");
+        const up = el("button", "", "▲");
+        const down = el("button", "", "▼");
+        up.onclick = () => send(s, "spin", { delta: 1 });
+        down.onclick = () => send(s, "spin", { delta: -1 });
+        s.append(up, down);
+        return s;
+      },
+      update() {},
+    },
+    // A child window (a docked panel, a preview) drawn inside its parent, a window of its own:
+    // its controls' input names it.
+    Window: {
+      make() {
+        return el("div", "ctl panel");
+      },
+      update(p, node, win, patch) {
+        setData(p, "hwnd", handleOf(node));
+        setData(p, "class", node.className ?? "");
+        setData(p, "template", node.templateId ?? "");
+        syncChildren(p, node, rectOf(node), childPatch(patch));
+      },
     },
   };
+  kinds.Custom = kinds.Label;
 
-  // A child window (a docked panel, a preview) drawn inside its parent.
-  function drawPanel(win, node) {
-    const p = el("div", "ctl panel");
-    // A child dialog (a docked panel) is a window of its own: its controls' input names it.
-    p.dataset.hwnd = handleOf(node);
-    p.dataset.class = node.className ?? "";
-    p.dataset.template = node.templateId ?? "";
-    const doc = consoleView.state.panels && consoleView.state.panels.document;
-    if (doc && doc.view && doc.view === handleOf(node)) {
-      // The host's view of the active document: its drawing, and tabs to switch documents.
-      p.classList.add("view");
-      p.append(drawDocument(doc));
-    }
-    drawChildren(node, p, rectOf(node));
-    return p;
+  function updateRow(tr, row) {
+    const cells = Array.isArray(row) ? row : row.cells || [];
+    tr.classList.toggle("selected", !!row.selected);
+    while (tr.cells.length > cells.length) tr.lastChild.remove();
+    while (tr.cells.length < cells.length) tr.append(el("td"));
+    cells.forEach((cell, c) => {
+      const td = tr.cells[c];
+      const isObject = typeof cell === "object" && cell !== null;
+      let text = String(isObject ? cell.text ?? "" : cell);
+      if (isObject && cell.image !== undefined && c === 0) text = (cell.image ? "☑ " : "☐ ") + text;
+      setText(td, text);
+      setColours(td, isObject ? colour(cell.backColor) : "", isObject ? colour(cell.textColor) : "");
+    });
   }
 
-  function drawNode(win, node, offset) {
-    if (!isVisible(node)) {
-      return null;
+  // The part of a node's patch its children's elements need: undefined redraws them all (the
+  // node is new, or its box moved, which moves every child).
+  function childPatch(patch) {
+    if (!patch || typeof patch !== "object") return undefined;
+    if ("rect" in patch || "clientOrigin" in patch || "screenRects" in patch) return undefined;
+    return patch.children || {};
+  }
+
+  // Brings the children of `node` into `into`, one element per child handle, touching those
+  // `patch` names (every child when it is undefined).
+  function syncChildren(into, node, parentRect, patch) {
+    const kids = into._kids || (into._kids = new Map());
+    const children = node.children || {};
+    const offset = node.clientOrigin ?? (node.screenRects ? parentRect : { x: 0, y: 0 });
+    const full = patch === undefined || patch === null || typeof patch !== "object";
+    let added = false;
+    for (const key of full ? Object.keys(children) : Object.keys(patch)) {
+      const child = children[key];
+      const old = kids.get(key);
+      const e = child ? syncControl(old, node, child, offset, full ? undefined : patch[key])
+                      : null;
+      if (e === old) continue;
+      if (old) old.remove();
+      if (e) {
+        kids.set(key, e);
+        added = true;
+      } else {
+        kids.delete(key);
+      }
     }
+    if (full) {
+      for (const [key, e] of kids) {
+        if (!(key in children)) {
+          e.remove();
+          kids.delete(key);
+        }
+      }
+    }
+    if (added) insertInOrder(into, kids, children);
+  }
+
+  // Puts new elements among their siblings in the state's order; the elements already there
+  // stay where they are (moving one would drop its focus and a press on it).
+  function insertInOrder(into, kids, nodes) {
+    const keys = [...kids.keys()].sort((a, b) => byOrder(nodes[a] || {}, nodes[b] || {}));
+    let next = null;
+    for (let i = keys.length - 1; i >= 0; i--) {
+      const e = kids.get(keys[i]);
+      if (e.parentNode !== into) into.insertBefore(e, next);
+      next = e;
+    }
+  }
+
+  // The element of one control, made when the control first appears (or changes into another
+  // kind of element) and updated in place after that.
+  function syncControl(old, win, node, offset, patch) {
     const kind = kindOf(node);
-    const make = kind === "Window" ? drawPanel : draw[kind] || draw.Label;
-    const e = make(kind === "Window" ? node : win, node);
-    if (!e) {
-      return null;
+    if (kind === "ToolTip") return null;
+    const drawing = kinds[kind] || kinds.Label;
+    let e = old;
+    if (!e || e._kind !== kind || (drawing.tag && drawing.tag(node) !== e.tagName)) {
+      e = drawing.make(node);
+      e._kind = kind;
+      patch = undefined;
     }
-    place(e, node, offset);
-    if (kind === "ComboBox") {
-      // A combo box's rectangle includes its drop-down list; the box itself is one line.
-      e.style.height = Math.min(rectOf(node).h, 22) + "px";
+    e._ctx = { hwnd: handleOf(kind === "Window" ? node : win), id: node.id };
+    drawing.update(e, node, win, patch);
+    if (patch === undefined || "rect" in patch || "clientOrigin" in patch || "screenRects" in patch) {
+      place(e, node, offset);
+      if (kind === "ComboBox") {
+        // A combo box's rectangle includes its drop-down list; the box itself is one line.
+        setStyle(e, "height", Math.min(rectOf(node).h, 22) + "px");
+      }
     }
-    e.dataset.id = node.id ?? "";
-    e.dataset.kind = kind;
+    setData(e, "id", node.id ?? "");
+    setData(e, "kind", kind);
     describe(e, win, node, kind);
-    if (!isEnabled(node)) {
-      e.classList.add("disabled");
-      e.querySelectorAll("button,input,select,textarea").forEach((c) => (c.disabled = true));
-      if ("disabled" in e) e.disabled = true;
+    const disabled = !isEnabled(node);
+    if (e.classList.contains("disabled") !== disabled || patch === undefined) {
+      e.classList.toggle("disabled", disabled);
+      if (kind !== "Window") {
+        e.querySelectorAll("button,input,select,textarea").forEach((c) => (c.disabled = disabled));
+        if ("disabled" in e) e.disabled = disabled;
+      }
     }
-    if (node.focus) e.classList.add("focus");
+    e.classList.toggle("focus", !!node.focus);
+    setProp(e, "hidden", !isVisible(node));
     return e;
   }
 
@@ -496,186 +669,294 @@
     const names = (consoleView.state.station && consoleView.state.station.controlNames) || {};
     const id = node.id;
     const name = (names[String(win.templateId ?? 0)] || {})[id] ?? (names["0"] || {})[id];
-    if (name) e.dataset.name = name;
+    if (name) setData(e, "name", name);
     const lines = [];
     if (node.tooltip) lines.push(node.tooltip);
     if (typeof id === "number" && id > 0 && id < 0xffff) lines.push(name ? `${name} · ${id}` : String(id));
-    e.dataset.about = lines.join("\n");
-    if (["Label", "PushButton", "CheckBox", "RadioButton", "Custom"].includes(kind) && !node.image) {
-      e.dataset.caption = captionOf(node);
+    const about = lines.join("\n");
+    const captioned = ["Label", "PushButton", "CheckBox", "RadioButton", "Custom"].includes(kind) &&
+                      !node.image;
+    const caption = captioned ? captionOf(node) : undefined;
+    if (e.dataset.about === about && e.dataset.caption === caption && e._placed === e.style.width) {
+      return;
     }
-    e.title = e.dataset.about;
+    e._placed = e.style.width;
+    setData(e, "about", about);
+    if (captioned) {
+      setData(e, "caption", caption);
+      toMeasure.add(e);
+    } else {
+      delete e.dataset.caption;
+    }
+    setProp(e, "title", about);
   }
 
   function showCutCaptions() {
-    for (const e of desk.querySelectorAll("[data-caption]")) {
+    for (const e of toMeasure) {
+      if (!e.isConnected) continue;
       const cut = e.scrollWidth > e.clientWidth + 1 || e.scrollHeight > e.clientHeight + 1;
       const about = e.dataset.about;
       e.classList.toggle("cut", cut);
-      e.title = cut ? e.dataset.caption + (about ? "\n" + about : "") : about;
+      setProp(e, "title", cut ? e.dataset.caption + (about ? "\n" + about : "") : about);
     }
+    toMeasure.clear();
   }
 
-  // Children's rectangles are relative to their parent's client area when `clientOrigin`
-  // says so; screen rectangles are made relative by subtracting the parent's origin.
-  function drawChildren(node, into, parentRect) {
-    const offset = node.clientOrigin ?? (node.screenRects ? parentRect : { x: 0, y: 0 });
-    for (const child of childrenOf(node)) {
-      const e = drawNode(node, child, offset);
-      if (e) into.append(e);
-    }
-  }
+  // ---- windows on the desk -----------------------------------------------------------------
 
-  function drawWindow(node) {
+  const windowEls = new Map();  // window key -> its element
+  let activeWindow = null;      // the handle keys go to
+
+  function makeWindow() {
     const w = el("div", "window");
-    w.dataset.hwnd = handleOf(node);
-    w.dataset.class = node.className ?? "";
-    w.dataset.template = node.templateId ?? "";
-    const r = rectOf(node);
-    w.style.left = r.x + "px";
-    w.style.top = r.y + "px";
-    if (!isEnabled(node)) w.classList.add("disabled");
-    if (consoleView.state.modal && consoleView.state.modal === handleOf(node)) {
-      w.classList.add("modal");
-    }
-    if (hasStyle(node, "caption")) {
-      const title = el("div", "title");
-      title.append(el("span", "", captionOf(node) || w.dataset.class));
-      const station = consoleView.state.station || {};
-      if (station.mainWindow !== handleOf(node)) {
-        const close = el("button", "close", "×");
-        close.title = t("close");
-        close.onclick = () => act({ kind: "input", action: "close", window: handleOf(node) });
-        title.append(close);
-      }
-      w.append(title);
-    } else {
-      w.classList.add("bare");
-    }
+    const title = el("div", "title");
+    title.append(el("span"));
+    const close = el("button", "close", "×");
+    close.onclick = () => act({ kind: "input", action: "close", window: w._ctx.hwnd });
+    title.append(close);
     const body = el("div", "client");
-    body.style.width = Math.max(r.w, 40) + "px";
-    body.style.height = Math.max(r.h, 20) + "px";
-    drawChildren(node, body, r);
-    w.append(body);
-    w.addEventListener("mousedown", () => (activeWindow = node));
+    w.append(title, body);
+    w.addEventListener("mousedown", () => (activeWindow = w._ctx.hwnd));
+    w.addEventListener("focusin", () => (activeWindow = w._ctx.hwnd));
     return w;
   }
 
-  let activeWindow = null;
-
-  // What the operator is typing survives a redraw: the same edit gets the typed text, the
-  // caret and the focus back until the text is committed.
-  function rememberTyping() {
-    const t = document.activeElement;
-    if (!t || !desk.contains(t) || (t.tagName !== "INPUT" && t.tagName !== "TEXTAREA")) {
-      return null;
-    }
-    const win = t.closest("[data-hwnd]");
-    const ctl = t.closest("[data-id]");
-    return win && ctl ? { hwnd: win.dataset.hwnd, id: ctl.dataset.id, value: t.value,
-                          start: t.selectionStart, end: t.selectionEnd } : null;
+  function updateWindow(w, node, patch) {
+    const hwnd = handleOf(node);
+    w._ctx = { hwnd };
+    setData(w, "hwnd", hwnd);
+    setData(w, "class", node.className ?? "");
+    setData(w, "template", node.templateId ?? "");
+    const r = rectOf(node);
+    setStyle(w, "left", r.x + "px");
+    setStyle(w, "top", r.y + "px");
+    w.classList.toggle("disabled", !isEnabled(node));
+    w.classList.toggle("modal", !!consoleView.state.modal && consoleView.state.modal === hwnd);
+    const [title, body] = w.children;
+    const captioned = hasStyle(node, "caption");
+    w.classList.toggle("bare", !captioned);
+    title.hidden = !captioned;
+    setText(title.firstChild, captionOf(node) || w.dataset.class);
+    const close = title.lastChild;
+    const station = consoleView.state.station || {};
+    close.hidden = station.mainWindow === hwnd;
+    setProp(close, "title", t("close"));
+    setStyle(body, "width", Math.max(r.w, 40) + "px");
+    setStyle(body, "height", Math.max(r.h, 20) + "px");
+    syncChildren(body, node, r, childPatch(patch));
   }
 
-  function restoreTyping(typed) {
-    if (!typed) return;
-    const win = desk.querySelector(`[data-hwnd="${CSS.escape(typed.hwnd)}"]`);
-    const e = win && win.querySelector(`[data-id="${CSS.escape(typed.id)}"]`);
-    if (!e || (e.tagName !== "INPUT" && e.tagName !== "TEXTAREA")) return;
-    e.value = typed.value;
-    e.focus();
-    try {
-      e.setSelectionRange(typed.start, typed.end);
-    } catch (_) {
-      // not every input type has a caret
+  // Brings the desk's windows up to the state, touching the windows `patch` names (all when it
+  // is undefined).
+  function syncWindows(patch) {
+    const all = consoleView.state.windows || {};
+    const full = patch === undefined || patch === null || typeof patch !== "object";
+    let added = false;
+    for (const key of full ? Object.keys(all) : Object.keys(patch)) {
+      const node = all[key];
+      let w = windowEls.get(key);
+      if (!node || node.kind === "menu") {
+        if (w) {
+          w.remove();
+          windowEls.delete(key);
+        }
+        continue;
+      }
+      if (!w) {
+        w = makeWindow();
+        windowEls.set(key, w);
+        added = true;
+        updateWindow(w, node, undefined);
+      } else {
+        updateWindow(w, node, full ? undefined : patch[key]);
+      }
+      setProp(w, "hidden", !isVisible(node));
     }
+    if (full) {
+      for (const [key, w] of windowEls) {
+        if (!all[key] || all[key].kind === "menu") {
+          w.remove();
+          windowEls.delete(key);
+        }
+      }
+    }
+    if (added) insertInOrder(desk, windowEls, all);
   }
 
-  function render() {
+  const nothing = el("p", "nothing");
+
+  function render(patch) {
+    const full = patch === undefined;
     const state = consoleView.state;
-    const all = entries(state.windows).filter(isVisible);
-    const windows = all.filter((w) => w.kind !== "menu");
-    const typed = rememberTyping();
-    // Without a view window of its own, the drawing lies on the desk under the windows.
+    const has = (...path) => {
+      let p = patch;
+      for (const key of path) {
+        if (!p || typeof p !== "object" || !(key in p)) return false;
+        p = p[key];
+      }
+      return true;
+    };
+    // The modal window and the station's names touch every window; anything else only those
+    // its patch names.
+    const everyWindow = full || has("modal") || has("station");
+    if (everyWindow || has("windows")) syncWindows(everyWindow ? undefined : patch.windows);
     const doc = state.panels && state.panels.document;
-    const drawing = doc && !doc.view ? drawDocument(doc) : null;
-    if (drawing) drawing.classList.add("loose");
-    desk.replaceChildren(...(drawing ? [drawing] : []), ...windows.map(drawWindow));
-    if (windows.length === 0 && !drawing) {
-      desk.append(el("p", "nothing", t("noWindow")));
+    if (full || has("panels", "document") || has("windows")) placeDrawing(doc, full || has("panels", "document"));
+    const shown = [...windowEls.values()].some((w) => !w.hidden);
+    if (!shown && !drawing.isConnected) {
+      setText(nothing, t("noWindow"));
+      if (!nothing.isConnected) desk.append(nothing);
+    } else if (nothing.isConnected) {
+      nothing.remove();
+    }
+    if (everyWindow || has("windows")) {
+      const windows = entries(state.windows).filter((w) => isVisible(w) && w.kind !== "menu");
+      if (!activeWindow || !windows.some((w) => handleOf(w) === activeWindow)) {
+        const chosen = windows.find((w) => w.modal) || windows[windows.length - 1];
+        activeWindow = chosen ? handleOf(chosen) : null;
+      }
+      renderPopup(entries(state.windows).find((w) => w.kind === "menu" && isVisible(w)));
+    }
+    if (full || has("questions")) renderQuestions(state.questions);
+    if (full || has("panels", "simulator") || has("station", "lang")) {
+      renderSimulator(state.panels && state.panels.simulator);
+    }
+    if (full || has("panels", "document") || has("station", "lang")) renderActive(doc);
+    if (full || has("station")) {
+      document.title = (state.station && state.station.title) || "markui station";
+      document.documentElement.lang = (state.station && state.station.lang) || "en";
     }
     showCutCaptions();
-    restoreTyping(typed);
-    if (!activeWindow || !windows.some((w) => handleOf(w) === handleOf(activeWindow))) {
-      activeWindow = windows.find((w) => w.modal) || windows[windows.length - 1] || null;
-    }
-    renderQuestions(state.questions);
-    renderSimulator(state.panels && state.panels.simulator);
-    renderPopup(all.find((w) => w.kind === "menu"));
-    renderActive(doc);
-    document.title = (state.station && state.station.title) || "markui station";
-    document.documentElement.lang = (state.station && state.station.lang) || "en";
   }
+
+  // ---- the top bar: the active document and device ---------------------------------------
 
   // The top bar says which document and which device are active, whether the document has
   // unsaved changes, and offers to save it.
   const activeBar = el("span", "active");
   statusLine.before(activeBar);
+  const activeName = el("span", "doc");
+  const activeFlag = el("span");
+  const saveButton = el("button", "save");
+  const activeDevice = el("span", "device");
+  activeBar.append(activeName, activeFlag, saveButton, activeDevice);
+  saveButton.onclick = () => act({ kind: "panel", panel: "document", action: "save",
+                                   path: saveButton._path });
 
   function renderActive(doc) {
-    const parts = [];
     const current = doc && (doc.docs || []).find((d) => d.active);
+    for (const e of [activeName, activeFlag, saveButton]) setProp(e, "hidden", !current);
     if (current) {
-      const name = el("span", "doc", t("activeDocument", current.title));
-      name.title = current.path;
-      parts.push(name);
-      const flag = el("span", current.modified ? "modified" : "saved",
-                      current.modified ? t("modified") : t("saved"));
-      parts.push(flag);
-      const save = el("button", "save", t("save"));
-      save.title = t("saveTitle", current.title);
-      save.disabled = !current.modified;
-      save.onclick = () => act({ kind: "panel", panel: "document", action: "save",
-                                 path: current.path });
-      parts.push(save);
+      setText(activeName, t("activeDocument", current.title));
+      setProp(activeName, "title", current.path || "");
+      setProp(activeFlag, "className", current.modified ? "modified" : "saved");
+      setText(activeFlag, current.modified ? t("modified") : t("saved"));
+      setText(saveButton, t("save"));
+      setProp(saveButton, "title", t("saveTitle", current.title));
+      setProp(saveButton, "disabled", !current.modified);
+      saveButton._path = current.path;
     }
-    if (doc && doc.device && doc.device.id) {
-      const d = doc.device;
-      parts.push(el("span", "device", t("device", d.alias ? `${d.id} (${d.alias})` : d.id)));
-    }
-    activeBar.replaceChildren(...parts);
+    const d = doc && doc.device;
+    setProp(activeDevice, "hidden", !(d && d.id));
+    if (d && d.id) setText(activeDevice, t("device", d.alias ? `${d.id} (${d.alias})` : d.id));
   }
 
   // ---- the active document's drawing ----------------------------------------------------
 
-  function drawDocument(doc) {
-    if (!doc || !doc.docs) return null;
-    const box = el("div", "drawing");
-    const tabs = el("div", "tabs");
+  // One drawing: inside the host's view of the document when it has one, otherwise loose on
+  // the desk under the windows.
+  const drawing = el("div", "drawing");
+  const drawingTabs = el("div", "tabs");
+  const drawingImage = el("img");
+  const drawingPaper = el("div", "paper");
+  drawing.append(drawingTabs, drawingImage, drawingPaper);
+  const tabEls = new Map();
+
+  function viewPanel(handle) {
+    for (const e of desk.querySelectorAll(".ctl.panel")) {
+      if (e.dataset.hwnd === String(handle)) return e;
+    }
+    return null;
+  }
+
+  function placeDrawing(doc, changed) {
+    if (!doc || !doc.docs) {
+      if (drawing.isConnected) drawing.remove();
+      return;
+    }
+    const view = doc.view ? viewPanel(doc.view) : null;
+    const home = view || desk;
+    drawing.classList.toggle("loose", !view);
+    if (view) view.classList.add("view");
+    if (drawing.parentNode !== home) home.prepend(drawing);
+    if (changed) updateDrawing(doc);
+  }
+
+  function updateDrawing(doc) {
+    const seen = new Set();
+    let next = drawingTabs.firstChild;
     for (const d of doc.docs) {
-      const tab = el("button", d.active ? "tab active" : "tab", d.modified ? d.title + " *" : d.title);
-      tab.title = d.modified ? `${d.path}\n${t("modified")}` : d.path;
-      if (d.modified) tab.classList.add("modified");
-      tab.onclick = () => act({ kind: "panel", panel: "document", action: "select", path: d.path });
-      tabs.append(tab);
+      seen.add(d.path);
+      let tab = tabEls.get(d.path);
+      if (!tab) {
+        tab = el("button", "tab");
+        tab.onclick = () => act({ kind: "panel", panel: "document", action: "select",
+                                  path: tab._path });
+        tab._path = d.path;
+        tabEls.set(d.path, tab);
+      }
+      if (tab !== next) drawingTabs.insertBefore(tab, next);
+      next = tab.nextSibling;
+      setText(tab, d.modified ? d.title + " *" : d.title);
+      tab.classList.toggle("active", !!d.active);
+      tab.classList.toggle("modified", !!d.modified);
+      setProp(tab, "title", d.modified ? `${d.path}\n${t("modified")}` : d.path);
     }
-    box.append(tabs);
+    for (const [path, tab] of tabEls) {
+      if (!seen.has(path)) {
+        tab.remove();
+        tabEls.delete(path);
+      }
+    }
+    drawingImage.hidden = !doc.image;
+    drawingPaper.hidden = !!doc.image;
     if (doc.image) {
-      const img = el("img");
-      img.src = doc.image;
-      img.alt = doc.title;
-      box.append(img);
+      if (drawingImage.getAttribute("src") !== doc.image) drawingImage.src = doc.image;
+      setProp(drawingImage, "alt", doc.title || "");
     } else {
-      box.append(el("div", "paper", t("noDocument")));
+      setText(drawingPaper, t("noDocument"));
     }
-    return box;
   }
 
   // ---- questions: message boxes and file dialogs -------------------------------------------
 
+  const questionEls = new Map();  // question id -> { box, key }
+
+  // A question is drawn again only when it changed (a file dialog went to another folder).
   function renderQuestions(all) {
     const list = entries(all);
-    questions.replaceChildren(...list.map(drawQuestion));
-    questions.hidden = list.length === 0;
+    const seen = new Set();
+    let next = questions.firstChild;
+    for (const q of list) {
+      seen.add(String(q.id));
+      const key = JSON.stringify(q) + document.documentElement.lang;
+      let known = questionEls.get(String(q.id));
+      if (!known || known.key !== key) {
+        const box = drawQuestion(q);
+        if (known) known.box.replaceWith(box);
+        known = { box, key };
+        questionEls.set(String(q.id), known);
+      }
+      if (known.box !== next) questions.insertBefore(known.box, next);
+      next = known.box.nextSibling;
+    }
+    for (const [id, known] of questionEls) {
+      if (!seen.has(id)) {
+        known.box.remove();
+        questionEls.delete(id);
+      }
+    }
+    questions.hidden = list.length === 0 || !consoleView.connected;
   }
 
   function drawQuestion(q) {
@@ -744,11 +1025,18 @@
 
   // ---- popup menus ---------------------------------------------------------------------------
 
+  let popupKey = "";
+
+  // A menu is drawn again only when it changed.
   function renderPopup(menu) {
     if (!menu) {
       popup.hidden = true;
+      popupKey = "";
       return;
     }
+    const key = JSON.stringify(menu);
+    if (key === popupKey && !popup.hidden) return;
+    popupKey = key;
     popup.replaceChildren();
     const addItems = (items, depth) => {
       for (const item of items || []) {
@@ -784,50 +1072,86 @@
     return act(Object.assign({ kind: "panel", panel: "simulator", action }, extra));
   }
 
-  function toggle(label, on, onChange) {
+  // A check box of a card; `read` says its state, `change` sends the new one.
+  function toggle(onChange) {
     const l = el("label", "toggle");
     const box = el("input");
     box.type = "checkbox";
-    box.checked = !!on;
     box.onchange = () => onChange(box.checked ? 1 : 0);
-    l.append(box, el("span", "", label));
+    l.append(box, el("span"));
     return l;
   }
 
-  function renderSimulator(panel) {
-    if (!panel) {
-      sim.replaceChildren(el("h2", "", t("simulator")), el("p", "muted", t("noCards")));
+  function setToggle(l, label, on) {
+    setProp(l.firstChild, "checked", !!on);
+    setText(l.lastChild, label);
+  }
+
+  const simTitle = el("h2");
+  const simEmpty = el("p", "muted");
+  const scaleRow = el("label", "row");
+  const scaleText = el("span");
+  const scaleInput = el("input", "timescale");
+  scaleInput.type = "text";
+  scaleInput.size = 5;
+  scaleRow.append(scaleText, scaleInput);
+  scaleInput.onchange = () => {
+    // The station reads what was typed and refuses what is no time scale; the page says
+    // the same at once in its own words.
+    const typed = scaleInput.value.trim();
+    const value = Number(typed);
+    if (typed === "" || !(value > 0 && value <= 100)) {
+      showStatus(t("timeScaleBad"), true);
+      scaleInput.classList.add("bad");
       return;
     }
-    const active = document.activeElement;
-    if (active && sim.contains(active) && active.tagName === "INPUT" && active.type === "text") {
-      return;  // do not pull the field from under the operator's typing
-    }
-    const parts = [el("h2", "", t("simulator"))];
-    const scale = el("label", "row");
-    const scaleInput = el("input", "timescale");
-    scaleInput.type = "text";
-    scaleInput.size = 5;
-    scaleInput.value = panel.timeScale ?? 1;
-    scaleInput.onchange = () => {
-      // The station reads what was typed and refuses what is no time scale; the page says
-      // the same at once in its own words.
-      const typed = scaleInput.value.trim();
-      const value = Number(typed);
-      if (typed === "" || !(value > 0 && value <= 100)) {
-        showStatus(t("timeScaleBad"), true);
-        scaleInput.classList.add("bad");
-        return;
+    scaleInput.classList.remove("bad");
+    simAct("timescale", { value: typed });
+  };
+  sim.append(simTitle, simEmpty, scaleRow);
+  const cardEls = new Map();  // card id -> { box, key }
+
+  function renderSimulator(panel) {
+    setText(simTitle, t("simulator"));
+    setText(simEmpty, t("noCards"));
+    simEmpty.hidden = !!panel;
+    scaleRow.hidden = !panel;
+    const cards = (panel && panel.cards) || [];
+    if (panel) {
+      setText(scaleText, t("timeScale") + " ");
+      const scale = String(panel.timeScale ?? 1);
+      // What the operator is typing stays until it is committed.
+      if (document.activeElement !== scaleInput || scaleInput.value === scaleInput._station) {
+        setProp(scaleInput, "value", scale);
       }
-      scaleInput.classList.remove("bad");
-      simAct("timescale", { value: typed });
-    };
-    scale.append(el("span", "", t("timeScale") + " "), scaleInput);
-    parts.push(scale);
-    for (const card of panel.cards || []) {
-      parts.push(drawCard(card));
+      scaleInput._station = scale;
     }
-    sim.replaceChildren(...parts);
+    const lang = document.documentElement.lang + (consoleView.state.station || {}).lang;
+    const seen = new Set();
+    let next = scaleRow.nextSibling;
+    for (const card of Array.isArray(cards) ? cards : entries(cards)) {
+      const id = String(card.id);
+      seen.add(id);
+      let known = cardEls.get(id);
+      if (!known) {
+        known = { box: makeCard(card.id), key: "" };
+        cardEls.set(id, known);
+      }
+      // A card that did not change costs one comparison.
+      const key = JSON.stringify(card) + lang;
+      if (known.key !== key) {
+        known.key = key;
+        updateCard(known.box, card);
+      }
+      if (known.box !== next) sim.insertBefore(known.box, next);
+      next = known.box.nextSibling;
+    }
+    for (const [id, known] of cardEls) {
+      if (!seen.has(id)) {
+        known.box.remove();
+        cardEls.delete(id);
+      }
+    }
   }
 
   function cardType(card) {
@@ -837,76 +1161,108 @@
                                          : t("typeOffline", card.type);
   }
 
-  function drawCard(card) {
+  // A card's section, made once: its parts are updated in place by updateCard.
+  function makeCard(id) {
     const box = el("section", "card");
-    box.dataset.card = card.id;
-    const head = el("h3", "", card.alias ? `${card.alias} (${card.id})` : card.id);
-    box.append(head);
+    box.dataset.card = id;
+    const parts = {};
+    box._parts = parts;
+    parts.head = el("h3");
+    parts.state = el("span", "state");
+    parts.count = el("span", "count");
     const facts = el("div", "facts");
-    const state = t("states")[card.state] ?? card.stateText ?? String(card.state ?? "?");
-    facts.append(el("span", "state", state), el("span", "count", t("count", card.count ?? 0)));
-    const type = el("div", "type", cardType(card));
-    type.title = t("typeHelp");
-    box.append(facts, type);
+    facts.append(parts.state, parts.count);
+    parts.type = el("div", "type");
+    box.append(parts.head, facts, parts.type);
     // Inputs are the operator's to switch; outputs are the card's, shown as lamps.
-    const bits = el("div", "inputs");
+    parts.inputs = el("div", "inputs");
     for (let bit = 0; bit < 16; bit++) {
-      const on = ((card.inputs ?? 0) >> bit) & 1;
-      const b = el("button", on ? "bit on" : "bit", String(bit));
-      b.title = t("input", bit);
+      const b = el("button", "bit", String(bit));
       b.dataset.bit = bit;
-      b.setAttribute("aria-pressed", on ? "true" : "false");
-      b.onclick = () => simAct("input", { card: card.id, bit, value: on ? 0 : 1 });
-      bits.append(b);
+      b.onclick = () => simAct("input", { card: id, bit,
+                                          value: b.classList.contains("on") ? 0 : 1 });
+      parts.inputs.append(b);
     }
-    box.append(el("div", "caption", t("inputs")), bits);
-    const outs = el("div", "outputs");
-    outs.setAttribute("role", "group");
+    parts.inputsCaption = el("div", "caption");
+    box.append(parts.inputsCaption, parts.inputs);
+    parts.outputs = el("div", "outputs");
+    parts.outputs.setAttribute("role", "group");
     for (let bit = 0; bit < 16; bit++) {
-      const on = ((card.outputs ?? 0) >> bit) & 1;
-      const lamp = el("span", on ? "lamp on" : "lamp", String(bit));
+      const lamp = el("span", "lamp", String(bit));
       lamp.dataset.bit = bit;
-      lamp.title = t("output", bit, on ? t("high") : t("low"));
       lamp.setAttribute("role", "status");
-      outs.append(lamp);
+      parts.outputs.append(lamp);
     }
-    box.append(el("div", "caption", t("outputs")), outs);
+    parts.outputsCaption = el("div", "caption");
+    box.append(parts.outputsCaption, parts.outputs);
     const flags = el("div", "flags");
-    flags.append(toggle(t("door"), card.door, (v) => simAct("door", { card: card.id, value: v })));
-    flags.append(toggle(t("ready"), card.ready, (v) => simAct("ready", { card: card.id, value: v })));
-    if (card.offlineCapable !== false) {
-      flags.append(toggle(t("offline"), card.offline,
-                          (v) => simAct("offline", { card: card.id, value: v })));
-    }
+    parts.door = toggle((v) => simAct("door", { card: id, value: v }));
+    parts.ready = toggle((v) => simAct("ready", { card: id, value: v }));
+    parts.offline = toggle((v) => simAct("offline", { card: id, value: v }));
+    flags.append(parts.door, parts.ready, parts.offline);
     box.append(flags);
     // The reason a card gives when it is not ready; it stays while ready is switched on.
-    const message = el("input", "message");
-    message.type = "text";
-    message.placeholder = t("notReadyReason");
-    message.title = t("notReadyReason");
-    message.value = card.message ?? "";
-    message.onchange = () => simAct("message", { card: card.id, message: message.value });
-    box.append(message);
+    parts.message = el("input", "message");
+    parts.message.type = "text";
+    parts.message.onchange = () => simAct("message", { card: id, message: parts.message.value });
+    box.append(parts.message);
     const fault = el("div", "fault");
-    const code = el("select");
-    t("failCodes").forEach((text, i) => {
-      const o = el("option", "", text);
-      o.value = -(i + 1);
-      code.append(o);
-    });
-    const mode = el("select");
-    for (const m of ["once", "always"]) {
-      mode.append(Object.assign(el("option", "", t(m)), { value: m }));
-    }
-    const inject = el("button", "", t("failNext"));
-    inject.onclick = () => simAct("fail-download", { card: card.id, code: Number(code.value),
-                                                      call: 1, mode: mode.value });
-    fault.append(code, mode, inject);
-    if (card.fault) {
-      fault.append(el("span", "muted", " " + t("armed", card.fault)));
-    }
+    parts.code = el("select");
+    parts.mode = el("select");
+    parts.inject = el("button");
+    parts.inject.onclick = () => simAct("fail-download", { card: id, code: Number(parts.code.value),
+                                                            call: 1, mode: parts.mode.value });
+    parts.armed = el("span", "muted");
+    fault.append(parts.code, parts.mode, parts.inject, parts.armed);
     box.append(fault);
     return box;
+  }
+
+  function setOptions(select, texts, values) {
+    const key = texts.join("\n");
+    if (select._texts === key) return;
+    const chosen = select.value;
+    select._texts = key;
+    select.replaceChildren(...texts.map((text, i) => Object.assign(el("option", "", text),
+                                                                   { value: values[i] })));
+    if (chosen) select.value = chosen;
+  }
+
+  function updateCard(box, card) {
+    const parts = box._parts;
+    setText(parts.head, card.alias ? `${card.alias} (${card.id})` : card.id);
+    setText(parts.state, t("states")[card.state] ?? card.stateText ?? String(card.state ?? "?"));
+    setText(parts.count, t("count", card.count ?? 0));
+    setText(parts.type, cardType(card));
+    setProp(parts.type, "title", t("typeHelp"));
+    setText(parts.inputsCaption, t("inputs"));
+    setText(parts.outputsCaption, t("outputs"));
+    [...parts.inputs.children].forEach((b, bit) => {
+      const on = ((card.inputs ?? 0) >> bit) & 1;
+      b.classList.toggle("on", !!on);
+      setProp(b, "title", t("input", bit));
+      b.setAttribute("aria-pressed", on ? "true" : "false");
+    });
+    [...parts.outputs.children].forEach((lamp, bit) => {
+      const on = ((card.outputs ?? 0) >> bit) & 1;
+      lamp.classList.toggle("on", !!on);
+      setProp(lamp, "title", t("output", bit, on ? t("high") : t("low")));
+    });
+    setToggle(parts.door, t("door"), card.door);
+    setToggle(parts.ready, t("ready"), card.ready);
+    setToggle(parts.offline, t("offline"), card.offline);
+    parts.offline.hidden = card.offlineCapable === false;
+    setProp(parts.message, "placeholder", t("notReadyReason"));
+    setProp(parts.message, "title", t("notReadyReason"));
+    const message = String(card.message ?? "");
+    if (document.activeElement !== parts.message || parts.message.value === parts.message._station) {
+      setProp(parts.message, "value", message);
+    }
+    parts.message._station = message;
+    setOptions(parts.code, t("failCodes"), t("failCodes").map((_, i) => String(-(i + 1))));
+    setOptions(parts.mode, [t("once"), t("always")], ["once", "always"]);
+    setText(parts.inject, t("failNext"));
+    setText(parts.armed, card.fault ? " " + t("armed", card.fault) : "");
   }
 
   // ---- keys --------------------------------------------------------------------------------
@@ -924,15 +1280,22 @@
     return null;
   }
 
-  function sendKey(win, ev) {
+  function sendKey(hwnd, ev) {
     const key = keyName(ev);
-    if (!key || !win) return;
-    act({ kind: "input", action: "key", window: handleOf(win), key,
+    if (!key || hwnd === undefined || hwnd === null) return;
+    act({ kind: "input", action: "key", window: hwnd, key,
           ctrl: ev.ctrlKey, shift: ev.shiftKey, alt: ev.altKey });
   }
 
   document.addEventListener("keydown", (ev) => {
     if (sim.contains(ev.target) || questions.contains(ev.target)) return;
+    // Enter or Space on a focused button presses that button, as on the station's own screen.
+    const button = ev.target.closest && ev.target.closest("button.ctl");
+    if (button && desk.contains(button) && (ev.key === "Enter" || ev.key === " ")) {
+      ev.preventDefault();
+      if (!button.disabled && !ev.repeat) send(button, "click");
+      return;
+    }
     const typing = ev.target.tagName === "INPUT" || ev.target.tagName === "TEXTAREA";
     const key = keyName(ev);
     if (!key || (typing && !/^F\d|Esc|Enter/.test(key) && !ev.ctrlKey)) return;

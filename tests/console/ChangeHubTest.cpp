@@ -52,10 +52,8 @@ TEST(ChangeHub, StreamsGetSnapshotThenNumberedDeltas) {
 
     hub.Publish(json{{"a", 2}});
     hub.Publish(json{{"a", 2}, {"b", 3}});
-    CChangeHub::Event next = hub.Next(1, 0);
+    CChangeHub::Event next = hub.Next(2, 0);
     EXPECT_EQ(next.kind, Kind::Delta);
-    EXPECT_EQ(json::parse(next.data), json::parse(R"({"seq": 2, "patch": {"a": 2}})"));
-    next = hub.Next(2, 0);
     EXPECT_EQ(json::parse(next.data), json::parse(R"({"seq": 3, "patch": {"b": 3}})"));
     EXPECT_EQ(hub.Next(3, 0).kind, Kind::Idle);
 
@@ -64,6 +62,31 @@ TEST(ChangeHub, StreamsGetSnapshotThenNumberedDeltas) {
     EXPECT_EQ(hub.Next(0, 0).kind, Kind::Snapshot);
     EXPECT_EQ(hub.Next(0, 0).seq, 3u);
     EXPECT_EQ(hub.Next(99, 0).kind, Kind::Snapshot);
+}
+
+// A stream behind by several deltas gets them as one patch, from the number it had: the latest
+// value of each member, removals kept; a member removed and then made again ends the merge
+// there, since one merge patch would mix the new object into the old one.
+TEST(ChangeHub, AStreamBehindGetsWhatItHasNotTakenAsOnePatch) {
+    CChangeHub hub;
+    hub.Publish(json::parse(R"({"w": {"1": {"t": "a", "n": 0}, "2": {"t": "b"}}})"));
+    for (int n = 1; n <= 50; ++n) {
+        hub.Publish(json::parse(R"({"w": {"1": {"t": "a", "n": )" + std::to_string(n) +
+                                R"(}, "2": {"t": "b"}}})"));
+    }
+    hub.Publish(json::parse(R"({"w": {"1": {"t": "a", "n": 50}}})"));
+    EXPECT_EQ(
+        json::parse(hub.Next(1, 0).data),
+        json::parse(R"({"seq": 52, "from": 1, "patch": {"w": {"1": {"n": 50}, "2": null}}})"));
+
+    hub.Publish(json::parse(R"({"w": {"1": {"t": "a", "n": 50}, "2": {"x": 1}}})"));
+    hub.Publish(json::parse(R"({"w": {"1": {"t": "c", "n": 50}, "2": {"x": 1}}})"));
+    const CChangeHub::Event merged = hub.Next(1, 0);
+    EXPECT_EQ(merged.seq, 52u) << "the merge stops before the window that came back";
+    const CChangeHub::Event rest = hub.Next(merged.seq, 0);
+    EXPECT_EQ(json::parse(rest.data),
+              json::parse(R"({"seq": 54, "from": 52, "patch": {"w": {"1": {"t": "c"},
+                                                                    "2": {"x": 1}}}})"));
 }
 
 TEST(ChangeHub, PartsReplaceOnlyTheMembersTheyName) {
@@ -162,7 +185,8 @@ TEST(ChangeHub, WaitingStreamSeesEveryChangeFromPublisher) {
             if (event.kind == Kind::Snapshot) {
                 state = data["state"];
             } else {
-                ASSERT_EQ(data["seq"].get<uint64_t>(), seq + 1);
+                // One delta, or the ones the stream had not taken yet merged into one.
+                ASSERT_EQ(data.value("from", data["seq"].get<uint64_t>() - 1), seq);
                 state.merge_patch(data["patch"]);
             }
             seq = event.seq;

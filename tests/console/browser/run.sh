@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs playwright-core (pinned in package-lock.json) into WORK and runs the console's browser
-# test against the station binary.   run.sh STATION_BINARY WORK
+# tests against the station binary: the console's sights, then clicks during runs.
+#   run.sh STATION_BINARY WORK
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 station="$1"
@@ -12,4 +13,8 @@ if [ ! -d "$work/node_modules/playwright-core" ] ||
   (cd "$work" && npm ci --no-audit --no-fund --loglevel=error)
   cp "$here/package-lock.json" "$work/node_modules/.package-lock.json.copy"
 fi
-NODE_PATH="$work/node_modules" exec node "$here/console_test.cjs" "$station" "$work/out"
+export NODE_PATH="$work/node_modules"
+status=0
+node "$here/console_test.cjs" "$station" "$work/out" || status=1
+node "$here/during_run_test.cjs" "$station" "$work/out" || status=1
+exit "$status"

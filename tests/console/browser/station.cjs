@@ -1,0 +1,99 @@
+"use strict";
+// What the console's browser programs share: starting markui-station on a free port, stopping
+// it, finding chromium, and posting an action as the page does.
+const { spawn, execFileSync } = require("node:child_process");
+
+const kStepMs = 15000;
+
+function chromiumPath() {
+  for (const name of ["chromium", "chromium-browser", "google-chrome"]) {
+    try {
+      return execFileSync("sh", ["-c", `command -v ${name}`]).toString().trim();
+    } catch (_) {
+      // try the next name
+    }
+  }
+  throw new Error("no chromium on PATH (install Debian's chromium)");
+}
+
+// Starts the station and resolves with its address once it printed it.
+function startStation(home, extra = ["--lang", "en"], host = "127\\.0\\.0\\.1") {
+  const child = spawn(module.exports.station, ["--home", home, "--port", "0", ...extra], {
+    stdio: ["ignore", "pipe", "pipe"],
+  });
+  let output = "";
+  const addressPattern = new RegExp(`http://${host}:(\\d+)/\\?token=([0-9a-f]+)`);
+  const address = new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error("the station printed no address:\n" + output)),
+                             30000);
+    const seen = (chunk) => {
+      output += chunk;
+      const found = output.match(addressPattern);
+      if (found) {
+        clearTimeout(timer);
+        resolve({ url: found[0], port: Number(found[1]), token: found[2] });
+      }
+    };
+    child.stdout.on("data", seen);
+    child.stderr.on("data", seen);
+    child.on("exit", (code) => reject(new Error(`the station ended (${code}):\n${output}`)));
+  });
+  // Resolves once the station printed text matching `pattern` (bounded).
+  const printed = (pattern) => new Promise((resolve, reject) => {
+    const started = Date.now();
+    const look = () => {
+      if (pattern.test(output)) return resolve();
+      if (Date.now() - started > kStepMs) {
+        return reject(new Error(`the station never printed ${pattern}:\n${output}`));
+      }
+      setTimeout(look, 20);
+    };
+    look();
+  });
+  const exited = new Promise((resolve) => child.on("exit", (code, signal) => resolve(signal || code)));
+  return { child, address, printed, exited, log: () => output };
+}
+
+// POST /act as the page does, from inside the page.
+function pageAct(page, action) {
+  return page.evaluate(async (a) => {
+    const res = await fetch("/act", {
+      method: "POST",
+      headers: { "Content-Type": "application/json",
+                 "X-Markui-Token": sessionStorage.getItem("markui-token") },
+      body: JSON.stringify(a),
+    });
+    return res.json();
+  }, action);
+}
+
+// Stops a station with SIGTERM; resolves with its exit code (or the signal that ended it).
+function stopStation(run) {
+  run.child.kill("SIGTERM");
+  return new Promise((resolve) => {
+    if (run.child.exitCode !== null) return resolve(run.child.exitCode);
+    const force = setTimeout(() => run.child.kill("SIGKILL"), 10000);
+    run.child.on("exit", (code, signal) => {
+      clearTimeout(force);
+      resolve(signal ? signal : code);
+    });
+  });
+}
+
+// Chromium, headless, with a profile of its own in `profile`.
+async function launchChromium(chromium, profile) {
+  const args = ["--headless", "--disable-gpu", "--disable-background-networking",
+                "--disable-component-update", "--disable-sync", "--no-first-run"];
+  if (process.getuid && process.getuid() === 0) {
+    args.push("--no-sandbox");  // chromium refuses to run as root inside its sandbox
+  }
+  return chromium.launchPersistentContext(profile, {
+    executablePath: chromiumPath(),
+    headless: true,
+    args,
+    viewport: { width: 1500, height: 900 },
+  });
+}
+
+module.exports = { station: "", kStepMs, chromiumPath, startStation, stopStation, pageAct,
+                   launchChromium };
