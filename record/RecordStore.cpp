@@ -41,9 +41,7 @@ CREATE TABLE record(
 );
 CREATE INDEX record_end ON record(end_ms);
 CREATE INDEX record_card ON record(card_id);
-CREATE INDEX record_alias ON record(card_alias);
 CREATE INDEX record_doc ON record(doc_path);
-CREATE INDEX record_title ON record(doc_title);
 CREATE TABLE record_word(word TEXT NOT NULL, seq INTEGER NOT NULL, PRIMARY KEY(word, seq))
   WITHOUT ROWID;
 CREATE TABLE outbox(seq INTEGER PRIMARY KEY);
@@ -125,30 +123,37 @@ SFilterSql FilterSql(const SRecordFilter& filter) {
         out.texts.push_back(word);
         out.texts.push_back(PrefixEnd(word));
     }
+    // The planner is steered, since it knows nothing of the data: a text search looks its
+    // words up and sorts the few records found; a time range walks the end-time index; a card
+    // or a document alone walks its own index, which is in storing order already.
+    const bool byWords = !RecordWords(filter.text).empty();
+    const bool byTime = !byWords && (filter.fromUtcMs || filter.toUtcMs);
+    const std::string plain = byWords || byTime ? "+" : "";
     if (!filter.card.empty()) {
-        const std::string p = next();
-        add("(card_id = " + p + " OR card_alias = " + p + ")");
+        add(plain + "card_id = " + next());
         out.texts.push_back(filter.card);
     }
     if (!filter.document.empty()) {
-        const std::string p = next();
-        add("(doc_path = " + p + " OR doc_title = " + p + ")");
+        add(plain + "doc_path = " + next());
         out.texts.push_back(filter.document);
     }
     if (filter.result) {
         add("result = " + next());
         out.texts.push_back(ResultWord(*filter.result));
     }
+    const std::string end = byWords ? "+end_ms" : "end_ms";
     if (filter.fromUtcMs) {
-        add("end_ms >= " + next());
+        add(end + " >= " + next());
         out.numbers.push_back(*filter.fromUtcMs);
     }
     if (filter.toUtcMs) {
-        add("end_ms < " + next());
+        add(end + " < " + next());
         out.numbers.push_back(*filter.toUtcMs);
     }
     sql += where;
-    sql += filter.newestFirst ? " ORDER BY seq DESC" : " ORDER BY seq";
+    const char* direction = filter.newestFirst ? " DESC" : "";
+    sql += byTime ? std::string(" ORDER BY end_ms") + direction + ", seq" + direction
+                  : std::string(" ORDER BY seq") + direction;
     if (filter.limit > 0) {
         sql += " LIMIT " + std::to_string(filter.limit);
     }

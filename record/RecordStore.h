@@ -20,13 +20,15 @@ struct sqlite3_stmt;
 struct SRecordFilter {
     std::optional<std::int64_t> fromUtcMs;  // end time at or after
     std::optional<std::int64_t> toUtcMs;    // end time before
-    std::string card;                       // the card's id or alias, exactly
-    std::string document;                   // the document's path or title, exactly
+    std::string card;                       // the card's id, exactly
+    std::string document;                   // the document's full path, exactly
     std::optional<RunResult> result;
     // Words separated by spaces; a record matches when each begins a word of one of its
     // marked texts, in any case ("lot-0042" finds "SN LOT-0042").
     std::string text;
     std::size_t limit = 0;  // at most this many; 0: all
+    // Newest first, else oldest first: by storing order, or by end time when the filter has
+    // a time range and no text.
     bool newestFirst = true;
 };
 

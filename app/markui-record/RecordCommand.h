@@ -1,8 +1,8 @@
 #pragma once
 // The command line of markui-record, which reads a station's production record without the
 // station:
-//   markui-record [--home DIR] export [--from TIME] [--to TIME] [--card CARD]
-//                 [--document DOC] [--result finished|stopped|error] [--text WORDS]
+//   markui-record [--home DIR] export [--from TIME] [--to TIME] [--card CARD-ID]
+//                 [--document PATH] [--result finished|stopped|error] [--text WORDS]
 //                 [--latest N] [--output FILE]
 //   markui-record [--home DIR] sample COUNT
 // export writes the records the filters pick as CSV (oldest first; --latest N: the newest N)

@@ -51,10 +51,11 @@ TEST_F(RecordCommandTest, ExportsWhatTheFiltersPick) {
     const Case cases[] = {
         {"export", 30, "serial=LOT-0001"},
         {"export --text lot-0007", 1, "serial=LOT-0007"},
-        {"export --card 'Head B'", 15, "SIM-CARD-2"},
+        {"export --card SIM-CARD-2", 15, "Head B"},
         {"export --result stopped", 3, "stopped"},
         {"export --latest 2", 2, "LOT-0029"},
-        {"export --document sample.orz --from 2000-01-01 --to 2999-01-01", 30, "sample.orz"},
+        {"export --document station/docs/sample.orz --from 2000-01-01 --to 2999-01-01", 30,
+         "sample.orz"},
         {"export --from 2999-01-01", 0, "id,seq,station"},
     };
     for (const Case& c : cases) {
