@@ -123,6 +123,12 @@ void CMqttPublisher::Run() {
             }
             continue;
         }
+        if (m_sayOnline) {
+            m_sayOnline = false;
+            mosquitto_publish(m_client, nullptr, StateTopic(m_options.station).c_str(),
+                              static_cast<int>(std::char_traits<char>::length(kOnline)), kOnline,
+                              kQos, true);
+        }
         if (m_connected.load()) {
             SendWaiting();
         }
@@ -197,6 +203,7 @@ void CMqttPublisher::Disconnect() {
     }
     m_connected = false;
     m_lost = false;
+    m_sayOnline = false;
     m_inFlight.clear();
     m_lastSent = 0;
 }
@@ -223,7 +230,7 @@ void CMqttPublisher::SendWaiting() {
     }
 }
 
-void CMqttPublisher::OnConnect(mosquitto* client, void* self, int code) {
+void CMqttPublisher::OnConnect(mosquitto*, void* self, int code) {
     auto* publisher = static_cast<CMqttPublisher*>(self);
     if (code != 0) {
         publisher->Notify(std::string("the broker refused the station: ") +
@@ -233,10 +240,9 @@ void CMqttPublisher::OnConnect(mosquitto* client, void* self, int code) {
     }
     publisher->m_lastNotice.clear();
     publisher->m_connected = true;
-    const std::string state = StateTopic(publisher->m_options.station);
-    mosquitto_publish(client, nullptr, state.c_str(),
-                      static_cast<int>(std::char_traits<char>::length(kOnline)), kOnline, kQos,
-                      true);
+    // Said after the loop returns: publishing inside the library's callback takes its locks in
+    // another order than the loop does.
+    publisher->m_sayOnline = true;
 }
 
 void CMqttPublisher::OnDisconnect(mosquitto*, void* self, int) {

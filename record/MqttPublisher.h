@@ -74,6 +74,7 @@ private:
     std::map<int, std::int64_t> m_inFlight;  // message id -> record seq
     std::int64_t m_lastSent = 0;             // the newest seq sent on this connection
     bool m_lost = false;                     // the connection ended (thread's)
+    bool m_sayOnline = false;                // connected: the state goes out next (thread's)
     std::string m_lastNotice;
 
     std::thread m_thread;

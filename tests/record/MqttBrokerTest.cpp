@@ -88,8 +88,17 @@ public:
     bool Start() {
         const std::string config = (m_folder / "mosquitto.conf").string();
         const char* argv[] = {MOSQUITTO_BROKER, "-c", config.c_str(), nullptr};
-        if (posix_spawn(&m_pid, MOSQUITTO_BROKER, nullptr, nullptr, const_cast<char**>(argv),
-                        environ) != 0) {
+        // Its output goes to its log, and it holds none of the test's pipes open.
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        const std::string output = (m_folder / "mosquitto.out").string();
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
+                                         O_WRONLY | O_CREAT | O_APPEND, 0644);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+        const int spawned = posix_spawn(&m_pid, MOSQUITTO_BROKER, &actions, nullptr,
+                                        const_cast<char**>(argv), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) {
             m_pid = 0;
             return false;
         }

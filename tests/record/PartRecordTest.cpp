@@ -75,7 +75,7 @@ TEST(PartRecordTest, JsonCarriesEveryField) {
     EXPECT_EQ(json["origin"]["item"], 2);
     // Bad UTF-8 out of a document is replaced, not a reason to drop the record.
     record.texts[0].text = "\xff\xfe";
-    EXPECT_NO_THROW(nlohmann::json::parse(PartRecordJson(record)));
+    EXPECT_EQ(nlohmann::json::parse(PartRecordJson(record))["texts"][0]["text"], "\uFFFD\uFFFD");
 }
 
 TEST(PartRecordTest, TheSinkTurnsAHostRunIntoARecord) {
