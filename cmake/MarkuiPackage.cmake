@@ -15,7 +15,7 @@ option(BUILD_SHARED_LIBS "Build the package's libraries shared (default: static)
 
 set(MARKUI_PACKAGE_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/markui)
 # Folders whose libraries are parts of the programs, not of the package.
-set(MARKUI_PROGRAM_FOLDERS console app tests bench fuzz)
+set(MARKUI_PROGRAM_FOLDERS console record app tests bench fuzz)
 
 # The windows construct the host dialogs (host/Dlg*.h), which the host implements. A window
 # library names this target after itself, so the implementation comes after every window
