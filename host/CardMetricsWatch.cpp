@@ -100,8 +100,11 @@ void CCardMetricsWatch::Poll() {
 void CCardMetricsWatch::ReportUnlisted() {
     for (auto& [card, seen] : m_seen) {
         if (!seen.bListed) {
-            platform::Metrics().SetCardState(
-                card, {.alias = seen.strAlias, .state = seen.state, .connected = false});
+            platform::Metrics().SetCardState(card, {.alias = seen.strAlias,
+                                                    .state = seen.state,
+                                                    .doorClosed = seen.bDoorClosed,
+                                                    .ready = seen.bReady,
+                                                    .connected = false});
         }
     }
 }
@@ -117,10 +120,12 @@ void CCardMetricsWatch::PollCard(const tagDevPar& device, int nDevIdx, const tag
 
     tagDevStatus status;
     m_markMgr.GetDevStatus(nDevIdx, status);
+    seen.bDoorClosed = status.m_bDoorClosed;
+    seen.bReady = status.m_bReady;
     metrics.SetCardState(card, {.alias = seen.strAlias,
                                 .state = seen.state,
-                                .doorClosed = status.m_bDoorClosed,
-                                .ready = status.m_bReady,
+                                .doorClosed = seen.bDoorClosed,
+                                .ready = seen.bReady,
                                 .connected = bConnected});
 
     // A count below the last one was cleared in between: all of it is new.

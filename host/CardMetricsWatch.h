@@ -43,6 +43,8 @@ private:
     struct SSeen {
         std::string strAlias;
         std::string_view state = "idle";
+        bool bDoorClosed = true;
+        bool bReady = true;
         bool bListed = false;  // by the poll before
         int nMarks = 0;
         int nState = -1;
