@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/runtime/Clock.h"
 #include "platform/runtime/MessageQueue.h"
 #include "platform/runtime/Metrics.h"
 #include "platform/runtime/Sync.h"
@@ -43,29 +44,89 @@ void CCardMetricsWatch::Stop() {
     m_hThread = nullptr;
 }
 
+namespace {
+
+bool IsRedLight(const tagMarkerState& state) {
+    return state.m_bHasCtlData && state.m_ctlData.m_nRedLight != 0;
+}
+
+}  // namespace
+
+std::string_view CCardMetricsWatch::StateName(int nState, bool bRedLight) {
+    switch (static_cast<MarkState>(nState)) {
+        case MarkState::Invalid:
+            return "idle";
+        case MarkState::Waiting:
+            return bRedLight ? "red_light" : "waiting";
+        case MarkState::Paused:
+            return "paused";
+        case MarkState::Finished:
+            return "finished";
+        case MarkState::Cancelled:
+            // The status window shows a stopped red light as finished: stopping is how it ends.
+            return bRedLight ? "finished" : "cancelled";
+        case MarkState::Error:
+            return "error";
+        case MarkState::Marking:
+            break;
+    }
+    return bRedLight ? "red_light" : "marking";
+}
+
 void CCardMetricsWatch::Poll() {
     const std::vector<tagDevPar> devices = m_markMgr.GetAllDevices(0, 0);
+    const std::vector<tagDevPar> connected = m_markMgr.GetAllDevices(1, 0);
     std::vector<tagMarkerState> states;
     m_markMgr.GetMarkState(states);
+    for (auto& [card, seen] : m_seen) {
+        seen.bListed = false;
+    }
     for (size_t i = 0; i < devices.size(); ++i) {
         const tagDevPar& device = devices[i];
         const auto found = std::find_if(states.begin(), states.end(), [&](const tagMarkerState& s) {
             return s.m_strDevID == device.m_strDevID;
         });
-        PollCard(device, static_cast<int>(i), found != states.end() ? *found : tagMarkerState{});
+        const bool bConnected =
+            std::any_of(connected.begin(), connected.end(),
+                        [&](const tagDevPar& d) { return d.m_strDevID == device.m_strDevID; });
+        PollCard(device, static_cast<int>(i), found != states.end() ? *found : tagMarkerState{},
+                 bConnected);
+    }
+    ReportUnlisted();
+}
+
+// A card the device service no longer lists keeps what it showed last, without its link, so
+// the plant sees it gone rather than its figures frozen.
+void CCardMetricsWatch::ReportUnlisted() {
+    for (auto& [card, seen] : m_seen) {
+        if (!seen.bListed) {
+            platform::Metrics().SetCardState(card, {.alias = seen.strAlias,
+                                                    .state = seen.state,
+                                                    .doorClosed = seen.bDoorClosed,
+                                                    .ready = seen.bReady,
+                                                    .connected = false});
+        }
     }
 }
 
-void CCardMetricsWatch::PollCard(const tagDevPar& device, int nDevIdx,
-                                 const tagMarkerState& state) {
+void CCardMetricsWatch::PollCard(const tagDevPar& device, int nDevIdx, const tagMarkerState& state,
+                                 bool bConnected) {
     platform::IMetrics& metrics = platform::Metrics();
     const std::string card = WideToUtf8(device.m_strDevID.View());
     SSeen& seen = m_seen[card];
+    seen.bListed = true;
+    seen.strAlias = WideToUtf8(device.m_strAlias.View());
+    seen.state = StateName(state.m_nState, IsRedLight(state));
 
     tagDevStatus status;
     m_markMgr.GetDevStatus(nDevIdx, status);
-    metrics.SetCardState(card, WideToUtf8(device.m_strAlias.View()), state.m_nState,
-                         status.m_bDoorClosed, status.m_bReady);
+    seen.bDoorClosed = status.m_bDoorClosed;
+    seen.bReady = status.m_bReady;
+    metrics.SetCardState(card, {.alias = seen.strAlias,
+                                .state = seen.state,
+                                .doorClosed = seen.bDoorClosed,
+                                .ready = seen.bReady,
+                                .connected = bConnected});
 
     // A count below the last one was cleared in between: all of it is new.
     const int nMarks = std::max(m_markMgr.GetMarkCount(device.m_strDevID), 0);
@@ -86,6 +147,9 @@ void CCardMetricsWatch::PollCard(const tagDevPar& device, int nDevIdx,
         metrics.CountDoorOpenedDuringRun(card);
     }
     seen.bDoorOpenInRun = bDoorOpenInRun;
+    if (!state.m_bIdle && IsRedLight(state) && seen.dwRedLightSeen == 0) {
+        seen.dwRedLightSeen = std::max<uint32_t>(static_cast<uint32_t>(GetTickCount()), 1);
+    }
     ReportEndedRun(card, state, seen);
 }
 
@@ -121,5 +185,17 @@ void CCardMetricsWatch::ReportEndedRun(const std::string& card, const tagMarkerS
     }
     seen.dwRunStart = dwStart;
     seen.dwRunEnd = dwEnd;
-    platform::Metrics().ObserveRun(card, static_cast<double>(dwEnd - dwStart) / 1000.0);
+    const bool bRedLight = IsRedLight(state);
+    uint32_t dwFrom = dwStart;
+    if (bRedLight && seen.dwRedLightSeen != 0 &&
+        static_cast<int32_t>(seen.dwRedLightSeen - dwStart) < 0) {
+        dwFrom = seen.dwRedLightSeen;
+    }
+    seen.dwRedLightSeen = 0;
+    const double seconds = static_cast<double>(dwEnd - dwFrom) / 1000.0;
+    if (bRedLight) {
+        platform::Metrics().ObserveRedLight(card, seconds);
+    } else {
+        platform::Metrics().ObserveRun(card, seconds);
+    }
 }

@@ -5,7 +5,7 @@ packages=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
           libgtest-dev libgmock-dev libbenchmark-dev
           libcairo2-dev libcpp-httplib-dev nlohmann-json3-dev libsodium-dev libinih-dev
           libsqlite3-dev libmosquitto-dev mosquitto
-          prometheus-cpp-dev prometheus
+          prometheus-cpp-dev prometheus prometheus-alertmanager
           chromium fonts-wqy-microhei)
 # Node.js may come from elsewhere than Debian; only a machine without npm gets Debian's.
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)

@@ -9,7 +9,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
+#include <span>
 
+#include "host/CtlLink.h"
 #include "host/MarkerState.h"
 
 using prometheus::Counter;
@@ -25,26 +28,24 @@ const std::vector<double> kRunBounds = {0.1, 0.25, 0.5, 1, 2.5, 5, 10, 30, 60, 1
 const std::vector<double> kLagBounds = {0.0001, 0.0005, 0.001, 0.0025, 0.005, 0.01, 0.025,
                                         0.05,   0.1,    0.25,  0.5,    1,     2.5};
 
-// The state label of a state code. The library shows codes it does not know as marking.
-struct SStateName {
-    MarkState state;
-    const char* name;
-};
-constexpr SStateName kStateNames[] = {
-    {MarkState::Invalid, "invalid"},   {MarkState::Waiting, "waiting"},
-    {MarkState::Marking, "marking"},   {MarkState::Paused, "paused"},
-    {MarkState::Finished, "finished"}, {MarkState::Cancelled, "cancelled"},
-    {MarkState::Error, "error"},
-};
+constexpr size_t kStateCount = std::size(platform::kCardStates);
 
-const char* StateName(int code) {
-    for (const SStateName& entry : kStateNames) {
-        if (StateCode(entry.state) == code) {
-            return entry.name;
+// The index of a state name in platform::kCardStates; a name not among them reads "marking".
+int StateIndex(std::string_view name) {
+    for (size_t i = 0; i < kStateCount; ++i) {
+        if (platform::kCardStates[i] == name) {
+            return static_cast<int>(i);
         }
     }
-    return "marking";
+    return StateIndex("marking");
 }
+
+// The codes every card counts from the start, at zero until they happen, so that increase()
+// over a card's errors sees the first one too.
+constexpr int kErrorCodes[] = {static_cast<int>(MarkState::Error)};
+constexpr int kDownloadFailureCodes[] = {CCtlLink::kProgressOverflow, CCtlLink::kProgressEraseError,
+                                         CCtlLink::kProgressWriteError,
+                                         CCtlLink::kProgressOtherError};
 
 // Adds what a cell gained since the last export to its counter.
 void ExportCount(const std::atomic<std::uint64_t>& cell, std::uint64_t& exported,
@@ -99,16 +100,19 @@ private:
     double m_exportedSum = 0;
 };
 
-// Counts by code: a few cells, each taken by the first report of its code.
+// Counts by code: a cell for each code known from the start, and a few more, each taken by the
+// first report of a code a host has of its own.
 struct CStationMetrics::SCodeCells {
     static constexpr int kFree = INT_MIN;
     static constexpr size_t kCells = 8;
     std::array<std::atomic<int>, kCells> codes;
     std::array<std::atomic<std::uint64_t>, kCells> counts{};
 
-    SCodeCells() {
+    explicit SCodeCells(std::span<const int> known) {
+        size_t i = 0;
         for (std::atomic<int>& code : codes) {
-            code.store(kFree, std::memory_order_relaxed);
+            code.store(i < known.size() ? known[i] : kFree, std::memory_order_relaxed);
+            ++i;
         }
     }
 
@@ -136,13 +140,15 @@ struct CStationMetrics::SCard {
     std::string name;
     std::atomic<std::uint64_t> marks{0};
     CHistogramCells runs{kRunBounds};
-    std::atomic<int> state{INT_MIN};  // INT_MIN: not reported yet
+    CHistogramCells redLights{kRunBounds};
+    std::atomic<int> state{-1};  // index in platform::kCardStates; -1: not reported yet
     std::atomic<bool> doorClosed{true};
     std::atomic<bool> ready{true};
+    std::atomic<bool> connected{true};
     std::atomic<std::shared_ptr<const std::string>> alias;
-    SCodeCells errors;
+    SCodeCells errors{kErrorCodes};
     std::atomic<std::uint64_t> downloads{0};
-    SCodeCells downloadFailures;
+    SCodeCells downloadFailures{kDownloadFailureCodes};
     std::atomic<std::uint64_t> triggers{0};
     std::atomic<std::uint64_t> doorOpenings{0};
 };
@@ -158,9 +164,11 @@ struct CStationMetrics::SExport {
         Counter* marks = nullptr;
         std::uint64_t marksExported = 0;
         Histogram* runs = nullptr;
-        std::vector<Gauge*> states;  // in kStateNames order; empty until the first state
+        Histogram* redLights = nullptr;
+        std::vector<Gauge*> states;  // in kCardStates order; empty until the first state
         Gauge* doorClosed = nullptr;
         Gauge* ready = nullptr;
+        Gauge* connected = nullptr;
         Gauge* info = nullptr;
         std::string alias;
         SCodeSeries errors;
@@ -174,7 +182,11 @@ struct CStationMetrics::SExport {
     };
 
     explicit SExport(prometheus::Registry& registry)
-        : marks(prometheus::BuildCounter()
+        : stationInfo(prometheus::BuildGauge()
+                          .Name("markui_station_info")
+                          .Help("Always 1: the station's name")
+                          .Register(registry)),
+          marks(prometheus::BuildCounter()
                     .Name("markui_marks_total")
                     .Help("Marks completed by the card")
                     .Register(registry)),
@@ -183,6 +195,10 @@ struct CStationMetrics::SExport {
                    .Help("Duration of the card's marking runs, from the first mark's start to the "
                          "run's end")
                    .Register(registry)),
+          redLights(prometheus::BuildHistogram()
+                        .Name("markui_red_light_duration_seconds")
+                        .Help("Duration of the card's red-light runs, which trace and mark nothing")
+                        .Register(registry)),
           state(prometheus::BuildGauge()
                     .Name("markui_card_state")
                     .Help("1 for the card's current marking state, 0 for the others")
@@ -199,6 +215,10 @@ struct CStationMetrics::SExport {
                     .Name("markui_card_ready")
                     .Help("1 while the card is ready to mark")
                     .Register(registry)),
+          connected(prometheus::BuildGauge()
+                        .Name("markui_card_connected")
+                        .Help("1 while the device service has the card's link")
+                        .Register(registry)),
           doorOpenings(prometheus::BuildCounter()
                            .Name("markui_card_door_opened_during_run_total")
                            .Help("Times the card's door was opened while the card was running")
@@ -250,12 +270,15 @@ struct CStationMetrics::SExport {
                   .Register(registry)
                   .Add({}, kLagBounds)) {}
 
+    Family<Gauge>& stationInfo;
     Family<Counter>& marks;
     Family<Histogram>& runs;
+    Family<Histogram>& redLights;
     Family<Gauge>& state;
     Family<Gauge>& info;
     Family<Gauge>& doorClosed;
     Family<Gauge>& ready;
+    Family<Gauge>& connected;
     Family<Counter>& doorOpenings;
     Family<Counter>& errors;
     Family<Counter>& downloads;
@@ -268,6 +291,7 @@ struct CStationMetrics::SExport {
     Gauge& consoleClients;
     Histogram& lag;
 
+    Gauge* station = nullptr;
     std::vector<SCardSeries> cards;  // by card index
     std::array<Counter*, kMaxLogLevel + 1> logSeries{};
     std::array<std::uint64_t, kMaxLogLevel + 1> logExported{};
@@ -299,9 +323,26 @@ CStationMetrics::CStationMetrics()
     : m_cards(std::make_unique<SCard[]>(kMaxCards)),
       m_lag(std::make_unique<CHistogramCells>(kLagBounds)),
       m_registry(std::make_shared<prometheus::Registry>()),
-      m_export(std::make_unique<SExport>(*m_registry)) {}
+      m_export(std::make_unique<SExport>(*m_registry)) {
+    for (size_t level = 0; level < m_export->logSeries.size(); ++level) {
+        m_export->logSeries[level] = &m_export->logLines.Add({{"level", std::to_string(level)}});
+    }
+}
 
 CStationMetrics::~CStationMetrics() = default;
+
+void CStationMetrics::SetStation(const std::string& station) {
+    std::lock_guard<std::mutex> lock(m_scrape);
+    SExport& out = *m_export;
+    if (out.station != nullptr) {
+        out.stationInfo.Remove(out.station);
+        out.station = nullptr;
+    }
+    if (!station.empty()) {
+        out.station = &out.stationInfo.Add({{"station", station}});
+        out.station->Set(1);
+    }
+}
 
 CStationMetrics::SCard* CStationMetrics::Card(std::string_view card) {
     const size_t known = m_cardCount.load(std::memory_order_acquire);
@@ -337,19 +378,25 @@ void CStationMetrics::ObserveRun(std::string_view card, double seconds) {
     }
 }
 
-void CStationMetrics::SetCardState(std::string_view card, std::string_view alias, int state,
-                                   bool doorClosed, bool ready) {
+void CStationMetrics::ObserveRedLight(std::string_view card, double seconds) {
+    if (SCard* cells = Card(card); cells != nullptr && seconds >= 0) {
+        cells->redLights.Observe(seconds);
+    }
+}
+
+void CStationMetrics::SetCardState(std::string_view card, const platform::SCardReport& report) {
     SCard* cells = Card(card);
     if (cells == nullptr) {
         return;
     }
     const std::shared_ptr<const std::string> known = cells->alias.load();
-    if (!known || *known != alias) {
-        cells->alias.store(std::make_shared<const std::string>(alias));
+    if (!known || *known != report.alias) {
+        cells->alias.store(std::make_shared<const std::string>(report.alias));
     }
-    cells->doorClosed.store(doorClosed, std::memory_order_relaxed);
-    cells->ready.store(ready, std::memory_order_relaxed);
-    cells->state.store(state == INT_MIN ? 0 : state, std::memory_order_release);
+    cells->doorClosed.store(report.doorClosed, std::memory_order_relaxed);
+    cells->ready.store(report.ready, std::memory_order_relaxed);
+    cells->connected.store(report.connected, std::memory_order_relaxed);
+    cells->state.store(StateIndex(report.state), std::memory_order_release);
 }
 
 void CStationMetrics::CountDoorOpenedDuringRun(std::string_view card) {
@@ -414,7 +461,8 @@ std::string CStationMetrics::Scrape() {
 }
 
 // Copies what changed since the last scrape into the registry. A card's series appear with its
-// first report, at zero, so that a rate over them is defined from the start.
+// first report, at zero (its error and download failure counters too, one for each code the
+// station knows), so that a rate over them is defined from the start.
 void CStationMetrics::Export() {
     SExport& out = *m_export;
     const size_t count = m_cardCount.load(std::memory_order_acquire);
@@ -426,12 +474,14 @@ void CStationMetrics::Export() {
         if (series.marks == nullptr) {
             series.marks = &out.marks.Add(card);
             series.runs = &out.runs.Add(card, kRunBounds);
+            series.redLights = &out.redLights.Add(card, kRunBounds);
             series.downloads = &out.downloads.Add(card);
             series.triggers = &out.triggers.Add(card);
             series.doorOpenings = &out.doorOpenings.Add(card);
         }
         ExportCount(cells.marks, series.marksExported, *series.marks);
         cells.runs.Export(*series.runs);
+        cells.redLights.Export(*series.redLights);
         ExportCount(cells.downloads, series.downloadsExported, *series.downloads);
         ExportCount(cells.triggers, series.triggersExported, *series.triggers);
         ExportCount(cells.doorOpenings, series.doorOpeningsExported, *series.doorOpenings);
@@ -442,23 +492,24 @@ void CStationMetrics::Export() {
                     series.downloadFailures.exported, out.downloadFailures);
 
         const int state = cells.state.load(std::memory_order_acquire);
-        if (state == INT_MIN) {
+        if (state < 0) {
             continue;  // the card's state was never reported
         }
         if (series.states.empty()) {
-            for (const SStateName& entry : kStateNames) {
+            for (const std::string_view name : platform::kCardStates) {
                 series.states.push_back(
-                    &out.state.Add({{"card", cells.name}, {"state", entry.name}}));
+                    &out.state.Add({{"card", cells.name}, {"state", std::string(name)}}));
             }
             series.doorClosed = &out.doorClosed.Add(card);
             series.ready = &out.ready.Add(card);
+            series.connected = &out.connected.Add(card);
         }
-        const std::string_view current = StateName(state);
         for (size_t s = 0; s < series.states.size(); ++s) {
-            series.states[s]->Set(current == kStateNames[s].name ? 1 : 0);
+            series.states[s]->Set(static_cast<int>(s) == state ? 1 : 0);
         }
         series.doorClosed->Set(cells.doorClosed.load(std::memory_order_relaxed) ? 1 : 0);
         series.ready->Set(cells.ready.load(std::memory_order_relaxed) ? 1 : 0);
+        series.connected->Set(cells.connected.load(std::memory_order_relaxed) ? 1 : 0);
         const std::shared_ptr<const std::string> alias = cells.alias.load();
         if (alias && (series.info == nullptr || *alias != series.alias)) {
             if (series.info != nullptr) {
@@ -473,13 +524,6 @@ void CStationMetrics::Export() {
     ExportCount(m_configSaves, out.savesExported, out.configSaves);
     ExportCount(m_configSaveFailures, out.saveFailuresExported, out.configSaveFailures);
     for (size_t level = 0; level < m_logLines.size(); ++level) {
-        if (out.logSeries[level] == nullptr &&
-            m_logLines[level].load(std::memory_order_relaxed) == 0) {
-            continue;  // a level the log never wrote has no series
-        }
-        if (out.logSeries[level] == nullptr) {
-            out.logSeries[level] = &out.logLines.Add({{"level", std::to_string(level)}});
-        }
         ExportCount(m_logLines[level], out.logExported[level], *out.logSeries[level]);
     }
     out.consoleClients.Set(m_consoleClients.load(std::memory_order_relaxed));

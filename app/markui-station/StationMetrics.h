@@ -34,8 +34,8 @@ public:
 
     void CountMarks(std::string_view card, std::int64_t marks) override;
     void ObserveRun(std::string_view card, double seconds) override;
-    void SetCardState(std::string_view card, std::string_view alias, int state, bool doorClosed,
-                      bool ready) override;
+    void ObserveRedLight(std::string_view card, double seconds) override;
+    void SetCardState(std::string_view card, const platform::SCardReport& report) override;
     void CountDoorOpenedDuringRun(std::string_view card) override;
     void CountCardError(std::string_view card, int code) override;
     void CountOfflineDownload(std::string_view card, int reading) override;
@@ -45,6 +45,10 @@ public:
     void CountRunLogLine(int level) override;
     void SetConsoleClients(int clients) override;
     void ObserveMessageLag(double seconds) override;
+
+    // Names the station in markui_station_info, replacing the name before (empty: no such
+    // series). Any thread.
+    void SetStation(const std::string& station);
 
     // Every figure in the Prometheus text exposition format (version 0.0.4). Any thread;
     // scrapes take turns with each other, never with a report.

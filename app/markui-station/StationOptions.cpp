@@ -1,6 +1,33 @@
 #include "app/markui-station/StationOptions.h"
 
+#include <unistd.h>
+
 #include "app/markui-station/Scenario.h"
+#include "core/IniFile.h"
+#include "platform/text/CodePage.h"
+#include "platform/text/FileSystem.h"
+#include "platform/text/Paths.h"
+
+namespace {
+
+std::string Trimmed(const std::string& text) {
+    const char* kSpace = " \t\r\n";
+    const size_t begin = text.find_first_not_of(kSpace);
+    if (begin == std::string::npos) {
+        return "";
+    }
+    return text.substr(begin, text.find_last_not_of(kSpace) - begin + 1);
+}
+
+std::string HostName() {
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0) {
+        return "";
+    }
+    return Trimmed(name);
+}
+
+}  // namespace
 
 std::string ParseStationOptions(const std::vector<std::string>& args, SStationOptions& options) {
     size_t i = 0;
@@ -20,7 +47,8 @@ std::string ParseStationOptions(const std::vector<std::string>& args, SStationOp
         }
         const bool takesValue = arg == "--home" || arg == "--port" || arg == "--lang" ||
                                 arg == "--listen" || arg == "--allow-host" ||
-                                arg == "--metrics-listen" || arg == "--metrics-token-file";
+                                arg == "--metrics-listen" || arg == "--metrics-token-file" ||
+                                arg == "--station-name";
         if (!takesValue) {
             return "unknown argument \"" + arg + "\"";
         }
@@ -60,6 +88,11 @@ std::string ParseStationOptions(const std::vector<std::string>& args, SStationOp
                 return "--metrics-token-file needs a file";
             }
             options.metricsTokenFile = value;
+        } else if (arg == "--station-name") {
+            if (Trimmed(value).empty()) {
+                return "--station-name needs a name";
+            }
+            options.stationName = Trimmed(value);
         } else {
             options.allowHosts.push_back(value);
         }
@@ -90,10 +123,27 @@ std::string ParseListenAddress(const std::string& text, std::string& host, int& 
     return "";
 }
 
+std::string StationName(const SStationOptions& options, const std::string& home) {
+    if (!options.stationName.empty()) {
+        return options.stationName;
+    }
+    const CString config = PathAppend(ToLogicalPath(home), L"config\\QorCAD.cfg");
+    if (FileExists(config)) {
+        const CIniFile ini(config, true, CIniFile::Access::ReadOnly);
+        const std::string name =
+            Trimmed(WideToUtf8(ini.GetString(L"SYSPAR", L"STATIONNAME", L"").View()));
+        if (!name.empty()) {
+            return name;
+        }
+    }
+    const std::string host = HostName();
+    return host.empty() ? "station" : host;
+}
+
 const char* StationUsage() {
     return "usage: markui-station [--home DIR] [--port N] [--lang zh|en] [--listen ADDR]\n"
            "                      [--allow-host NAME] [--metrics-listen ADDRESS:PORT]\n"
-           "                      [--metrics-token-file FILE]\n"
+           "                      [--metrics-token-file FILE] [--station-name NAME]\n"
            "       markui-station run SCENARIO [--home DIR] [--lang zh|en]\n"
            "\n"
            "Serves the operator console on 127.0.0.1:8765 (--listen and --allow-host open it\n"
@@ -101,7 +151,9 @@ const char* StationUsage() {
            "the station's figures for Prometheus on the console's address, and with\n"
            "--metrics-listen on an address of its own too; without --metrics-token-file only\n"
            "clients on this machine may read it, with it every scrape must send the file's\n"
-           "token as \"Authorization: Bearer TOKEN\" (docs/plant.md). The station\n"
+           "token as \"Authorization: Bearer TOKEN\" (docs/plant.md); they name the station\n"
+           "--station-name, else \"SYSPAR\"/\"STATIONNAME\" of its configuration, else the\n"
+           "host name. The station\n"
            "folder (default ./station) is made from the sample station when it is missing.\n"
            "Without --lang the windows speak the language of the station's configuration\n"
            "(\"SYSPAR\"/\"LANGTYPE\" 2: English, otherwise Chinese; the sample's is Chinese).\n"

@@ -2,6 +2,7 @@
 // The command line of markui-station:
 //   markui-station [--home DIR] [--port N] [--lang zh|en] [--listen ADDR] [--allow-host NAME]
 //                  [--metrics-listen ADDR:PORT] [--metrics-token-file FILE]
+//                  [--station-name NAME]
 //   markui-station run SCENARIO [--home DIR] [--lang zh|en]
 
 #include <string>
@@ -20,6 +21,7 @@ struct SStationOptions {
     int metricsPort = -1;
     std::string metricsTokenFile;  // empty: no token, loopback clients only
     std::string scenario;          // Mode::Run: the scenario file
+    std::string stationName;       // empty: as StationName finds it
 };
 
 // Reads the arguments after the program name. Returns "" when they are valid, otherwise the
@@ -29,6 +31,11 @@ std::string ParseStationOptions(const std::vector<std::string>& args, SStationOp
 // Reads "ADDRESS:PORT" ("[IPV6]:PORT" for an IPv6 address; PORT 0 is any free port). Returns ""
 // when it is valid, otherwise what is wrong.
 std::string ParseListenAddress(const std::string& text, std::string& host, int& port);
+
+// The name people give the station, which the plant's figures and records carry: --station-name,
+// else "SYSPAR"/"STATIONNAME" of the configuration in the station folder `home`
+// (config\QorCAD.cfg), else the machine's host name; the white space around it is dropped.
+std::string StationName(const SStationOptions& options, const std::string& home);
 
 // The usage text.
 const char* StationUsage();

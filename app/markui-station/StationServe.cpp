@@ -216,6 +216,7 @@ int ServeStation(const SStationOptions& options) {
     CInstalledMetrics installedMetrics(&metrics);
     const std::string home = CStation::AbsoluteHome(options.home);
     std::string why = CStation::PrepareHome(home);
+    metrics.SetStation(StationName(options, home));
     // Held until the station has stopped and written its configuration back: markui-config
     // refuses to change the home's files meanwhile.
     CStationLock homeLock;

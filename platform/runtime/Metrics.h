@@ -6,7 +6,8 @@
 // install its own. Every report may come from any thread, and the UI thread makes some of them, so
 // an implementation must return at once: atomics, never a lock that a reader of the figures holds.
 //
-// Cards are named by their identifier, UTF-8. State codes are those of MarkState (host/).
+// Cards are named by their identifier, UTF-8. Error codes are the state codes of MarkState
+// (host/), download failure codes CCtlLink::kProgress*.
 
 #include <cstdint>
 #include <string_view>
@@ -14,6 +15,28 @@
 #include "platform/runtime/Messages.h"
 
 namespace platform {
+
+// A card's state as its operator reads it; every card's report names one.
+inline constexpr std::string_view kCardStates[] = {
+    "idle",       // no run yet
+    "waiting",    // a run waits for its start
+    "marking",    // a run marks (a code a host reports that has no name counts here)
+    "red_light",  // a red-light run traces its shapes
+    "paused",     //
+    "finished",   // the last run ended, or a red light was stopped
+    "cancelled",  // the last marking run was stopped before its end
+    "error",      //
+};
+
+// What a card shows now.
+struct SCardReport {
+    std::string_view alias;
+    std::string_view state = kCardStates[0];  // one of kCardStates
+    bool doorClosed = true;
+    bool ready = true;
+    // False once the device service lost the card's link or no longer lists the card.
+    bool connected = true;
+};
 
 class IMetrics {
 public:
@@ -23,10 +46,13 @@ public:
     virtual void CountMarks(std::string_view card, std::int64_t marks) { (void)card, (void)marks; }
     // A card ended a marking run that took `seconds` from its first mark's start to its end.
     virtual void ObserveRun(std::string_view card, double seconds) { (void)card, (void)seconds; }
-    // What a card shows now: its alias, state code, door and ready flags.
-    virtual void SetCardState(std::string_view card, std::string_view alias, int state,
-                              bool doorClosed, bool ready) {
-        (void)card, (void)alias, (void)state, (void)doorClosed, (void)ready;
+    // A card ended a red-light run (it traced, marked nothing) that took `seconds`.
+    virtual void ObserveRedLight(std::string_view card, double seconds) {
+        (void)card, (void)seconds;
+    }
+    // What a card shows now.
+    virtual void SetCardState(std::string_view card, const SCardReport& report) {
+        (void)card, (void)report;
     }
     // A card's door was opened while it was running (waiting, marking or paused).
     virtual void CountDoorOpenedDuringRun(std::string_view card) { (void)card; }

@@ -11,7 +11,10 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "app/markui-station/StationMetrics.h"
+#include "app/markui-station/StationOptions.h"
 #include "console/ConsoleServer.h"
 #include "core/IniFile.h"
 #include "host/CardMetricsWatch.h"
@@ -28,14 +31,25 @@ bool Has(const std::string& text, const std::string& line) {
     return text.find("\n" + line + "\n") != std::string::npos;
 }
 
+platform::SCardReport Report(std::string_view alias, std::string_view state, bool doorClosed = true,
+                             bool ready = true, bool connected = true) {
+    return {.alias = alias,
+            .state = state,
+            .doorClosed = doorClosed,
+            .ready = ready,
+            .connected = connected};
+}
+
 TEST(StationMetricsTest, ScrapeShowsEachReportAsItsSeries) {
     CStationMetrics metrics;
-    metrics.SetCardState("A", "Left head", 10, false, true);
-    metrics.SetCardState("B", "Right", 7, true, false);  // a host's own code shows as marking
+    metrics.SetStation("Press 3 \"left\"");
+    metrics.SetCardState("A", Report("Left head", "error", false, true));
+    metrics.SetCardState("B", Report("Right", "a host's own", true, false, false));
     metrics.CountMarks("A", 2);
     metrics.CountMarks("A", 1);
     metrics.ObserveRun("A", 0.3);
     metrics.ObserveRun("A", 700);
+    metrics.ObserveRedLight("B", 2.96);
     metrics.CountCardError("A", 10);
     metrics.CountCardError("A", 10);
     metrics.CountDoorOpenedDuringRun("B");
@@ -52,18 +66,25 @@ TEST(StationMetricsTest, ScrapeShowsEachReportAsItsSeries) {
     const std::string text = "\n" + metrics.Scrape();
 
     const char* expected[] = {
+        R"(markui_station_info{station="Press 3 \"left\""} 1)",
         R"(markui_marks_total{card="A"} 3)",
         R"(markui_marks_total{card="B"} 0)",
         R"(markui_run_duration_seconds_count{card="A"} 2)",
         R"(markui_run_duration_seconds_bucket{card="A",le="0.5"} 1)",
         R"(markui_run_duration_seconds_bucket{card="A",le="600"} 1)",
         R"(markui_run_duration_seconds_bucket{card="A",le="+Inf"} 2)",
+        R"(markui_run_duration_seconds_count{card="B"} 0)",
+        R"(markui_red_light_duration_seconds_count{card="B"} 1)",
+        R"(markui_red_light_duration_seconds_sum{card="B"} 2.96)",
+        R"(markui_red_light_duration_seconds_count{card="A"} 0)",
         R"(markui_card_state{card="A",state="error"} 1)",
         R"(markui_card_state{card="A",state="finished"} 0)",
-        R"(markui_card_state{card="B",state="marking"} 1)",
+        R"(markui_card_state{card="B",state="marking"} 1)",  // a name it does not know
         R"(markui_card_info{alias="Left head",card="A"} 1)",
         R"(markui_card_door_closed{card="A"} 0)",
         R"(markui_card_ready{card="B"} 0)",
+        R"(markui_card_connected{card="A"} 1)",
+        R"(markui_card_connected{card="B"} 0)",
         R"(markui_card_errors_total{card="A",code="10"} 2)",
         R"(markui_card_door_opened_during_run_total{card="B"} 1)",
         R"(markui_offline_downloads_total{card="A"} 2)",
@@ -84,12 +105,58 @@ TEST(StationMetricsTest, ScrapeShowsEachReportAsItsSeries) {
 
     // A second scrape adds only what came since; a new alias replaces the old series.
     metrics.CountMarks("A", 4);
-    metrics.SetCardState("A", "Left", 4, true, true);
+    metrics.SetCardState("A", Report("Left", "finished"));
+    metrics.SetStation("Press 4");
     const std::string again = "\n" + metrics.Scrape();
     EXPECT_TRUE(Has(again, R"(markui_marks_total{card="A"} 7)")) << again;
     EXPECT_TRUE(Has(again, R"(markui_card_state{card="A",state="finished"} 1)")) << again;
     EXPECT_TRUE(Has(again, R"(markui_card_info{alias="Left",card="A"} 1)")) << again;
+    EXPECT_TRUE(Has(again, R"(markui_station_info{station="Press 4"} 1)")) << again;
     EXPECT_EQ(again.find(R"(alias="Left head")"), std::string::npos) << again;
+    EXPECT_EQ(again.find(R"(Press 3)"), std::string::npos) << again;
+}
+
+// Every counter a card or the station has is there at 0 from the first scrape that shows the
+// card, so that increase() over it sees the first event; a card's state is one of the names.
+TEST(StationMetricsTest, EveryKnownSeriesStartsAtZeroWithTheCardsFirstReport) {
+    CStationMetrics metrics;
+    metrics.SetCardState("A", Report("Left", "idle"));
+    const std::string first = "\n" + metrics.Scrape();
+    const char* atZero[] = {
+        R"(markui_card_errors_total{card="A",code="10"} 0)",
+        R"(markui_offline_download_failures_total{card="A",code="-1"} 0)",
+        R"(markui_offline_download_failures_total{card="A",code="-2"} 0)",
+        R"(markui_offline_download_failures_total{card="A",code="-3"} 0)",
+        R"(markui_offline_download_failures_total{card="A",code="-4"} 0)",
+        R"(markui_offline_downloads_total{card="A"} 0)",
+        R"(markui_card_door_opened_during_run_total{card="A"} 0)",
+        R"(markui_run_log_lines_total{level="0"} 0)",
+        R"(markui_run_log_lines_total{level="15"} 0)",
+        R"(markui_card_state{card="A",state="idle"} 1)",
+        R"(markui_card_state{card="A",state="red_light"} 0)",
+    };
+    for (const char* line : atZero) {
+        EXPECT_TRUE(Has(first, line)) << line << "\nin:" << first;
+    }
+    EXPECT_EQ(first.find("invalid"), std::string::npos) << first;
+    EXPECT_EQ(first.find("markui_station_info"), std::string::npos) << first;
+
+    // The first events count from those zeros; a host's own code gets a series of its own.
+    metrics.CountCardError("A", 10);
+    metrics.CountCardError("A", 77);
+    metrics.CountOfflineDownload("A", -4);
+    metrics.CountRunLogLine(0);
+    const std::string second = "\n" + metrics.Scrape();
+    const char* counted[] = {
+        R"(markui_card_errors_total{card="A",code="10"} 1)",
+        R"(markui_card_errors_total{card="A",code="77"} 1)",
+        R"(markui_offline_download_failures_total{card="A",code="-4"} 1)",
+        R"(markui_offline_download_failures_total{card="A",code="-1"} 0)",
+        R"(markui_run_log_lines_total{level="0"} 1)",
+    };
+    for (const char* line : counted) {
+        EXPECT_TRUE(Has(second, line)) << line << "\nin:" << second;
+    }
 }
 
 TEST(StationMetricsTest, ReportsFromManyThreadsAddUpWhileScrapesRun) {
@@ -125,6 +192,42 @@ TEST(StationMetricsTest, ReportsFromManyThreadsAddUpWhileScrapesRun) {
         text, R"(markui_run_log_lines_total{level="2"} )" + std::to_string(kThreads * kReports)));
 }
 
+// The name the figures carry: the option, else the configuration's, else the host name.
+TEST(StationNameTest, OptionThenConfigurationThenHostName) {
+    char host[256] = {};
+    ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
+    const CString folder = markui_test::MakeTestFolder("station-name");
+    const std::string home = ToNativePath(folder.View());
+    ASSERT_TRUE(CreateFolders(folder + L"config"));
+    const struct {
+        const char* config;  // null: no configuration file
+        std::vector<std::string> args;
+        std::string name;
+    } cases[] = {
+        {nullptr, {}, host},
+        {"[SYSPAR]\r\nLANGTYPE=2\r\n", {}, host},
+        {"[SYSPAR]\r\nSTATIONNAME=   \r\n", {}, host},
+        {"[SYSPAR]\r\nSTATIONNAME= Press 3 \r\n", {}, "Press 3"},
+        {"[SYSPAR]\r\nSTATIONNAME=Press 3\r\n",
+         {"--station-name", " Line 2 laser "},
+         "Line 2 laser"},
+    };
+    for (const auto& c : cases) {
+        const CString config = folder + L"config\\QorCAD.cfg";
+        if (c.config != nullptr) {
+            ASSERT_TRUE(WriteFileAtomic(config, c.config));
+        } else {
+            RemoveFile(config);
+        }
+        SStationOptions options;
+        ASSERT_EQ(ParseStationOptions(c.args, options), "");
+        EXPECT_EQ(StationName(options, home), c.name) << (c.config ? c.config : "(none)");
+    }
+    SStationOptions options;
+    EXPECT_EQ(ParseStationOptions({"--station-name", "  "}, options),
+              "--station-name needs a name");
+}
+
 // What the card watch reported, in order.
 class CRecordingMetrics : public platform::IMetrics {
 public:
@@ -135,11 +238,15 @@ public:
         m_events.push_back("run " + std::string(card) + " " +
                            std::to_string(static_cast<int>(seconds * 1000 + 0.5)) + "ms");
     }
-    void SetCardState(std::string_view card, std::string_view, int state, bool doorClosed,
-                      bool) override {
+    void ObserveRedLight(std::string_view card, double seconds) override {
+        m_events.push_back("red light " + std::string(card) + " " +
+                           std::to_string(static_cast<int>(seconds * 1000 + 0.5)) + "ms");
+    }
+    void SetCardState(std::string_view card, const platform::SCardReport& report) override {
         if (card == "CARD-A") {
-            m_states.push_back(state);
-            m_doors.push_back(doorClosed);
+            m_states.emplace_back(report.state);
+            m_doors.push_back(report.doorClosed);
+            m_links.push_back(report.connected);
         }
     }
     void CountCardError(std::string_view card, int code) override {
@@ -156,8 +263,9 @@ public:
     }
 
     std::vector<std::string> m_events;
-    std::vector<int> m_states;
+    std::vector<std::string> m_states;
     std::vector<bool> m_doors;
+    std::vector<bool> m_links;
     int m_lags = 0;
 };
 
@@ -242,10 +350,66 @@ TEST_F(CardMetricsWatchTest, ReportsMarksRunsErrorsAndDoorOpeningsOncePerEvent) 
         "error CARD-A 10", "run CARD-A 100ms", "marks CARD-A 2", "run CARD-A 100ms",
     };
     EXPECT_EQ(m_metrics.m_events, expected);
-    const std::vector<int> states = {2, 2, 2, 4, 4, 10, 4};
+    const std::vector<std::string> states = {"marking",  "marking", "marking", "finished",
+                                             "finished", "error",   "finished"};
     EXPECT_EQ(m_metrics.m_states, states);
     const std::vector<bool> doors = {true, false, false, true, true, true, true};
     EXPECT_EQ(m_metrics.m_doors, doors);
+}
+
+// The states read as the windows show them; a red-light run, however it ends, is no marking run.
+TEST(CardMetricsWatchStateTest, StatesReadAsTheOperatorReadsThem) {
+    const struct {
+        MarkState state;
+        bool redLight;
+        const char* name;
+    } cases[] = {
+        {MarkState::Invalid, false, "idle"},
+        {MarkState::Waiting, false, "waiting"},
+        {MarkState::Marking, false, "marking"},
+        {MarkState::Paused, false, "paused"},
+        {MarkState::Finished, false, "finished"},
+        {MarkState::Cancelled, false, "cancelled"},
+        {MarkState::Error, false, "error"},
+        {MarkState::Invalid, true, "idle"},
+        {MarkState::Waiting, true, "red_light"},
+        {MarkState::Marking, true, "red_light"},
+        {MarkState::Paused, true, "paused"},
+        {MarkState::Finished, true, "finished"},
+        {MarkState::Cancelled, true, "finished"},
+        {MarkState::Error, true, "error"},
+        {static_cast<MarkState>(7), false, "marking"},
+        {static_cast<MarkState>(7), true, "red_light"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CCardMetricsWatch::StateName(static_cast<int>(c.state), c.redLight), c.name)
+            << static_cast<int>(c.state) << " " << c.redLight;
+    }
+}
+
+// A red light stopped as the control bar stops it is timed as a red-light run; the card reads
+// idle before it ever ran, red_light while it traces, finished once stopped; a card whose link
+// is lost reads disconnected.
+TEST_F(CardMetricsWatchTest, RedLightIsItsOwnRunAndALostLinkIsSeen) {
+    CCardMetricsWatch watch(*m_mgr);
+    watch.Poll();
+    tagMarkCtlData ctl;
+    ctl.m_nRedLight = 1;
+    ctl.m_nContinuous = 1;
+    ASSERT_TRUE(Mark({Job(L"CARD-A", {Doc(L"C:\\a.orz", 100)})}, ctl));
+    Advance(kWait);
+    watch.Poll();  // the trace begins
+    Advance(2960);
+    watch.Poll();
+    ASSERT_TRUE(m_mgr->StopMark(L"CARD-A", 0));
+    watch.Poll();
+    m_pA->SetConnected(false);
+    watch.Poll();
+
+    EXPECT_EQ(m_metrics.m_events, (std::vector<std::string>{"red light CARD-A 2960ms"}));
+    EXPECT_EQ(m_metrics.m_states,
+              (std::vector<std::string>{"idle", "red_light", "red_light", "finished", "finished"}));
+    EXPECT_EQ(m_metrics.m_links, (std::vector<bool>{true, true, true, true, false}));
 }
 
 // A console server with /metrics, and a second listener for it when asked.
