@@ -199,6 +199,31 @@ bool ConfirmStop(CStation& station) {
     return false;
 }
 
+// Enters the home's lock, waiting, with word of it, while markui-config changes a file there.
+// False when told to stop meanwhile.
+bool EnterHome(CStationLock& lock, const std::string& home) {
+    bool told = false;
+    while (lock.TryHoldWhileRunning(ToLogicalPath(home)) == CPresenceLock::Result::Busy) {
+        if (!told) {
+            std::printf(
+                "markui-station: the station folder %s is locked by markui-config changing a "
+                "file there; waiting for it to finish (Ctrl+C stops)\n",
+                home.c_str());
+            std::fflush(stdout);
+            told = true;
+        }
+        constexpr DWORD kPollMs = 100;
+        if (const int signal = CStopSignals::WaitForStop(kPollMs); signal != 0) {
+            std::fprintf(stderr,
+                         "markui-station: stopped (signal %d) while waiting for the lock of the "
+                         "station folder %s\n",
+                         signal, home.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int ServeStation(const SStationOptions& options) {
@@ -219,7 +244,9 @@ int ServeStation(const SStationOptions& options) {
     // Held until the station has stopped and written its configuration back: markui-config
     // refuses to change the home's files meanwhile.
     CStationLock homeLock;
-    homeLock.HoldWhileRunning(ToLogicalPath(home));
+    if (!EnterHome(homeLock, home)) {
+        return 1;
+    }
     CStation station;
     if (why.empty()) {
         why = station.Start(home, {}, options.lang, 1.0);

@@ -98,7 +98,7 @@ bool SomeoneHolds(int fd, off_t byte) {
 
 }  // namespace
 
-CPresenceLock::Result CPresenceLock::Enter(const CString& path) {
+CPresenceLock::Result CPresenceLock::Enter(const CString& path, bool wait) {
     Release();
     const std::string native = ToNativePath(path.View());
     for (;;) {
@@ -108,8 +108,12 @@ CPresenceLock::Result CPresenceLock::Enter(const CString& path) {
         }
         // The exclusive hold of the change byte waits for the changes under way and keeps new
         // ones out until this process is marked present.
-        const bool entered = LockRange(fd, F_WRLCK, kChangeByte, 1, true) &&
-                             LockRange(fd, F_RDLCK, kPresentByte, 1, true) &&
+        if (!LockRange(fd, F_WRLCK, kChangeByte, 1, wait)) {
+            const bool busy = !wait && (errno == EACCES || errno == EAGAIN);
+            ::close(fd);
+            return busy ? Result::Busy : Result::Failed;
+        }
+        const bool entered = LockRange(fd, F_RDLCK, kPresentByte, 1, true) &&
                              LockRange(fd, F_UNLCK, kChangeByte, 1, false);
         if (entered && SameFile(fd, native)) {
             m_fd = fd;
