@@ -209,7 +209,12 @@ int Set(const CString& name, bool direct, const CString& section, const CString&
         fileLock.Release();
     }
     const bool written = ini.SetString(section, key, value) && (!ini.IsLoaded() || ini.Save());
-    return written ? kExitOk : Fail(kExitFile, "cannot write " + Describe(ini));
+    if (written) {
+        return kExitOk;
+    }
+    const std::string refusal = WriteRefusal(ini.GetPath());
+    return Fail(kExitFile,
+                "cannot write " + Describe(ini) + (refusal.empty() ? "" : ": it " + refusal));
 }
 
 int Read(const Options& options, const CString& name) {

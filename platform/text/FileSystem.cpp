@@ -287,7 +287,44 @@ bool RemoveTreeNative(const std::string& native) {
     return ::rmdir(native.c_str()) == 0;
 }
 
+// No write bit for anyone: protected by the operator, whoever the process runs as.
+bool HasNoWriteBit(const struct stat& info) {
+    return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+// WriteRefusal on the resolved native path and its folder. The replace must fail wherever
+// writing the file in place would: a file the process may not write keeps its content,
+// although a rename would not ask.
+std::string RefusalOf(const std::string& native, const std::string& folder) {
+    struct stat info;
+    if (StatNative(native, info)) {
+        if (!S_ISREG(info.st_mode)) {
+            return "is not a regular file (a folder, a pipe or a device)";
+        }
+        if (HasNoWriteBit(info)) {
+            return "is read-only: it has no write permission for anyone";
+        }
+        if (::faccessat(AT_FDCWD, native.c_str(), W_OK, AT_EACCESS) != 0) {
+            return "is read-only: this user may not write it";
+        }
+    }
+    struct stat folderInfo;
+    if (StatNative(folder, folderInfo) && S_ISDIR(folderInfo.st_mode) &&
+        HasNoWriteBit(folderInfo)) {
+        return "is in a read-only folder: the folder has no write permission for anyone";
+    }
+    return "";
+}
+
 }  // namespace
+
+std::string WriteRefusal(const CString& path) {
+    std::string native;
+    if (!ResolveLink(ToNativePath(path.View()), native)) {
+        return "is a link that leads nowhere it can be followed";
+    }
+    return RefusalOf(native, NativeFolderOf(native));
+}
 
 bool ReadFileBytes(const CString& path, std::string& bytes) {
     bytes.clear();
@@ -327,15 +364,12 @@ bool WriteFileAtomic(const CString& path, std::string_view bytes, FileStatus* wr
     if (!ResolveLink(ToNativePath(path.View()), native)) {
         return false;
     }
-    // The replace must fail wherever writing the file in place would: a file the process may
-    // not write keeps its content, although a rename would not ask.
     struct stat old;
     const bool exists = StatNative(native, old);
-    if (exists &&
-        (S_ISDIR(old.st_mode) || ::faccessat(AT_FDCWD, native.c_str(), W_OK, AT_EACCESS) != 0)) {
+    const std::string folder = NativeFolderOf(native);
+    if (!RefusalOf(native, folder).empty()) {
         return false;
     }
-    const std::string folder = NativeFolderOf(native);
     const std::string prefix = TemporaryPrefix(NativeNameOf(native));
     RemoveStaleTemporaries(folder, prefix);
     TemporaryFile temporary(folder, prefix);
@@ -368,7 +402,23 @@ bool AppendFileBytes(const CString& path, std::string_view bytes) {
     // Not blocking: a pipe without a reader at the path fails instead of hanging the writer.
     FileDescriptor fd(::open(ToNativePath(path.View()).c_str(),
                              O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666));
-    return fd.valid() && WriteAll(fd.get(), bytes) && fd.Close();
+    if (!fd.valid()) {
+        return false;
+    }
+    struct stat before;
+    const bool sized = ::fstat(fd.get(), &before) == 0 && S_ISREG(before.st_mode);
+    if (WriteAll(fd.get(), bytes)) {
+        return fd.Close();
+    }
+    // A part of the bytes is worse than none (a reader takes a cut line for a whole one): cut
+    // it off again, unless someone appended after it meanwhile.
+    struct stat after;
+    const off_t end = ::lseek(fd.get(), 0, SEEK_CUR);
+    if (sized && end > before.st_size && ::fstat(fd.get(), &after) == 0 && after.st_size == end &&
+        end - before.st_size <= static_cast<off_t>(bytes.size())) {
+        (void)::ftruncate(fd.get(), before.st_size);
+    }
+    return false;
 }
 
 bool AppendLine(const CString& path, std::string_view line) {

@@ -57,9 +57,8 @@ TEST(StationHomeLock, AStationOnAHomeBeingChangedSaysSoAndStopsWaitingWhenTold) 
                                    " --port 0 > " + output + " 2>&1";
         const char* argv[] = {"/bin/sh", "-c", script.c_str(), nullptr};
         pid_t pid = 0;
-        ASSERT_EQ(::posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv),
-                                environ),
-                  0);
+        ASSERT_EQ(
+            ::posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
         bool waiting = false;
         for (int i = 0; i < 400 && !waiting; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -163,6 +163,21 @@ TEST_F(ConfigToolTest, SetOnAFileTheStoreCannotLoadNeverWaitsOnItself) {
     }
 }
 
+// A file with no write bit is protected for every user, root included, and the tool says so.
+TEST_F(ConfigToolTest, SetOnAReadOnlyFileIsRefusedWithTheReason) {
+    WriteBytes(PathOf(L"config\\QorCAD.cfg"), "[FileBegin]\r\n[S]\r\nk=1\r\n[FileEnd]\r\n");
+    const std::string file = ToNativePath(PathOf(L"config\\QorCAD.cfg").View());
+    Shell("chmod 0444 " + file);
+    for (const std::string& arguments :
+         {Home() + " set config/QorCAD.cfg S k 2", "--direct set " + file + " S k 2"}) {
+        const ToolResult result = Run(arguments);
+        EXPECT_EQ(result.status, 1) << arguments;
+        EXPECT_NE(result.output.find("read-only"), std::string::npos) << result.output;
+    }
+    EXPECT_EQ(ReadBytes(PathOf(L"config\\QorCAD.cfg")),
+              "[FileBegin]\r\n[S]\r\nk=1\r\n[FileEnd]\r\n");
+}
+
 // A direct write to a station's files is lost when the station writes them back on stop, so it
 // is refused while a station runs there, whether the home is named or the file lies inside it.
 TEST_F(ConfigToolTest, DirectSetIsRefusedWhileAStationRunsOnTheFilesHome) {
