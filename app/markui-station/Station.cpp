@@ -1,5 +1,6 @@
 #include "app/markui-station/Station.h"
 
+#include "core/IniFile.h"
 #include "host/Lang.h"
 #include "platform/runtime/Operator.h"
 #include "platform/text/CodePage.h"
@@ -123,6 +124,7 @@ std::string CStation::Start(const std::string& folder, const std::vector<SScenar
         }
     }
     config.m_dTimeScale = timeScale;
+    CIniFile::TakeLostChanges();  // what was lost before is not this station's
     config.m_strLanguage = Wide(lang);
     auto station = std::make_unique<sim::CSimStation>(config);
     std::wstring error;
@@ -176,13 +178,18 @@ bool CStation::ConfirmStop() {
     return true;
 }
 
-void CStation::Stop() {
+std::vector<std::string> CStation::Stop() {
+    std::vector<std::string> lost;
     if (!m_sim) {
-        return;
+        return lost;
     }
     m_windows.Close();
     m_document.reset();
     m_simulator.reset();
     m_sim->Stop();
     m_sim.reset();
+    for (const CString& file : CIniFile::TakeLostChanges()) {
+        lost.push_back(ToNativePath(file.View()));
+    }
+    return lost;
 }

@@ -52,8 +52,9 @@ public:
     bool ConfirmStop();
 
     // Closes the windows as the host closes them (they save their settings), then stops the
-    // simulated host. Safe to call more than once.
-    void Stop();
+    // simulated host, which writes the configuration back. Returns the files (native paths)
+    // whose changes could not be written, which are lost. Safe to call more than once.
+    std::vector<std::string> Stop();
 
     bool IsStarted() const { return m_sim != nullptr; }
     sim::CSimStation& Sim() { return *m_sim; }

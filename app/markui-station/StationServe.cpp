@@ -333,7 +333,14 @@ int ServeStation(const SStationOptions& options) {
     server.Stop();
     bridgeOwner.reset();
     cardWatch.Stop();
-    station.Stop();
-    std::puts("markui-station: stopped");
-    return 0;
+    const std::vector<std::string> lost = station.Stop();
+    for (const std::string& file : lost) {
+        std::fprintf(stderr,
+                     "markui-station: cannot write %s: the changes made while the station ran "
+                     "are lost\n",
+                     file.c_str());
+    }
+    std::puts(lost.empty() ? "markui-station: stopped"
+                           : "markui-station: stopped, but the configuration was not all written");
+    return lost.empty() ? 0 : 1;
 }

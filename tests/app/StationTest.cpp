@@ -1,6 +1,11 @@
 #include "app/markui-station/Station.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include "core/IniFile.h"
+#include "host/BaseMarkMgr.h"
 
 #include "platform/runtime/ScriptedOperator.h"
 #include "platform/text/CodePage.h"
@@ -120,4 +125,53 @@ TEST_F(ModifiedStationTest, DocumentPanelShowsUnsavedChangesAndTheDeviceAndSaves
               "that document is not open");
     panel.SetLanguage("zh");
     EXPECT_EQ(panel.Act({{"action", "print"}}), "未知的文档操作“print”");
+}
+
+namespace {
+
+// The files this process writes may grow to bytes at most, as on a disk that is full: the write
+// that would go beyond fails (EFBIG instead of ENOSPC, with the same outcome).
+class ScopedFullDisk {
+public:
+    explicit ScopedFullDisk(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~ScopedFullDisk() {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        signal(SIGXFSZ, m_oldHandler);
+    }
+    ScopedFullDisk(const ScopedFullDisk&) = delete;
+    ScopedFullDisk& operator=(const ScopedFullDisk&) = delete;
+
+private:
+    rlimit m_old{};
+    sighandler_t m_oldHandler;
+};
+
+}  // namespace
+
+TEST(Station, AStopOnAFullDiskNamesTheFilesItCouldNotWrite) {
+    const std::string home = HomeWithLangType(2);
+    CStation station;
+    ASSERT_EQ(station.Start(home, {}, "", 0.01), "");
+    CIniFile* config = CBaseMarkMgr::InstanceOfIni(L"config\\QorCAD.cfg", 0, 0);
+    config->SetString(L"MARKUI", L"CHANGED", L"while it ran");
+    std::string before;
+    ASSERT_TRUE(ReadFileBytes(CString(Utf8ToWide(home + "/config/QorCAD.cfg")), before));
+    std::vector<std::string> lost;
+    {
+        ScopedFullDisk full(16);
+        lost = station.Stop();
+    }
+    EXPECT_NE(std::find(lost.begin(), lost.end(), home + "/config/QorCAD.cfg"), lost.end())
+        << ::testing::PrintToString(lost);
+    std::string after;
+    ASSERT_TRUE(ReadFileBytes(CString(Utf8ToWide(home + "/config/QorCAD.cfg")), after));
+    EXPECT_EQ(after, before);  // the old file is whole
+    EXPECT_TRUE(station.Stop().empty());
+    RemoveFolderTree(CString(Utf8ToWide(home)));
 }
