@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/text/FileSystem.h"
 #include "platform/text/Paths.h"
 
 namespace {
@@ -21,7 +22,7 @@ bool SameFile(int fd, const std::string& native) {
 
 CFileLock::Result CFileLock::Acquire(const CString& path, Mode mode, bool wait) {
     Release();
-    const std::string native = ToNativePath(path.View());
+    const std::string native = FileNativePath(path);
     const int operation = (mode == Mode::Shared ? LOCK_SH : LOCK_EX) | (wait ? 0 : LOCK_NB);
     for (;;) {
         // Read-only is enough for a lock, and lets users who may not write the file share it.
@@ -100,7 +101,7 @@ bool SomeoneHolds(int fd, off_t byte) {
 
 CPresenceLock::Result CPresenceLock::Enter(const CString& path, bool wait) {
     Release();
-    const std::string native = ToNativePath(path.View());
+    const std::string native = FileNativePath(path);
     for (;;) {
         const int fd = ::open(native.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0) {
@@ -129,7 +130,7 @@ CPresenceLock::Result CPresenceLock::Enter(const CString& path, bool wait) {
 
 CPresenceLock::Result CPresenceLock::HoldWhileAbsent(const CString& path) {
     Release();
-    const std::string native = ToNativePath(path.View());
+    const std::string native = FileNativePath(path);
     for (;;) {
         const int fd = ::open(native.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0) {

@@ -11,9 +11,11 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <random>
 
 #include "platform/text/Paths.h"
@@ -316,24 +318,88 @@ std::string RefusalOf(const std::string& native, const std::string& folder) {
     return "";
 }
 
+// The folder RedirectFolder set, native, without a final "/"; empty: none.
+struct Redirection {
+    std::mutex mutex;
+    std::string from;
+    std::string to;
+};
+
+Redirection& TheRedirection() {
+    static Redirection* redirection = new Redirection;  // used until the process ends
+    return *redirection;
+}
+
+std::atomic<bool> g_redirecting{false};
+
+std::string NativeFolderName(const CString& folder) {
+    std::string native = ToNativePath(folder.View());
+    while (native.size() > 1 && native.back() == '/') {
+        native.pop_back();
+    }
+    return native;
+}
+
 }  // namespace
+
+void RedirectFolder(const CString& from, const CString& to) {
+    Redirection& redirection = TheRedirection();
+    const std::lock_guard lock(redirection.mutex);
+    redirection.from = from.IsEmpty() ? std::string() : NativeFolderName(from);
+    redirection.to = from.IsEmpty() ? std::string() : NativeFolderName(to);
+    g_redirecting = !redirection.from.empty();
+}
+
+std::string FileNativePath(const CString& path) {
+    std::string native = ToNativePath(path.View());
+    if (!g_redirecting.load(std::memory_order_relaxed)) {
+        return native;
+    }
+    Redirection& redirection = TheRedirection();
+    const std::lock_guard lock(redirection.mutex);
+    const std::string& from = redirection.from;
+    if (!from.empty() && native.compare(0, from.size(), from) == 0 &&
+        (native.size() == from.size() || native[from.size()] == '/' || from == "/")) {
+        native = redirection.to + native.substr(from.size());
+    }
+    return native;
+}
 
 std::string WriteRefusal(const CString& path) {
     std::string native;
-    if (!ResolveLink(ToNativePath(path.View()), native)) {
+    if (!ResolveLink(FileNativePath(path), native)) {
         return "is a link that leads nowhere it can be followed";
     }
     return RefusalOf(native, NativeFolderOf(native));
 }
 
 bool ReadFileBytes(const CString& path, std::string& bytes) {
+    return ReadFileBytesAtMost(path, bytes, UINT64_MAX);
+}
+
+bool ReadFileBytesAtMost(const CString& path, std::string& bytes, uint64_t maxBytes,
+                         bool* tooLarge) {
     bytes.clear();
+    if (tooLarge != nullptr) {
+        *tooLarge = false;
+    }
     // Not blocking on open, and refusing anything but a regular file: a pipe or a device at the
     // path would otherwise hang the reader or never end.
-    FileDescriptor fd(::open(ToNativePath(path.View()).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    FileDescriptor fd(::open(FileNativePath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat info;
     if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return false;
+    }
+    const auto refuse = [&] {
+        bytes.clear();
+        bytes.shrink_to_fit();
+        if (tooLarge != nullptr) {
+            *tooLarge = true;
+        }
+        return false;
+    };
+    if (static_cast<uint64_t>(info.st_size) > maxBytes) {
+        return refuse();
     }
     // Read straight into the result, sized as the file is; a file that grows meanwhile is read
     // on in steps to its end.
@@ -342,6 +408,9 @@ bool ReadFileBytes(const CString& path, std::string& bytes) {
     bytes.resize(static_cast<size_t>(info.st_size) + 1);
     for (;;) {
         if (filled == bytes.size()) {
+            if (filled > maxBytes) {
+                return refuse();
+            }
             bytes.resize(filled + kStep);
         }
         const ssize_t count = ::read(fd.get(), bytes.data() + filled, bytes.size() - filled);
@@ -352,6 +421,9 @@ bool ReadFileBytes(const CString& path, std::string& bytes) {
             return false;
         }
         if (count == 0) {
+            if (filled > maxBytes) {
+                return refuse();
+            }
             bytes.resize(filled);
             return true;
         }
@@ -361,7 +433,7 @@ bool ReadFileBytes(const CString& path, std::string& bytes) {
 
 bool WriteFileAtomic(const CString& path, std::string_view bytes, FileStatus* written) {
     std::string native;
-    if (!ResolveLink(ToNativePath(path.View()), native)) {
+    if (!ResolveLink(FileNativePath(path), native)) {
         return false;
     }
     struct stat old;
@@ -400,7 +472,7 @@ bool WriteFileAtomic(const CString& path, std::string_view bytes, FileStatus* wr
 
 bool AppendFileBytes(const CString& path, std::string_view bytes) {
     // Not blocking: a pipe without a reader at the path fails instead of hanging the writer.
-    FileDescriptor fd(::open(ToNativePath(path.View()).c_str(),
+    FileDescriptor fd(::open(FileNativePath(path).c_str(),
                              O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666));
     if (!fd.valid()) {
         return false;
@@ -429,21 +501,21 @@ bool AppendLine(const CString& path, std::string_view line) {
 
 bool PathExists(const CString& path) {
     struct stat info;
-    return StatNative(ToNativePath(path.View()), info);
+    return StatNative(FileNativePath(path), info);
 }
 
 bool FileExists(const CString& path) {
     struct stat info;
-    return StatNative(ToNativePath(path.View()), info) && !S_ISDIR(info.st_mode);
+    return StatNative(FileNativePath(path), info) && !S_ISDIR(info.st_mode);
 }
 
 bool FolderExists(const CString& path) {
     struct stat info;
-    return StatNative(ToNativePath(path.View()), info) && S_ISDIR(info.st_mode);
+    return StatNative(FileNativePath(path), info) && S_ISDIR(info.st_mode);
 }
 
 bool GetFileStatus(const CString& path, FileStatus& status) {
-    return GetNativeFileStatus(ToNativePath(path.View()), status);
+    return GetNativeFileStatus(FileNativePath(path), status);
 }
 
 bool GetNativeFileStatus(const std::string& native, FileStatus& status) {
@@ -456,12 +528,12 @@ bool GetNativeFileStatus(const std::string& native, FileStatus& status) {
 }
 
 bool CreateFolder(const CString& path) {
-    const std::string native = ToNativePath(path.View());
+    const std::string native = FileNativePath(path);
     return ::mkdir(native.c_str(), 0777) == 0 || FolderExists(path);
 }
 
 bool CreateFolders(const CString& path) {
-    const std::string native = ToNativePath(path.View());
+    const std::string native = FileNativePath(path);
     for (size_t slash = native.find('/', 1); slash != std::string::npos;
          slash = native.find('/', slash + 1)) {
         ::mkdir(native.substr(0, slash).c_str(), 0777);
@@ -472,7 +544,7 @@ bool CreateFolders(const CString& path) {
 
 std::vector<FolderEntry> ListFolder(const CString& path) {
     std::vector<FolderEntry> entries;
-    const std::string native = ToNativePath(path.View());
+    const std::string native = FileNativePath(path);
     DIR* dir = ::opendir(native.c_str());
     if (!dir) {
         return entries;
@@ -492,15 +564,15 @@ std::vector<FolderEntry> ListFolder(const CString& path) {
 }
 
 bool RemoveFile(const CString& path) {
-    return ::unlink(ToNativePath(path.View()).c_str()) == 0;
+    return ::unlink(FileNativePath(path).c_str()) == 0;
 }
 
 bool RemoveFolder(const CString& path) {
-    return ::rmdir(ToNativePath(path.View()).c_str()) == 0;
+    return ::rmdir(FileNativePath(path).c_str()) == 0;
 }
 
 bool RemoveFolderTree(const CString& path) {
-    std::string native = ToNativePath(path.View());
+    std::string native = FileNativePath(path);
     while (native.size() > 1 && native.back() == '/') {
         native.pop_back();
     }
@@ -516,5 +588,5 @@ bool CopyFileTo(const CString& from, const CString& to, bool failIfExists) {
 }
 
 bool RenamePath(const CString& from, const CString& to) {
-    return ::rename(ToNativePath(from.View()).c_str(), ToNativePath(to.View()).c_str()) == 0;
+    return ::rename(FileNativePath(from).c_str(), FileNativePath(to).c_str()) == 0;
 }

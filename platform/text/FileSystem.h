@@ -28,9 +28,24 @@ struct FolderEntry {
     bool isFolder = false;
 };
 
+// Makes every file function of the process take a path inside the folder from as the same
+// path inside the folder to (both logical or native folder names), so that a program working on
+// a copy of a folder never reaches the original through the full paths its files name. An
+// empty from ends the redirection. Call before other threads use the file functions.
+void RedirectFolder(const CString& from, const CString& to);
+// The native path the file functions use for path: ToNativePath, redirected as RedirectFolder
+// says.
+std::string FileNativePath(const CString& path);
+
 // Reads a whole regular file. Returns false (bytes left empty) when it cannot be opened or
 // read, or when the path names something else (a folder, a pipe, a device).
 bool ReadFileBytes(const CString& path, std::string& bytes);
+
+// As ReadFileBytes for a reader of outside input that holds at most maxBytes: a larger file is
+// refused before anything is allocated for it (false, with tooLarge set when given), and a file
+// that grows beyond maxBytes while it is read is refused too.
+bool ReadFileBytesAtMost(const CString& path, std::string& bytes, uint64_t maxBytes,
+                         bool* tooLarge = nullptr);
 
 // Replaces the file with bytes atomically: they go to a temporary file in the same folder,
 // which is flushed to disk and renamed over the file; the folder is flushed afterwards. The

@@ -196,8 +196,12 @@ namespace sim {
 
 bool CSimDocFile::OnLoadOrz(const CString& strPath, std::vector<CBaseShape*>& shapes) {
     std::string bytes;
-    if (!ReadFileBytes(strPath, bytes)) {
-        SetLastError(L"cannot read " + strPath.StdString());
+    bool tooLarge = false;
+    if (!ReadFileBytesAtMost(strPath, bytes, kMaxFileBytes, &tooLarge)) {
+        SetLastError(tooLarge ? strPath.StdString() +
+                                    L" is larger than 64 MiB, more than any "
+                                    L"document holds: not opened"
+                              : L"cannot read " + strPath.StdString());
         return false;
     }
     std::string error;

@@ -2,6 +2,7 @@
 // CFileUtil implementation the station installs, and the format's encoder and decoder.
 #pragma once
 
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -14,6 +15,9 @@ namespace sim {
 class CSimDocFile : public CFileUtil {
 public:
     static constexpr int kVersion = 1;
+    // The largest document file a load reads: far above any real document, far below what
+    // would exhaust the station's memory. A larger one is refused before it is read.
+    static constexpr uint64_t kMaxFileBytes = 64ull << 20;
 
     // The whole file for a document-parameter record (may be null) and the shapes. A kind-21
     // record inside `shapes` is written as the document parameters when pDocParam is null
