@@ -42,6 +42,11 @@ public:
     std::string Start(const std::string& folder, const std::vector<SScenarioCard>& cards,
                       const std::string& lang, double timeScale);
 
+    // What the start left out or replaced (a document or language file refused, configuration
+    // values replaced by their defaults), one sentence each; Start also wrote them to the run
+    // log.
+    std::vector<std::string> StartWarnings() const;
+
     // The titles of the open documents with unsaved changes.
     std::vector<std::string> ModifiedDocuments();
 

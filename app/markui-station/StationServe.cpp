@@ -294,6 +294,9 @@ int ServeStation(const SStationOptions& options) {
         return 1;
     }
     std::printf("markui-station: station folder %s\n", station.Folder().c_str());
+    for (const std::string& warning : station.StartWarnings()) {
+        std::printf("markui-station: warning: %s\n", warning.c_str());
+    }
     std::printf("console: %s\n", server.Address().c_str());
     std::printf("metrics: %s%s\n", MetricsAddress(options.listen, server.Port()).c_str(),
                 metricsToken.empty() ? " (clients on this machine only)" : " (bearer token)");

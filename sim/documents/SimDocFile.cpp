@@ -190,6 +190,22 @@ void CSimDocFile::SetLastError(const std::wstring& error) {
     m_strLastError = error;
 }
 
+std::wstring CSimDocFile::RefusalOf(const CString& strPath) const {
+    std::lock_guard lock(m_mutex);
+    const auto found = m_refusals.find(strPath.StdString());
+    return found == m_refusals.end() ? std::wstring() : found->second;
+}
+
+void CSimDocFile::SetRefusal(const CString& strPath, const std::wstring& error) {
+    SetLastError(error);
+    std::lock_guard lock(m_mutex);
+    if (error.empty()) {
+        m_refusals.erase(strPath.StdString());
+    } else {
+        m_refusals[strPath.StdString()] = error;
+    }
+}
+
 }  // namespace sim
 
 namespace sim {
@@ -198,20 +214,20 @@ bool CSimDocFile::OnLoadOrz(const CString& strPath, std::vector<CBaseShape*>& sh
     std::string bytes;
     bool tooLarge = false;
     if (!ReadFileBytesAtMost(strPath, bytes, kMaxFileBytes, &tooLarge)) {
-        SetLastError(tooLarge ? strPath.StdString() +
-                                    L" is larger than 64 MiB, more than any "
-                                    L"document holds: not opened"
-                              : L"cannot read " + strPath.StdString());
+        SetRefusal(strPath, tooLarge ? strPath.StdString() +
+                                           L" is larger than 64 MiB, more than "
+                                           L"any document holds: not opened"
+                                     : L"cannot read " + strPath.StdString());
         return false;
     }
     std::string error;
     if (!Decode(bytes, shapes, error)) {
         std::wstring what;
         DecodeUtf8(error, what);
-        SetLastError(strPath.StdString() + L" " + what);
+        SetRefusal(strPath, strPath.StdString() + L" " + what);
         return false;
     }
-    SetLastError(L"");
+    SetRefusal(strPath, L"");
     return true;
 }
 

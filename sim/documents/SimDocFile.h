@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -30,6 +31,8 @@ public:
 
     // The message of the last refused load or failed save (empty when the last one worked).
     std::wstring LastError() const;
+    // Why the last load of the file at strPath was refused; empty when it was not.
+    std::wstring RefusalOf(const CString& strPath) const;
 
 protected:
     bool OnLoadOrz(const CString& strPath, std::vector<CBaseShape*>& shapes) override;
@@ -38,9 +41,11 @@ protected:
 
 private:
     void SetLastError(const std::wstring& error);
+    void SetRefusal(const CString& strPath, const std::wstring& error);
 
     mutable std::mutex m_mutex;
     std::wstring m_strLastError;
+    std::map<std::wstring, std::wstring> m_refusals;  // path -> why its last load was refused
 };
 
 // CRC-32 (IEEE, as zip and PNG use it).

@@ -3,8 +3,10 @@
 // it was. The copies of killed runs are cleared away by the next run.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -78,6 +80,23 @@ TEST(ScenarioScratch, ARunNeverWritesIntoTheHomeAndClearsWhatKilledRunsLeft) {
     }
     EXPECT_EQ(left, (std::vector<std::string>{"markui-scenario-3-3", "markui-scenario-3-3.lock"}));
     running.Release();
+    RemoveFolderTree(Wide(folder));
+}
+
+TEST(ScenarioScratch, AScenarioTooLargeToHoldIsRefusedBeforeItIsRead) {
+    const std::string folder = ToNativePath(markui_test::MakeTestFolder("scratch").View());
+    const std::string scenario = folder + "huge.scn";
+    FILE* file = std::fopen(scenario.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(ftruncate(fileno(file), off_t{200} << 20), 0);
+    std::fclose(file);
+    const std::string command = std::string(MARKUI_STATION_EXE) + " run " + scenario + " --home " +
+                                folder + "home > " + folder + "out.txt 2>&1";
+    const int status = std::system(command.c_str());
+    std::string output;
+    ReadFileBytes(Wide(folder + "out.txt"), output);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << output;
+    EXPECT_NE(output.find("is larger than 4 MiB"), std::string::npos) << output;
     RemoveFolderTree(Wide(folder));
 }
 
