@@ -4,7 +4,9 @@
 //                  [--metrics-listen ADDR:PORT] [--metrics-token-file FILE]
 //   markui-station run SCENARIO [--home DIR] [--lang zh|en]
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct SStationOptions {
@@ -29,6 +31,14 @@ std::string ParseStationOptions(const std::vector<std::string>& args, SStationOp
 // Reads "ADDRESS:PORT" ("[IPV6]:PORT" for an IPv6 address; PORT 0 is any free port). Returns ""
 // when it is valid, otherwise what is wrong.
 std::string ParseListenAddress(const std::string& text, std::string& host, int& port);
+
+// The token a scrape of /metrics must send, from the bytes of its file (named file in
+// messages): the text without the white space around it, as Prometheus reads its own
+// credentials file. Returns "" or what is wrong.
+std::string ParseMetricsToken(std::string_view bytes, const std::string& file, std::string& token);
+
+// The largest metrics token file read; a token is a line of a few dozen characters.
+constexpr uint64_t kMaxMetricsTokenFileBytes = 64 << 10;
 
 // The usage text.
 const char* StationUsage();

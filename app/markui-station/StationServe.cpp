@@ -8,6 +8,7 @@
 
 #include "app/markui-station/Station.h"
 #include "app/markui-station/StationMetrics.h"
+#include "app/markui-station/StationOptions.h"
 #include "app/markui-station/StationPrograms.h"
 #include "app/markui-station/StationSignals.h"
 #include "app/markui-station/WindowQuery.h"
@@ -98,32 +99,16 @@ private:
     platform::IMetrics* m_previous;
 };
 
-// The token a scrape of /metrics must send, from its file: the file's text without the white
-// space around it, as Prometheus reads its own credentials file. Returns "" or what is wrong.
+// The token a scrape of /metrics must send, from its file. Returns "" or what is wrong.
 std::string ReadMetricsToken(const std::string& file, std::string& token) {
     std::string bytes;
-    if (!ReadFileBytes(ToLogicalPath(file), bytes)) {
-        return "cannot read the metrics token file " + file;
+    bool tooLarge = false;
+    if (!ReadFileBytesAtMost(ToLogicalPath(file), bytes, kMaxMetricsTokenFileBytes, &tooLarge)) {
+        return tooLarge ? "the metrics token file " + file + " is larger than 64 KiB, far more "
+                                                               "than a token"
+                        : "cannot read the metrics token file " + file;
     }
-    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    size_t begin = 0;
-    size_t end = bytes.size();
-    while (begin < end && isSpace(bytes[begin])) {
-        ++begin;
-    }
-    while (end > begin && isSpace(bytes[end - 1])) {
-        --end;
-    }
-    token = bytes.substr(begin, end - begin);
-    if (token.empty()) {
-        return "the metrics token file " + file + " is empty";
-    }
-    for (const char c : token) {
-        if (static_cast<unsigned char>(c) < 0x21 || c == 0x7F) {
-            return "the metrics token in " + file + " holds white space or control characters";
-        }
-    }
-    return "";
+    return ParseMetricsToken(bytes, file, token);
 }
 
 // "http://HOST:PORT/metrics", an IPv6 HOST in brackets and a wildcard one as loopback.
