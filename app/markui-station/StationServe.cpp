@@ -104,8 +104,9 @@ std::string ReadMetricsToken(const std::string& file, std::string& token) {
     std::string bytes;
     bool tooLarge = false;
     if (!ReadFileBytesAtMost(ToLogicalPath(file), bytes, kMaxMetricsTokenFileBytes, &tooLarge)) {
-        return tooLarge ? "the metrics token file " + file + " is larger than 64 KiB, far more "
-                                                               "than a token"
+        return tooLarge ? "the metrics token file " + file +
+                              " is larger than 64 KiB, far more "
+                              "than a token"
                         : "cannot read the metrics token file " + file;
     }
     return ParseMetricsToken(bytes, file, token);

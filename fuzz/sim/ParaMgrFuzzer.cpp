@@ -54,8 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(accepted == FindPenParFaults(card, defaultPen).empty());
     }
 
-    for (const tagParamLibEntry& entry : sim::LoadParamLibrary(ini)) {
-        (void)entry;
-    }
+    const std::vector<sim::tagParamLibEntry> library = sim::LoadParamLibrary(ini);
+    Check(sim::LoadParamLibrary(ini).size() == library.size());
     return 0;
 }

@@ -203,8 +203,9 @@ TEST_F(ConfigToolTest, DirectSetIsRefusedWhileAStationRunsOnTheFilesHome) {
 // A cached read of a file that is not ANSI text would print garbage: it is refused and the
 // direct mode, which reads it, is named.
 TEST_F(ConfigToolTest, CachedReadOfAFileItCannotDecodeFails) {
-    const std::string utf16("\xFF\xFE[\0S\0]\0\r\0\n\0k\0=\0\x31\0\r\0\n\0", 24);
-    const std::string nul("[S]\r\nk=1\0\0\r\n[FileEnd]\r\n", 23);
+    using namespace std::string_literals;
+    const std::string utf16 = "\xFF\xFE[\0S\0]\0\r\0\n\0k\0=\0\x31\0\r\0\n\0"s;
+    const std::string nul = "[S]\r\nk=1\0\0\r\n[FileEnd]\r\n"s;
     for (const std::string& bytes : {utf16, nul}) {
         WriteBytes(PathOf(L"config\\QorCAD.cfg"), bytes);
         for (const char* command : {"get config/QorCAD.cfg S k", "list config/QorCAD.cfg"}) {

@@ -135,14 +135,15 @@ TEST_F(SchemeLoadTest, MissingSchemeChangesNothing) {
 // A file that cannot be a scheme (nothing in it, binary, UTF-16 or NUL-laden text) is not read
 // as an empty one: the load says why and leaves the working copy and the open documents alone.
 TEST_F(SchemeLoadTest, AFileThatIsNoSchemeIsReportedAndChangesNothing) {
+    using namespace std::string_literals;
     const struct {
         const char* name;
         std::string bytes;
         const wchar_t* why;
     } cases[] = {
         {"empty", "", L"is empty"},
-        {"NUL-laden", std::string("[DEVCOUNT]\r\nCOUNT=1\0\0\r\n", 24), L"NUL bytes"},
-        {"UTF-16", std::string("\xFF\xFE[\0D\0E\0V\0", 10), L"NUL bytes"},
+        {"NUL-laden", "[DEVCOUNT]\r\nCOUNT=1\0\0\r\n"s, L"NUL bytes"},
+        {"UTF-16", "\xFF\xFE[\0D\0E\0V\0"s, L"NUL bytes"},
         {"binary",
          "\x7F"
          "ELF\x02\x01\x01\x03\x04",
