@@ -470,33 +470,78 @@ bool WriteFileAtomic(const CString& path, std::string_view bytes, FileStatus* wr
     return true;
 }
 
-bool AppendFileBytes(const CString& path, std::string_view bytes) {
+namespace {
+
+// The part line a writer killed in the middle of a line left at the end of the file: the bytes
+// after the last line end, when the file does not end in one. Only the last 64 KiB are looked
+// at; a longer part line is left as it is.
+off_t CutLineStart(const std::string& native, off_t size) {
+    constexpr off_t kTail = 65536;
+    FileDescriptor reader(::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!reader.valid() || size == 0) {
+        return size;
+    }
+    const off_t from = std::max<off_t>(0, size - kTail);
+    std::string tail(static_cast<size_t>(size - from), '\0');
+    if (::pread(reader.get(), tail.data(), tail.size(), from) !=
+            static_cast<ssize_t>(tail.size()) ||
+        tail.back() == '\n') {
+        return size;
+    }
+    const size_t lastEnd = tail.rfind('\n');
+    if (lastEnd == std::string::npos) {
+        return from == 0 ? 0 : size;
+    }
+    return from + static_cast<off_t>(lastEnd) + 1;
+}
+
+// Appends bytes whole or not at all. The appenders of a file take turns (an exclusive lock on
+// it), so that each sees the end the one before it left; with wholeLines, a part line a killed
+// appender left is removed first.
+bool AppendWhole(const CString& path, std::string_view bytes, bool wholeLines) {
+    const std::string native = FileNativePath(path);
     // Not blocking: a pipe without a reader at the path fails instead of hanging the writer.
-    FileDescriptor fd(::open(FileNativePath(path).c_str(),
-                             O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666));
+    FileDescriptor fd(
+        ::open(native.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666));
     if (!fd.valid()) {
         return false;
     }
     struct stat before;
-    const bool sized = ::fstat(fd.get(), &before) == 0 && S_ISREG(before.st_mode);
+    const bool regular = ::fstat(fd.get(), &before) == 0 && S_ISREG(before.st_mode);
+    if (regular) {
+        while (::flock(fd.get(), LOCK_EX) != 0 && errno == EINTR) {
+        }
+        if (::fstat(fd.get(), &before) != 0) {
+            return false;
+        }
+        if (wholeLines) {
+            const off_t cut = CutLineStart(native, before.st_size);
+            if (cut < before.st_size && ::ftruncate(fd.get(), cut) == 0) {
+                before.st_size = cut;
+            }
+        }
+    }
     if (WriteAll(fd.get(), bytes)) {
         return fd.Close();
     }
     // A part of the bytes is worse than none (a reader takes a cut line for a whole one): cut
-    // it off again, unless someone appended after it meanwhile.
-    struct stat after;
-    const off_t end = ::lseek(fd.get(), 0, SEEK_CUR);
-    if (sized && end > before.st_size && ::fstat(fd.get(), &after) == 0 && after.st_size == end &&
-        end - before.st_size <= static_cast<off_t>(bytes.size())) {
+    // it off again.
+    if (regular) {
         (void)::ftruncate(fd.get(), before.st_size);
     }
     return false;
 }
 
+}  // namespace
+
+bool AppendFileBytes(const CString& path, std::string_view bytes) {
+    return AppendWhole(path, bytes, false);
+}
+
 bool AppendLine(const CString& path, std::string_view line) {
     std::string bytes(line);
     bytes += "\r\n";
-    return AppendFileBytes(path, bytes);
+    return AppendWhole(path, bytes, true);
 }
 
 bool PathExists(const CString& path) {

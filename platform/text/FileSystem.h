@@ -68,7 +68,8 @@ std::string WriteRefusal(const CString& path);
 // closes it. Returns false when the file cannot be opened or written; the bytes are then
 // written whole or not at all (what a short write on a full disk put there is cut off again).
 bool AppendFileBytes(const CString& path, std::string_view bytes);
-// Appends line followed by CR LF, as AppendFileBytes.
+// Appends line followed by CR LF, as AppendFileBytes. A file that does not end in a line end
+// holds the part line of an appender that was killed: that part is removed first.
 bool AppendLine(const CString& path, std::string_view line);
 
 // True when something (file or folder) exists at path.

@@ -117,6 +117,10 @@ TEST(FileSystem, AnAppendThatDoesNotFitLeavesNothingOfItself) {
         EXPECT_TRUE(AppendLine(path, "ok"));
     }
     EXPECT_EQ(temp.Read(L"run.log"), "first\r\nok\r\n");
+    // What an appender killed in the middle of a line left is removed by the next line.
+    ASSERT_TRUE(AppendFileBytes(path, "[a line cut sh"));
+    EXPECT_TRUE(AppendLine(path, "next"));
+    EXPECT_EQ(temp.Read(L"run.log"), "first\r\nok\r\nnext\r\n");
 }
 
 TEST(FileSystem, FoldersAreCreatedListedAndRemoved) {
