@@ -209,6 +209,18 @@ CString DirectRead(const CString& section, const CString& key, const CString& de
     return found ? CString(buffer, static_cast<int>(length)) : CString();
 }
 
+// The files TakeLostChanges answers. Never destroyed: stores may be destroyed during static
+// destruction.
+struct LostFiles {
+    std::mutex mutex;
+    std::vector<CString> files;
+};
+
+LostFiles& LostChanges() {
+    static LostFiles* lost = new LostFiles;
+    return *lost;
+}
+
 }  // namespace
 
 CIniFile::CIniFile(const CString& name, bool bAbsolute, Access access) : m_access(access) {
@@ -232,18 +244,31 @@ CIniFile::~CIniFile() {
     }
     if (saveOnDestroy && m_bChanged && m_access == Access::Normal && m_strReadProblem.IsEmpty() &&
         !Save()) {
-        Report(L"configuration: the changes to " + m_strPath +
-               L" are lost: the file cannot be written");
+        ReportLost();
     } else if (saveOnDestroy && m_bChanged && !m_strReadProblem.IsEmpty()) {
         Save();  // refuses, and says why
     }
     if (!m_heldWrites.empty() && !CommitWrites()) {
-        Report(L"configuration: the changes to " + m_strPath +
-               L" are lost: the file cannot be written");
+        ReportLost();
     }
     if (m_hLock != nullptr) {
         CloseHandle(m_hLock);
     }
+}
+
+void CIniFile::ReportLost() const {
+    const std::string refusal = WriteRefusal(m_strPath);
+    Report(L"configuration: the changes to " + m_strPath + L" are lost: the file " +
+           (refusal.empty() ? CString(L"cannot be written") : CString(Utf8ToWide(refusal))));
+    const std::lock_guard lock(LostChanges().mutex);
+    LostChanges().files.push_back(m_strPath);
+}
+
+std::vector<CString> CIniFile::TakeLostChanges() {
+    std::vector<CString> files;
+    const std::lock_guard lock(LostChanges().mutex);
+    files.swap(LostChanges().files);
+    return files;
 }
 
 void CIniFile::RecoverFromBackup() {

@@ -51,8 +51,14 @@ public:
     CIniFile(const CString& name, bool bAbsolute, Access access = Access::Normal);
     // Saves a loaded store whose content changed, except the dialog, card and custom settings
     // files, which keep changes only when their users call Save; writes held back by
-    // HoldWrites are committed. A save that fails here is reported in the run log.
+    // HoldWrites are committed. A save that fails here is reported in the run log and its file
+    // is recorded for TakeLostChanges.
     virtual ~CIniFile();
+
+    // The files whose changes stores could not write when they were destroyed, since the last
+    // call, in the order they were lost; a program that writes its configuration back when it
+    // stops names them. Any thread.
+    static std::vector<CString> TakeLostChanges();
 
     CIniFile(const CIniFile&) = delete;
     CIniFile& operator=(const CIniFile&) = delete;
@@ -156,6 +162,7 @@ private:
     void RecoverFromBackup();
     void WaitLock() const;
     void ReleaseLock() const;
+    void ReportLost() const;
 
     CString m_strAppFolder;
     CString m_strPath;

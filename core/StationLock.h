@@ -13,6 +13,8 @@ public:
     // destruction; several stations may hold it at once. Waits while a tool changes a file.
     // False when the lock file cannot be made in home (the station then runs without it).
     bool HoldWhileRunning(const CString& home);
+    // As HoldWhileRunning without waiting: Entered, Busy while a tool changes a file, or Failed.
+    CPresenceLock::Result TryHoldWhileRunning(const CString& home);
     // For the tool: Absent (and held until Release, so that no station starts meanwhile) when
     // no station runs on home; Present when one does; Failed when the lock file cannot be made
     // there (no station can hold it either).

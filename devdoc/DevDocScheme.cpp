@@ -2,6 +2,7 @@
 
 #include "core/NumberedSections.h"
 #include "core/SplitString.h"
+#include "platform/text/FileSystem.h"
 #include "platform/text/Profile.h"
 #include "platform/text/WinFormat.h"
 
@@ -142,4 +143,27 @@ CString JoinSchemeDocNames(const std::vector<CString>& paths) {
 
 std::vector<CString> SplitSchemeDocNames(const CString& names) {
     return SplitString(names, kDocSeparator);
+}
+
+CString SchemeFileProblem(const CString& path) {
+    if (!PathExists(path)) {
+        return CString();
+    }
+    std::string bytes;
+    bool tooLarge = false;
+    if (!ReadFileBytesAtMost(path, bytes, kMaxProfileFileBytes, &tooLarge)) {
+        return tooLarge ? L"is larger than 16 MiB, more than any scheme holds"
+                        : L"cannot be read (it is not a regular file, or not readable)";
+    }
+    if (bytes.empty()) {
+        return L"is empty";
+    }
+    if (bytes.find('\0') != std::string::npos) {
+        return L"is not a scheme: it holds NUL bytes (binary data or UTF-16 text)";
+    }
+    const bool control = std::any_of(bytes.begin(), bytes.end(), [](char ch) {
+        const auto byte = static_cast<unsigned char>(ch);
+        return (byte < 0x20 && byte != '\t' && byte != '\r' && byte != '\n') || byte == 0x7F;
+    });
+    return control ? L"is not a scheme: it is binary data" : CString();
 }

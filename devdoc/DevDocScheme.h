@@ -23,6 +23,12 @@ struct tagDevDocSchemeEntry {
     CString m_strParamName;
 };
 
+// Why the file at path cannot be read as a scheme, as the end of a sentence ("is empty"); empty
+// when it can, or when there is no file (a missing scheme reads as none). A file that is empty,
+// binary or not ANSI text (NUL bytes, as UTF-16 has), or larger than 16 MiB, would read as a
+// scheme without devices: a load refuses it and says why.
+CString SchemeFileProblem(const CString& path);
+
 // The name of entry k's section: "DEV%d".
 CString SchemeEntrySection(int nEntry);
 

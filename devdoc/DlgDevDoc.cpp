@@ -234,6 +234,12 @@ void CDlgDevDoc::RebuildAssocTableFromDevices() {
 int CDlgDevDoc::LoadScheme(const CString& strPath) {
     ReadDevicesAndDocs();
     m_schemeAliasDevIDs.clear();
+    if (const CString problem = SchemeFileProblem(strPath); !problem.IsEmpty()) {
+        AfxMessageBox(L"The scheme file " + strPath + L" " + problem + L": it is not loaded.",
+                      MB_OK | MB_ICONWARNING);
+        RebuildAssocTableFromDevices();
+        return 0;
+    }
     if (m_pFrame) {
         CIniFile* store = CBaseMarkMgr::InstanceOfIni(strPath, 1, 0);
         const int nCount = ReadSchemeCount(*store);

@@ -47,7 +47,8 @@ public:
     // Fills the working copy from the scheme file at strPath (a full path): opens the scheme's
     // documents (closing every open one first when the scheme lists any device) and gives the
     // devices it names their documents, parameter set, alias and main-card flag. Commits
-    // nothing. Always returns 1.
+    // nothing. Returns 1; 0 after saying why when the file cannot be a scheme
+    // (SchemeFileProblem), which changes nothing.
     int LoadScheme(const CString& strPath);
     // Writes the working copy to the scheme path, after offering to save every modified open
     // document. Returns 1 when written; 0 when the operator cancelled a save question or the

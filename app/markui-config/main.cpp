@@ -9,10 +9,13 @@
 // Without --direct, FILE is relative to the module folder (--home, default the station's folder
 // ./station) and the store is cached; set saves it, and is refused while a station runs on that
 // folder (the station writes its configuration back when it stops). With --direct, FILE is an
-// absolute path and every call goes to the file; a missing file reads as the defaults. Reading
-// commands never write. Exit status: 0 done, 1 the file cannot be read or written, 2 bad usage.
+// absolute path and every call goes to the file; a missing file reads as the defaults; set is
+// refused while a station runs on the home or on a folder above FILE. A cached read of a file
+// the store cannot read faithfully (not ANSI text, cut short) fails. Reading commands never
+// write. Exit status: 0 done, 1 the file cannot be read or written, 2 bad usage.
 
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -143,13 +146,54 @@ std::string Describe(const CIniFile& ini) {
                : path + ": it " + WideToUtf8(ini.GetReadProblem().View());
 }
 
+// Locks of one process on one file are one lock (closing any of its descriptors drops them
+// all), so a home is held once.
+bool SameFolder(const CString& a, const CString& b) {
+    auto native = [](const CString& folder) {
+        std::string path = ToNativePath(folder.View());
+        while (path.size() > 1 && path.back() == '/') {
+            path.pop_back();
+        }
+        return path;
+    };
+    return native(a) == native(b);
+}
+
+// The station homes a change of the file must wait for: the home named (or the default), and
+// for a direct file every folder above it where a station's lock file is present.
+std::vector<CString> HomesOf(const CString& name, bool direct) {
+    std::vector<CString> homes{GetModuleFolder()};
+    if (!direct) {
+        return homes;
+    }
+    for (CString folder = PathFolder(name); !folder.IsEmpty();) {
+        while (folder.GetLength() > 1 && IsPathSeparator(folder[folder.GetLength() - 1])) {
+            folder = folder.Left(folder.GetLength() - 1);
+        }
+        if (PathExists(PathAppend(folder, CStationLock::kFileName)) &&
+            !SameFolder(folder, homes.front())) {
+            homes.push_back(folder);
+        }
+        const CString above = PathFolder(folder);
+        if (above.GetLength() >= folder.GetLength()) {
+            break;
+        }
+        folder = above;
+    }
+    return homes;
+}
+
 int Set(const CString& name, bool direct, const CString& section, const CString& key,
         const CString& value) {
-    CStationLock station;
-    if (!direct && station.HoldForChange(GetModuleFolder()) == CPresenceLock::Result::Present) {
-        return Fail(kExitFile, "a station runs on " + NativeOf(GetModuleFolder()) +
-                                   ": stop it first (it writes its configuration back when it "
-                                   "stops)");
+    // Held until the write is done, so that no station starts on a home meanwhile.
+    std::vector<std::unique_ptr<CStationLock>> stations;
+    for (const CString& home : HomesOf(name, direct)) {
+        stations.push_back(std::make_unique<CStationLock>());
+        if (stations.back()->HoldForChange(home) == CPresenceLock::Result::Present) {
+            return Fail(kExitFile, "a station runs on " + NativeOf(home) +
+                                       ": stop it first (it writes its configuration back when "
+                                       "it stops)");
+        }
     }
     // The read-modify-write of a cached file holds the lock beside it, as direct writes do
     // inside the profile functions, so that tools run at once lose none of each other's keys.
@@ -159,8 +203,18 @@ int Set(const CString& name, bool direct, const CString& section, const CString&
                          CFileLock::Mode::Exclusive, true);
     }
     CIniFile ini(name, direct);
+    if (!ini.IsLoaded()) {
+        // A store that could not load writes through the profile functions, which take the
+        // same lock themselves: holding it here would have the write wait on this process.
+        fileLock.Release();
+    }
     const bool written = ini.SetString(section, key, value) && (!ini.IsLoaded() || ini.Save());
-    return written ? kExitOk : Fail(kExitFile, "cannot write " + Describe(ini));
+    if (written) {
+        return kExitOk;
+    }
+    const std::string refusal = WriteRefusal(ini.GetPath());
+    return Fail(kExitFile,
+                "cannot write " + Describe(ini) + (refusal.empty() ? "" : ": it " + refusal));
 }
 
 int Read(const Options& options, const CString& name) {
@@ -168,6 +222,11 @@ int Read(const Options& options, const CString& name) {
     const bool isList = options.command == "list";
     if (isList ? !Readable(ini) : !ReadableOrMissing(ini)) {
         return Fail(kExitFile, "cannot read " + Describe(ini));
+    }
+    // What a cached store holds of a file it could not read faithfully is not what the file
+    // says; the profile functions of --direct read such files their own way.
+    if (ini.IsLoaded() && !ini.GetReadProblem().IsEmpty()) {
+        return Fail(kExitFile, "cannot read " + Describe(ini) + " in cached mode (try --direct)");
     }
     if (options.command == "get") {
         PrintLine(ini.GetString(options.args[1], options.args[2],

@@ -1,5 +1,7 @@
 #include "app/markui-station/Station.h"
 
+#include "core/IniFile.h"
+#include "core/RunLog.h"
 #include "host/Lang.h"
 #include "platform/runtime/Operator.h"
 #include "platform/text/CodePage.h"
@@ -123,6 +125,7 @@ std::string CStation::Start(const std::string& folder, const std::vector<SScenar
         }
     }
     config.m_dTimeScale = timeScale;
+    CIniFile::TakeLostChanges();  // what was lost before is not this station's
     config.m_strLanguage = Wide(lang);
     auto station = std::make_unique<sim::CSimStation>(config);
     std::wstring error;
@@ -134,7 +137,27 @@ std::string CStation::Start(const std::string& folder, const std::vector<SScenar
     m_document = std::make_unique<CDocumentPanel>(*m_sim);
     m_folder = NativeFolder(GetModuleFolder());
     m_windows.Open(*m_sim);
+    for (const std::string& warning : StartWarnings()) {
+        CRunLog::Instance()->Write(kRunLogWarning, L"station start: %s", Wide(warning).GetString());
+    }
     return "";
+}
+
+std::vector<std::string> CStation::StartWarnings() const {
+    std::vector<std::string> warnings;
+    if (!m_sim) {
+        return warnings;
+    }
+    // The frame says only that a document did not open; its file's reader knows why.
+    constexpr std::wstring_view kNotOpened = L"cannot open ";
+    for (const std::wstring& warning : m_sim->GetStartWarnings()) {
+        std::wstring why;
+        if (warning.starts_with(kNotOpened)) {
+            why = m_sim->GetDocFiles().RefusalOf(CString(warning.substr(kNotOpened.size())));
+        }
+        warnings.push_back(Narrow(why.empty() ? warning : why));
+    }
+    return warnings;
 }
 
 std::string CStation::Language() {
@@ -176,13 +199,18 @@ bool CStation::ConfirmStop() {
     return true;
 }
 
-void CStation::Stop() {
+std::vector<std::string> CStation::Stop() {
+    std::vector<std::string> lost;
     if (!m_sim) {
-        return;
+        return lost;
     }
     m_windows.Close();
     m_document.reset();
     m_simulator.reset();
     m_sim->Stop();
     m_sim.reset();
+    for (const CString& file : CIniFile::TakeLostChanges()) {
+        lost.push_back(ToNativePath(file.View()));
+    }
+    return lost;
 }

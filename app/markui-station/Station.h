@@ -42,6 +42,11 @@ public:
     std::string Start(const std::string& folder, const std::vector<SScenarioCard>& cards,
                       const std::string& lang, double timeScale);
 
+    // What the start left out or replaced (a document or language file refused, configuration
+    // values replaced by their defaults), one sentence each; Start also wrote them to the run
+    // log.
+    std::vector<std::string> StartWarnings() const;
+
     // The titles of the open documents with unsaved changes.
     std::vector<std::string> ModifiedDocuments();
 
@@ -52,8 +57,9 @@ public:
     bool ConfirmStop();
 
     // Closes the windows as the host closes them (they save their settings), then stops the
-    // simulated host. Safe to call more than once.
-    void Stop();
+    // simulated host, which writes the configuration back. Returns the files (native paths)
+    // whose changes could not be written, which are lost. Safe to call more than once.
+    std::vector<std::string> Stop();
 
     bool IsStarted() const { return m_sim != nullptr; }
     sim::CSimStation& Sim() { return *m_sim; }

@@ -160,3 +160,25 @@ const char* StationUsage() {
            "run: carries out an operator scenario headless on a fresh copy of the station\n"
            "folder and prints a transcript; exit status 0 only when every expectation held.\n";
 }
+
+std::string ParseMetricsToken(std::string_view bytes, const std::string& file, std::string& token) {
+    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    size_t begin = 0;
+    size_t end = bytes.size();
+    while (begin < end && isSpace(bytes[begin])) {
+        ++begin;
+    }
+    while (end > begin && isSpace(bytes[end - 1])) {
+        --end;
+    }
+    token = std::string(bytes.substr(begin, end - begin));
+    if (token.empty()) {
+        return "the metrics token file " + file + " is empty";
+    }
+    for (const char c : token) {
+        if (static_cast<unsigned char>(c) < 0x21 || c == 0x7F) {
+            return "the metrics token in " + file + " holds white space or control characters";
+        }
+    }
+    return "";
+}

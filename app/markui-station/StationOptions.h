@@ -5,7 +5,9 @@
 //                  [--station-name NAME]
 //   markui-station run SCENARIO [--home DIR] [--lang zh|en]
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct SStationOptions {
@@ -36,6 +38,14 @@ std::string ParseListenAddress(const std::string& text, std::string& host, int& 
 // else "SYSPAR"/"STATIONNAME" of the configuration in the station folder `home`
 // (config\QorCAD.cfg), else the machine's host name; the white space around it is dropped.
 std::string StationName(const SStationOptions& options, const std::string& home);
+
+// The token a scrape of /metrics must send, from the bytes of its file (named file in
+// messages): the text without the white space around it, as Prometheus reads its own
+// credentials file. Returns "" or what is wrong.
+std::string ParseMetricsToken(std::string_view bytes, const std::string& file, std::string& token);
+
+// The largest metrics token file read; a token is a line of a few dozen characters.
+constexpr uint64_t kMaxMetricsTokenFileBytes = 64 << 10;
 
 // The usage text.
 const char* StationUsage();

@@ -8,6 +8,7 @@
 
 #include "app/markui-station/Station.h"
 #include "app/markui-station/StationMetrics.h"
+#include "app/markui-station/StationOptions.h"
 #include "app/markui-station/StationPrograms.h"
 #include "app/markui-station/StationSignals.h"
 #include "app/markui-station/WindowQuery.h"
@@ -98,32 +99,17 @@ private:
     platform::IMetrics* m_previous;
 };
 
-// The token a scrape of /metrics must send, from its file: the file's text without the white
-// space around it, as Prometheus reads its own credentials file. Returns "" or what is wrong.
+// The token a scrape of /metrics must send, from its file. Returns "" or what is wrong.
 std::string ReadMetricsToken(const std::string& file, std::string& token) {
     std::string bytes;
-    if (!ReadFileBytes(ToLogicalPath(file), bytes)) {
-        return "cannot read the metrics token file " + file;
+    bool tooLarge = false;
+    if (!ReadFileBytesAtMost(ToLogicalPath(file), bytes, kMaxMetricsTokenFileBytes, &tooLarge)) {
+        return tooLarge ? "the metrics token file " + file +
+                              " is larger than 64 KiB, far more "
+                              "than a token"
+                        : "cannot read the metrics token file " + file;
     }
-    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    size_t begin = 0;
-    size_t end = bytes.size();
-    while (begin < end && isSpace(bytes[begin])) {
-        ++begin;
-    }
-    while (end > begin && isSpace(bytes[end - 1])) {
-        --end;
-    }
-    token = bytes.substr(begin, end - begin);
-    if (token.empty()) {
-        return "the metrics token file " + file + " is empty";
-    }
-    for (const char c : token) {
-        if (static_cast<unsigned char>(c) < 0x21 || c == 0x7F) {
-            return "the metrics token in " + file + " holds white space or control characters";
-        }
-    }
-    return "";
+    return ParseMetricsToken(bytes, file, token);
 }
 
 // "http://HOST:PORT/metrics", an IPv6 HOST in brackets and a wildcard one as loopback.
@@ -199,6 +185,31 @@ bool ConfirmStop(CStation& station) {
     return false;
 }
 
+// Enters the home's lock, waiting, with word of it, while markui-config changes a file there.
+// False when told to stop meanwhile.
+bool EnterHome(CStationLock& lock, const std::string& home) {
+    bool told = false;
+    while (lock.TryHoldWhileRunning(ToLogicalPath(home)) == CPresenceLock::Result::Busy) {
+        if (!told) {
+            std::printf(
+                "markui-station: the station folder %s is locked by markui-config changing a "
+                "file there; waiting for it to finish (Ctrl+C stops)\n",
+                home.c_str());
+            std::fflush(stdout);
+            told = true;
+        }
+        constexpr DWORD kPollMs = 100;
+        if (const int signal = CStopSignals::WaitForStop(kPollMs); signal != 0) {
+            std::fprintf(stderr,
+                         "markui-station: stopped (signal %d) while waiting for the lock of the "
+                         "station folder %s\n",
+                         signal, home.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int ServeStation(const SStationOptions& options) {
@@ -220,7 +231,9 @@ int ServeStation(const SStationOptions& options) {
     // Held until the station has stopped and written its configuration back: markui-config
     // refuses to change the home's files meanwhile.
     CStationLock homeLock;
-    homeLock.HoldWhileRunning(ToLogicalPath(home));
+    if (!EnterHome(homeLock, home)) {
+        return 1;
+    }
     CStation station;
     if (why.empty()) {
         why = station.Start(home, {}, options.lang, 1.0);
@@ -268,6 +281,9 @@ int ServeStation(const SStationOptions& options) {
         return 1;
     }
     std::printf("markui-station: station folder %s\n", station.Folder().c_str());
+    for (const std::string& warning : station.StartWarnings()) {
+        std::printf("markui-station: warning: %s\n", warning.c_str());
+    }
     std::printf("console: %s\n", server.Address().c_str());
     std::printf("metrics: %s%s\n", MetricsAddress(options.listen, server.Port()).c_str(),
                 metricsToken.empty() ? " (clients on this machine only)" : " (bearer token)");
@@ -307,7 +323,14 @@ int ServeStation(const SStationOptions& options) {
     server.Stop();
     bridgeOwner.reset();
     cardWatch.Stop();
-    station.Stop();
-    std::puts("markui-station: stopped");
-    return 0;
+    const std::vector<std::string> lost = station.Stop();
+    for (const std::string& file : lost) {
+        std::fprintf(stderr,
+                     "markui-station: cannot write %s: the changes made while the station ran "
+                     "are lost\n",
+                     file.c_str());
+    }
+    std::puts(lost.empty() ? "markui-station: stopped"
+                           : "markui-station: stopped, but the configuration was not all written");
+    return lost.empty() ? 0 : 1;
 }

@@ -14,6 +14,9 @@ public:
     // Call first thing in main, before any thread starts: every thread made afterwards
     // inherits the blocked signals, so only the watch thread receives them.
     static void BlockInAllThreads();
+    // Before a watch thread runs (while the station waits to start): the stop signal that came
+    // within ms milliseconds, taken from the blocked ones, or 0 when none came.
+    static int WaitForStop(DWORD ms);
 
     // onStop runs on the watch thread with the signal's number.
     explicit CStopSignals(std::function<void(int)> onStop);

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/text/FileSystem.h"
 #include "platform/text/Paths.h"
 
 namespace {
@@ -21,7 +22,7 @@ bool SameFile(int fd, const std::string& native) {
 
 CFileLock::Result CFileLock::Acquire(const CString& path, Mode mode, bool wait) {
     Release();
-    const std::string native = ToNativePath(path.View());
+    const std::string native = FileNativePath(path);
     const int operation = (mode == Mode::Shared ? LOCK_SH : LOCK_EX) | (wait ? 0 : LOCK_NB);
     for (;;) {
         // Read-only is enough for a lock, and lets users who may not write the file share it.
@@ -98,9 +99,9 @@ bool SomeoneHolds(int fd, off_t byte) {
 
 }  // namespace
 
-CPresenceLock::Result CPresenceLock::Enter(const CString& path) {
+CPresenceLock::Result CPresenceLock::Enter(const CString& path, bool wait) {
     Release();
-    const std::string native = ToNativePath(path.View());
+    const std::string native = FileNativePath(path);
     for (;;) {
         const int fd = ::open(native.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0) {
@@ -108,8 +109,12 @@ CPresenceLock::Result CPresenceLock::Enter(const CString& path) {
         }
         // The exclusive hold of the change byte waits for the changes under way and keeps new
         // ones out until this process is marked present.
-        const bool entered = LockRange(fd, F_WRLCK, kChangeByte, 1, true) &&
-                             LockRange(fd, F_RDLCK, kPresentByte, 1, true) &&
+        if (!LockRange(fd, F_WRLCK, kChangeByte, 1, wait)) {
+            const bool busy = !wait && (errno == EACCES || errno == EAGAIN);
+            ::close(fd);
+            return busy ? Result::Busy : Result::Failed;
+        }
+        const bool entered = LockRange(fd, F_RDLCK, kPresentByte, 1, true) &&
                              LockRange(fd, F_UNLCK, kChangeByte, 1, false);
         if (entered && SameFile(fd, native)) {
             m_fd = fd;
@@ -125,7 +130,7 @@ CPresenceLock::Result CPresenceLock::Enter(const CString& path) {
 
 CPresenceLock::Result CPresenceLock::HoldWhileAbsent(const CString& path) {
     Release();
-    const std::string native = ToNativePath(path.View());
+    const std::string native = FileNativePath(path);
     for (;;) {
         const int fd = ::open(native.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0) {

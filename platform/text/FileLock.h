@@ -47,6 +47,7 @@ public:
         Absent,   // HoldWhileAbsent: no one is present, and no one arrives until Release
         Present,  // HoldWhileAbsent: someone is present; nothing is held
         Entered,  // Enter: this process is present until Release
+        Busy,     // Enter without waiting: a change is under way; nothing is held
         Failed,   // the lock file cannot be made or opened
     };
 
@@ -55,8 +56,9 @@ public:
     CPresenceLock(const CPresenceLock&) = delete;
     CPresenceLock& operator=(const CPresenceLock&) = delete;
 
-    // Marks this process present at the lock file at path; waits while a change is held.
-    Result Enter(const CString& path);
+    // Marks this process present at the lock file at path; waits while a change is held, or
+    // without wait answers Busy at once.
+    Result Enter(const CString& path, bool wait = true);
     // Holds off arrivals when no one is present at path.
     Result HoldWhileAbsent(const CString& path);
     // Leaves, or ends the change; the lock file is removed when no one else holds it.

@@ -11,9 +11,11 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <random>
 
 #include "platform/text/Paths.h"
@@ -287,16 +289,117 @@ bool RemoveTreeNative(const std::string& native) {
     return ::rmdir(native.c_str()) == 0;
 }
 
+// No write bit for anyone: protected by the operator, whoever the process runs as.
+bool HasNoWriteBit(const struct stat& info) {
+    return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+// WriteRefusal on the resolved native path and its folder. The replace must fail wherever
+// writing the file in place would: a file the process may not write keeps its content,
+// although a rename would not ask.
+std::string RefusalOf(const std::string& native, const std::string& folder) {
+    struct stat info;
+    if (StatNative(native, info)) {
+        if (!S_ISREG(info.st_mode)) {
+            return "is not a regular file (a folder, a pipe or a device)";
+        }
+        if (HasNoWriteBit(info)) {
+            return "is read-only: it has no write permission for anyone";
+        }
+        if (::faccessat(AT_FDCWD, native.c_str(), W_OK, AT_EACCESS) != 0) {
+            return "is read-only: this user may not write it";
+        }
+    }
+    struct stat folderInfo;
+    if (StatNative(folder, folderInfo) && S_ISDIR(folderInfo.st_mode) &&
+        HasNoWriteBit(folderInfo)) {
+        return "is in a read-only folder: the folder has no write permission for anyone";
+    }
+    return "";
+}
+
+// The folder RedirectFolder set, native, without a final "/"; empty: none.
+struct Redirection {
+    std::mutex mutex;
+    std::string from;
+    std::string to;
+};
+
+Redirection& TheRedirection() {
+    static Redirection* redirection = new Redirection;  // used until the process ends
+    return *redirection;
+}
+
+std::atomic<bool> g_redirecting{false};
+
+std::string NativeFolderName(const CString& folder) {
+    std::string native = ToNativePath(folder.View());
+    while (native.size() > 1 && native.back() == '/') {
+        native.pop_back();
+    }
+    return native;
+}
+
 }  // namespace
 
+void RedirectFolder(const CString& from, const CString& to) {
+    Redirection& redirection = TheRedirection();
+    const std::lock_guard lock(redirection.mutex);
+    redirection.from = from.IsEmpty() ? std::string() : NativeFolderName(from);
+    redirection.to = from.IsEmpty() ? std::string() : NativeFolderName(to);
+    g_redirecting = !redirection.from.empty();
+}
+
+std::string FileNativePath(const CString& path) {
+    std::string native = ToNativePath(path.View());
+    if (!g_redirecting.load(std::memory_order_relaxed)) {
+        return native;
+    }
+    Redirection& redirection = TheRedirection();
+    const std::lock_guard lock(redirection.mutex);
+    const std::string& from = redirection.from;
+    if (!from.empty() && native.compare(0, from.size(), from) == 0 &&
+        (native.size() == from.size() || native[from.size()] == '/' || from == "/")) {
+        native = redirection.to + native.substr(from.size());
+    }
+    return native;
+}
+
+std::string WriteRefusal(const CString& path) {
+    std::string native;
+    if (!ResolveLink(FileNativePath(path), native)) {
+        return "is a link that leads nowhere it can be followed";
+    }
+    return RefusalOf(native, NativeFolderOf(native));
+}
+
 bool ReadFileBytes(const CString& path, std::string& bytes) {
+    return ReadFileBytesAtMost(path, bytes, UINT64_MAX);
+}
+
+bool ReadFileBytesAtMost(const CString& path, std::string& bytes, uint64_t maxBytes,
+                         bool* tooLarge) {
     bytes.clear();
+    if (tooLarge != nullptr) {
+        *tooLarge = false;
+    }
     // Not blocking on open, and refusing anything but a regular file: a pipe or a device at the
     // path would otherwise hang the reader or never end.
-    FileDescriptor fd(::open(ToNativePath(path.View()).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    FileDescriptor fd(::open(FileNativePath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat info;
     if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return false;
+    }
+    const auto refuse = [&] {
+        bytes.clear();
+        bytes.shrink_to_fit();
+        if (tooLarge != nullptr) {
+            *tooLarge = true;
+        }
+        return false;
+    };
+    if (static_cast<uint64_t>(info.st_size) > maxBytes) {
+        return refuse();
     }
     // Read straight into the result, sized as the file is; a file that grows meanwhile is read
     // on in steps to its end.
@@ -305,6 +408,9 @@ bool ReadFileBytes(const CString& path, std::string& bytes) {
     bytes.resize(static_cast<size_t>(info.st_size) + 1);
     for (;;) {
         if (filled == bytes.size()) {
+            if (filled > maxBytes) {
+                return refuse();
+            }
             bytes.resize(filled + kStep);
         }
         const ssize_t count = ::read(fd.get(), bytes.data() + filled, bytes.size() - filled);
@@ -315,6 +421,9 @@ bool ReadFileBytes(const CString& path, std::string& bytes) {
             return false;
         }
         if (count == 0) {
+            if (filled > maxBytes) {
+                return refuse();
+            }
             bytes.resize(filled);
             return true;
         }
@@ -324,18 +433,15 @@ bool ReadFileBytes(const CString& path, std::string& bytes) {
 
 bool WriteFileAtomic(const CString& path, std::string_view bytes, FileStatus* written) {
     std::string native;
-    if (!ResolveLink(ToNativePath(path.View()), native)) {
+    if (!ResolveLink(FileNativePath(path), native)) {
         return false;
     }
-    // The replace must fail wherever writing the file in place would: a file the process may
-    // not write keeps its content, although a rename would not ask.
     struct stat old;
     const bool exists = StatNative(native, old);
-    if (exists &&
-        (S_ISDIR(old.st_mode) || ::faccessat(AT_FDCWD, native.c_str(), W_OK, AT_EACCESS) != 0)) {
+    const std::string folder = NativeFolderOf(native);
+    if (!RefusalOf(native, folder).empty()) {
         return false;
     }
-    const std::string folder = NativeFolderOf(native);
     const std::string prefix = TemporaryPrefix(NativeNameOf(native));
     RemoveStaleTemporaries(folder, prefix);
     TemporaryFile temporary(folder, prefix);
@@ -364,36 +470,97 @@ bool WriteFileAtomic(const CString& path, std::string_view bytes, FileStatus* wr
     return true;
 }
 
-bool AppendFileBytes(const CString& path, std::string_view bytes) {
+namespace {
+
+// The part line a writer killed in the middle of a line left at the end of the file: the bytes
+// after the last line end, when the file does not end in one. Only the last 64 KiB are looked
+// at; a longer part line is left as it is.
+off_t CutLineStart(const std::string& native, off_t size) {
+    constexpr off_t kTail = 65536;
+    FileDescriptor reader(::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!reader.valid() || size == 0) {
+        return size;
+    }
+    const off_t from = std::max<off_t>(0, size - kTail);
+    std::string tail(static_cast<size_t>(size - from), '\0');
+    if (::pread(reader.get(), tail.data(), tail.size(), from) !=
+            static_cast<ssize_t>(tail.size()) ||
+        tail.back() == '\n') {
+        return size;
+    }
+    const size_t lastEnd = tail.rfind('\n');
+    if (lastEnd == std::string::npos) {
+        return from == 0 ? 0 : size;
+    }
+    return from + static_cast<off_t>(lastEnd) + 1;
+}
+
+// Appends bytes whole or not at all. The appenders of a file take turns (an exclusive lock on
+// it), so that each sees the end the one before it left; with wholeLines, a part line a killed
+// appender left is removed first.
+bool AppendWhole(const CString& path, std::string_view bytes, bool wholeLines) {
+    const std::string native = FileNativePath(path);
     // Not blocking: a pipe without a reader at the path fails instead of hanging the writer.
-    FileDescriptor fd(::open(ToNativePath(path.View()).c_str(),
-                             O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666));
-    return fd.valid() && WriteAll(fd.get(), bytes) && fd.Close();
+    FileDescriptor fd(
+        ::open(native.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666));
+    if (!fd.valid()) {
+        return false;
+    }
+    struct stat before;
+    const bool regular = ::fstat(fd.get(), &before) == 0 && S_ISREG(before.st_mode);
+    if (regular) {
+        while (::flock(fd.get(), LOCK_EX) != 0 && errno == EINTR) {
+        }
+        if (::fstat(fd.get(), &before) != 0) {
+            return false;
+        }
+        if (wholeLines) {
+            const off_t cut = CutLineStart(native, before.st_size);
+            if (cut < before.st_size && ::ftruncate(fd.get(), cut) == 0) {
+                before.st_size = cut;
+            }
+        }
+    }
+    if (WriteAll(fd.get(), bytes)) {
+        return fd.Close();
+    }
+    // A part of the bytes is worse than none (a reader takes a cut line for a whole one): cut
+    // it off again.
+    if (regular) {
+        (void)::ftruncate(fd.get(), before.st_size);
+    }
+    return false;
+}
+
+}  // namespace
+
+bool AppendFileBytes(const CString& path, std::string_view bytes) {
+    return AppendWhole(path, bytes, false);
 }
 
 bool AppendLine(const CString& path, std::string_view line) {
     std::string bytes(line);
     bytes += "\r\n";
-    return AppendFileBytes(path, bytes);
+    return AppendWhole(path, bytes, true);
 }
 
 bool PathExists(const CString& path) {
     struct stat info;
-    return StatNative(ToNativePath(path.View()), info);
+    return StatNative(FileNativePath(path), info);
 }
 
 bool FileExists(const CString& path) {
     struct stat info;
-    return StatNative(ToNativePath(path.View()), info) && !S_ISDIR(info.st_mode);
+    return StatNative(FileNativePath(path), info) && !S_ISDIR(info.st_mode);
 }
 
 bool FolderExists(const CString& path) {
     struct stat info;
-    return StatNative(ToNativePath(path.View()), info) && S_ISDIR(info.st_mode);
+    return StatNative(FileNativePath(path), info) && S_ISDIR(info.st_mode);
 }
 
 bool GetFileStatus(const CString& path, FileStatus& status) {
-    return GetNativeFileStatus(ToNativePath(path.View()), status);
+    return GetNativeFileStatus(FileNativePath(path), status);
 }
 
 bool GetNativeFileStatus(const std::string& native, FileStatus& status) {
@@ -406,12 +573,12 @@ bool GetNativeFileStatus(const std::string& native, FileStatus& status) {
 }
 
 bool CreateFolder(const CString& path) {
-    const std::string native = ToNativePath(path.View());
+    const std::string native = FileNativePath(path);
     return ::mkdir(native.c_str(), 0777) == 0 || FolderExists(path);
 }
 
 bool CreateFolders(const CString& path) {
-    const std::string native = ToNativePath(path.View());
+    const std::string native = FileNativePath(path);
     for (size_t slash = native.find('/', 1); slash != std::string::npos;
          slash = native.find('/', slash + 1)) {
         ::mkdir(native.substr(0, slash).c_str(), 0777);
@@ -422,7 +589,7 @@ bool CreateFolders(const CString& path) {
 
 std::vector<FolderEntry> ListFolder(const CString& path) {
     std::vector<FolderEntry> entries;
-    const std::string native = ToNativePath(path.View());
+    const std::string native = FileNativePath(path);
     DIR* dir = ::opendir(native.c_str());
     if (!dir) {
         return entries;
@@ -442,15 +609,15 @@ std::vector<FolderEntry> ListFolder(const CString& path) {
 }
 
 bool RemoveFile(const CString& path) {
-    return ::unlink(ToNativePath(path.View()).c_str()) == 0;
+    return ::unlink(FileNativePath(path).c_str()) == 0;
 }
 
 bool RemoveFolder(const CString& path) {
-    return ::rmdir(ToNativePath(path.View()).c_str()) == 0;
+    return ::rmdir(FileNativePath(path).c_str()) == 0;
 }
 
 bool RemoveFolderTree(const CString& path) {
-    std::string native = ToNativePath(path.View());
+    std::string native = FileNativePath(path);
     while (native.size() > 1 && native.back() == '/') {
         native.pop_back();
     }
@@ -466,5 +633,5 @@ bool CopyFileTo(const CString& from, const CString& to, bool failIfExists) {
 }
 
 bool RenamePath(const CString& from, const CString& to) {
-    return ::rename(ToNativePath(from.View()).c_str(), ToNativePath(to.View()).c_str()) == 0;
+    return ::rename(FileNativePath(from).c_str(), FileNativePath(to).c_str()) == 0;
 }

@@ -291,7 +291,7 @@ public:
         Entry& entry = m_entries[path];
         // Converted once: every read of the file looks at its status.
         if (entry.nativePath.empty()) {
-            entry.nativePath = ToNativePath(path.View());
+            entry.nativePath = FileNativePath(path);
         }
         FileStatus status;
         if (!GetNativeFileStatus(entry.nativePath, status) || status.isFolder ||

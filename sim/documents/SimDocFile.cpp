@@ -190,22 +190,42 @@ void CSimDocFile::SetLastError(const std::wstring& error) {
     m_strLastError = error;
 }
 
+std::wstring CSimDocFile::RefusalOf(const CString& strPath) const {
+    std::lock_guard lock(m_mutex);
+    const auto found = m_refusals.find(strPath.StdString());
+    return found == m_refusals.end() ? std::wstring() : found->second;
+}
+
+void CSimDocFile::SetRefusal(const CString& strPath, const std::wstring& error) {
+    SetLastError(error);
+    std::lock_guard lock(m_mutex);
+    if (error.empty()) {
+        m_refusals.erase(strPath.StdString());
+    } else {
+        m_refusals[strPath.StdString()] = error;
+    }
+}
+
 }  // namespace sim
 
 namespace sim {
 
 bool CSimDocFile::OnLoadOrz(const CString& strPath, std::vector<CBaseShape*>& shapes) {
     std::string bytes;
-    if (!ReadFileBytes(strPath, bytes)) {
-        SetLastError(L"cannot read " + strPath.StdString());
+    bool tooLarge = false;
+    if (!ReadFileBytesAtMost(strPath, bytes, kMaxFileBytes, &tooLarge)) {
+        SetRefusal(strPath, tooLarge ? strPath.StdString() +
+                                           L" is larger than 64 MiB, more than "
+                                           L"any document holds: not opened"
+                                     : L"cannot read " + strPath.StdString());
         return false;
     }
     std::string error;
     if (!Decode(bytes, shapes, error)) {
-        SetLastError(strPath.StdString() + L" " + Utf8ToWide(error));
+        SetRefusal(strPath, strPath.StdString() + L" " + Utf8ToWide(error));
         return false;
     }
-    SetLastError(L"");
+    SetRefusal(strPath, L"");
     return true;
 }
 

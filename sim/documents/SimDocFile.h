@@ -2,6 +2,8 @@
 // CFileUtil implementation the station installs, and the format's encoder and decoder.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -14,6 +16,9 @@ namespace sim {
 class CSimDocFile : public CFileUtil {
 public:
     static constexpr int kVersion = 1;
+    // The largest document file a load reads: far above any real document, far below what
+    // would exhaust the station's memory. A larger one is refused before it is read.
+    static constexpr uint64_t kMaxFileBytes = 64ull << 20;
 
     // The whole file for a document-parameter record (may be null) and the shapes. A kind-21
     // record inside `shapes` is written as the document parameters when pDocParam is null
@@ -26,6 +31,8 @@ public:
 
     // The message of the last refused load or failed save (empty when the last one worked).
     std::wstring LastError() const;
+    // Why the last load of the file at strPath was refused; empty when it was not.
+    std::wstring RefusalOf(const CString& strPath) const;
 
 protected:
     bool OnLoadOrz(const CString& strPath, std::vector<CBaseShape*>& shapes) override;
@@ -34,9 +41,11 @@ protected:
 
 private:
     void SetLastError(const std::wstring& error);
+    void SetRefusal(const CString& strPath, const std::wstring& error);
 
     mutable std::mutex m_mutex;
     std::wstring m_strLastError;
+    std::map<std::wstring, std::wstring> m_refusals;  // path -> why its last load was refused
 };
 
 // CRC-32 (IEEE, as zip and PNG use it).

@@ -5,6 +5,13 @@
 
 namespace sim {
 
+namespace {
+
+// The largest language file a load reads; the tables hold a few thousand short texts.
+constexpr uint64_t kMaxLangFileBytes = 4ull << 20;
+
+}  // namespace
+
 CSimLang::CSimLang() : m_table(BuiltinEnglishTable()) {}
 
 CString CSimLang::GetString(const CString& strKey) {
@@ -17,8 +24,11 @@ bool CSimLang::LoadFile(const CString& strPath) {
     std::string bytes;
     LangTable table;
     std::wstring error;
-    if (!ReadFileBytes(strPath, bytes)) {
-        error = L"language file " + strPath.StdString() + L" cannot be read";
+    bool tooLarge = false;
+    if (!ReadFileBytesAtMost(strPath, bytes, kMaxLangFileBytes, &tooLarge)) {
+        error = L"language file " + strPath.StdString() +
+                (tooLarge ? L" is larger than 4 MiB, more than any language table holds"
+                          : L" cannot be read");
     } else if (!ParseLangTable(bytes, table, error)) {
         error = L"language file " + strPath.StdString() + L": " + error;
     }

@@ -1,6 +1,17 @@
 #include "app/markui-station/Station.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "core/IniFile.h"
+#include "core/RunLog.h"
+#include "host/BaseMarkMgr.h"
 
 #include "platform/runtime/ScriptedOperator.h"
 #include "platform/text/CodePage.h"
@@ -120,4 +131,108 @@ TEST_F(ModifiedStationTest, DocumentPanelShowsUnsavedChangesAndTheDeviceAndSaves
               "that document is not open");
     panel.SetLanguage("zh");
     EXPECT_EQ(panel.Act({{"action", "print"}}), "未知的文档操作“print”");
+}
+
+namespace {
+
+// The files this process writes may grow to bytes at most, as on a disk that is full: the write
+// that would go beyond fails (EFBIG instead of ENOSPC, with the same outcome).
+class ScopedFullDisk {
+public:
+    explicit ScopedFullDisk(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~ScopedFullDisk() {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        signal(SIGXFSZ, m_oldHandler);
+    }
+    ScopedFullDisk(const ScopedFullDisk&) = delete;
+    ScopedFullDisk& operator=(const ScopedFullDisk&) = delete;
+
+private:
+    rlimit m_old{};
+    sighandler_t m_oldHandler;
+};
+
+}  // namespace
+
+TEST(Station, AStopOnAFullDiskNamesTheFilesItCouldNotWrite) {
+    const std::string home = HomeWithLangType(2);
+    CStation station;
+    ASSERT_EQ(station.Start(home, {}, "", 0.01), "");
+    CIniFile* config = CBaseMarkMgr::InstanceOfIni(L"config\\QorCAD.cfg", 0, 0);
+    config->SetString(L"MARKUI", L"CHANGED", L"while it ran");
+    std::string before;
+    ASSERT_TRUE(ReadFileBytes(CString(Utf8ToWide(home + "/config/QorCAD.cfg")), before));
+    std::vector<std::string> lost;
+    {
+        ScopedFullDisk full(16);
+        lost = station.Stop();
+    }
+    EXPECT_NE(std::find(lost.begin(), lost.end(), home + "/config/QorCAD.cfg"), lost.end())
+        << ::testing::PrintToString(lost);
+    std::string after;
+    ASSERT_TRUE(ReadFileBytes(CString(Utf8ToWide(home + "/config/QorCAD.cfg")), after));
+    EXPECT_EQ(after, before);  // the old file is whole
+    EXPECT_TRUE(station.Stop().empty());
+    RemoveFolderTree(CString(Utf8ToWide(home)));
+}
+
+namespace {
+
+// Makes the file at path a sparse file of size bytes: as large as a reader sees, no disk used.
+void MakeHuge(const std::string& path, off_t size) {
+    FILE* file = std::fopen(path.c_str(), "w");
+    ASSERT_NE(file, nullptr) << path;
+    ASSERT_EQ(ftruncate(fileno(file), size), 0);
+    std::fclose(file);
+}
+
+std::string RunLogText() {
+    std::string text;
+    const CString folder = CRunLog::Instance()->GetLogFolder();
+    for (const FolderEntry& day : ListFolder(folder)) {
+        std::string bytes;
+        ReadFileBytes(PathAppend(folder, day.name) + L"\\run.log", bytes);
+        text += bytes;
+    }
+    return text;
+}
+
+}  // namespace
+
+// A document and a language table far too large to hold are refused before they are read; the
+// station starts without them and says which, in its warnings and in the run log.
+TEST(Station, StartsWithoutFilesTooLargeToHoldAndSaysWhich) {
+    const std::string home = HomeWithLangType(2);
+    MakeHuge(home + "/docs/serial.orzx", off_t{200} << 20);
+    MakeHuge(home + "/lang/en.txt", off_t{200} << 20);
+    CStation station;
+    ASSERT_EQ(station.Start(home, {}, "", 0.01), "");
+    const std::vector<std::string> warnings = station.StartWarnings();
+    const auto mentions = [&](const std::string& file) {
+        return std::any_of(warnings.begin(), warnings.end(), [&](const std::string& warning) {
+            return warning.find(file) != std::string::npos &&
+                   warning.find("larger than") != std::string::npos;
+        });
+    };
+    EXPECT_TRUE(mentions("serial.orzx")) << ::testing::PrintToString(warnings);
+    EXPECT_TRUE(mentions("en.txt")) << ::testing::PrintToString(warnings);
+    std::vector<std::string> titles;
+    std::vector<CBaseDoc*> docs;
+    station.Sim().GetFrame().GetAllBaseDocs(docs);
+    for (CBaseDoc* doc : docs) {
+        titles.push_back(WideToUtf8(doc->GetTitle().StdString()));
+    }
+    EXPECT_EQ(std::count(titles.begin(), titles.end(), "serial.orzx"), 0);
+    EXPECT_EQ(std::count(titles.begin(), titles.end(), "plate.orzx"), 1);
+    const std::string log = RunLogText();
+    EXPECT_NE(log.find("station start: "), std::string::npos);
+    EXPECT_NE(log.find("serial.orzx is larger than 64 MiB"), std::string::npos);
+    station.Stop();
+    RemoveFolderTree(CString(Utf8ToWide(home)));
 }

@@ -134,6 +134,88 @@ TEST_F(ConfigToolTest, TheStationsHomeIsTheDefaultAndIsLeftAloneWhileAStationRun
     EXPECT_FALSE(PathExists(PathOf(L"station\\station.lock")));
 }
 
+// A set on a file the store cannot load falls back to a direct write; the tool must not wait on
+// the lock it holds itself. Each case would hang for ever before: the run is bounded by timeout.
+TEST_F(ConfigToolTest, SetOnAFileTheStoreCannotLoadNeverWaitsOnItself) {
+    const struct {
+        const char* what;
+        std::string make;  // shell commands that prepare config/CardPar.cfg
+        int status;
+    } cases[] = {
+        {"missing", "true", 0},
+        {"empty", ": > config/CardPar.cfg", 0},
+        {"a folder", "mkdir config/CardPar.cfg", 1},
+        {"a FIFO", "mkfifo config/CardPar.cfg", 1},
+        {"a link loop", "ln -s CardPar.cfg config/CardPar.cfg", 1},
+    };
+    const std::string home = ToNativePath(m_folder.View());
+    for (const auto& c : cases) {
+        Shell("rm -rf " + home + "config && mkdir -p " + home + "config");
+        Shell("cd " + home + " && " + c.make);
+        const ToolResult result = Shell("timeout 10 " + std::string(MARKUI_CONFIG_EXE) + " " +
+                                        Home() + " set config/CardPar.cfg S K V");
+        EXPECT_EQ(result.status, c.status) << c.what << "\n" << result.output;
+        if (c.status == 0) {
+            EXPECT_EQ(Run(Home() + " --direct get " + home + "config/CardPar.cfg S K").output,
+                      "V\n")
+                << c.what;
+        }
+    }
+}
+
+// A file with no write bit is protected for every user, root included, and the tool says so.
+TEST_F(ConfigToolTest, SetOnAReadOnlyFileIsRefusedWithTheReason) {
+    WriteBytes(PathOf(L"config\\QorCAD.cfg"), "[FileBegin]\r\n[S]\r\nk=1\r\n[FileEnd]\r\n");
+    const std::string file = ToNativePath(PathOf(L"config\\QorCAD.cfg").View());
+    Shell("chmod 0444 " + file);
+    for (const std::string& arguments :
+         {Home() + " set config/QorCAD.cfg S k 2", "--direct set " + file + " S k 2"}) {
+        const ToolResult result = Run(arguments);
+        EXPECT_EQ(result.status, 1) << arguments;
+        EXPECT_NE(result.output.find("read-only"), std::string::npos) << result.output;
+    }
+    EXPECT_EQ(ReadBytes(PathOf(L"config\\QorCAD.cfg")),
+              "[FileBegin]\r\n[S]\r\nk=1\r\n[FileEnd]\r\n");
+}
+
+// A direct write to a station's files is lost when the station writes them back on stop, so it
+// is refused while a station runs there, whether the home is named or the file lies inside it.
+TEST_F(ConfigToolTest, DirectSetIsRefusedWhileAStationRunsOnTheFilesHome) {
+    WriteBytes(PathOf(L"station\\config\\QorCAD.cfg"),
+               "[FileBegin]\r\n[S]\r\nk=1\r\n[FileEnd]\r\n");
+    const std::string home = ToNativePath(PathOf(L"station").View());
+    const std::string file = home + "/config/QorCAD.cfg";
+    CStationLock station;
+    ASSERT_TRUE(station.HoldWhileRunning(PathOf(L"station")));
+    for (const std::string& options : {"--home " + home + " --direct", std::string("--direct")}) {
+        const ToolResult result = Run(options + " set " + file + " S k 2");
+        EXPECT_EQ(result.status, 1) << options << "\n" << result.output;
+        EXPECT_NE(result.output.find("a station runs on " + home), std::string::npos)
+            << result.output;
+    }
+    EXPECT_EQ(Run("--direct get " + file + " S k").output, "1\n");
+    station.Release();
+    EXPECT_EQ(Run("--direct set " + file + " S k 2").status, 0);
+    EXPECT_EQ(Run("--direct get " + file + " S k").output, "2\n");
+    EXPECT_FALSE(PathExists(PathOf(L"station\\station.lock")));
+}
+
+// A cached read of a file that is not ANSI text would print garbage: it is refused and the
+// direct mode, which reads it, is named.
+TEST_F(ConfigToolTest, CachedReadOfAFileItCannotDecodeFails) {
+    using namespace std::string_literals;
+    const std::string utf16 = "\xFF\xFE[\0S\0]\0\r\0\n\0k\0=\0\x31\0\r\0\n\0"s;
+    const std::string nul = "[S]\r\nk=1\0\0\r\n[FileEnd]\r\n"s;
+    for (const std::string& bytes : {utf16, nul}) {
+        WriteBytes(PathOf(L"config\\QorCAD.cfg"), bytes);
+        for (const char* command : {"get config/QorCAD.cfg S k", "list config/QorCAD.cfg"}) {
+            const ToolResult result = Run(Home() + " " + command);
+            EXPECT_EQ(result.status, 1) << command << "\n" << result.output;
+            EXPECT_NE(result.output.find("--direct"), std::string::npos) << result.output;
+        }
+    }
+}
+
 // Forty tools set three keys each at once, cached and direct: every key survives.
 TEST_F(ConfigToolTest, ToolsRunAtOnceLoseNoKey) {
     WriteBytes(PathOf(L"config\\QorCAD.cfg"), "[FileBegin]\r\n[S]\r\nk=1\r\n[FileEnd]\r\n");

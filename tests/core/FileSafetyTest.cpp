@@ -81,6 +81,43 @@ TEST_F(FileSafetyTest, AFileTheProcessMayNotWriteIsNeverReplaced) {
     chmod(Native(lockedFolder).c_str(), 0777);
 }
 
+// No write bit for anyone is the operator's protection of a file or a folder, honoured for
+// root too; and only a regular file is ever replaced. Each save is refused and says why.
+TEST_F(FileSafetyTest, ModeBitsProtectAFileForEveryUserAndOnlyRegularFilesAreReplaced) {
+    const CString lockedFolder = PathOf(L"locked\\");
+    WriteBytes(lockedFolder + L"DlgPar.cfg", kOld);
+    chmod(Native(PathOf(kConfig)).c_str(), 0444);
+    chmod(Native(lockedFolder).c_str(), 0555);
+    chmod(Native(lockedFolder + L"DlgPar.cfg").c_str(), 0666);
+    const std::string fifo = Native(PathOf(L"pipe.orzx"));
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+    const struct {
+        CString path;
+        const char* why;
+    } cases[] = {
+        {PathOf(kConfig), "read-only"},
+        {lockedFolder + L"DlgPar.cfg", "read-only folder"},
+        {lockedFolder + L"New.cfg", "read-only folder"},
+        {PathOf(L"pipe.orzx"), "not a regular file"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(WriteFileAtomic(c.path, "new")) << Native(c.path);
+        EXPECT_NE(WriteRefusal(c.path).find(c.why), std::string::npos)
+            << Native(c.path) << ": " << WriteRefusal(c.path);
+    }
+    EXPECT_EQ(WriteRefusal(PathOf(L"config\\Other.cfg")), "");
+    CIniFile cached(kConfig, false);
+    cached.SetString(L"S", L"k", L"new");
+    EXPECT_FALSE(cached.Save());
+    EXPECT_EQ(ReadBytes(PathOf(kConfig)), kOld);
+    EXPECT_EQ(ReadBytes(lockedFolder + L"DlgPar.cfg"), kOld);
+    EXPECT_FALSE(PathExists(lockedFolder + L"New.cfg"));
+    struct stat info {};
+    ASSERT_EQ(lstat(fifo.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    chmod(Native(lockedFolder).c_str(), 0777);
+}
+
 TEST_F(FileSafetyTest, AReplacedFileKeepsItsModeAndOwner) {
     const CString path = PathOf(kConfig);
     chmod(Native(path).c_str(), 0640);

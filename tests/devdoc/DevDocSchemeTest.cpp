@@ -130,6 +130,38 @@ TEST_F(SchemeLoadTest, MissingSchemeChangesNothing) {
     }
 }
 
+// A file that cannot be a scheme (nothing in it, binary, UTF-16 or NUL-laden text) is not read
+// as an empty one: the load says why and leaves the working copy and the open documents alone.
+TEST_F(SchemeLoadTest, AFileThatIsNoSchemeIsReportedAndChangesNothing) {
+    using namespace std::string_literals;
+    const struct {
+        const char* name;
+        std::string bytes;
+        const wchar_t* why;
+    } cases[] = {
+        {"empty", "", L"is empty"},
+        {"NUL-laden", "[DEVCOUNT]\r\nCOUNT=1\0\0\r\n"s, L"NUL bytes"},
+        {"UTF-16", "\xFF\xFE[\0D\0E\0V\0"s, L"NUL bytes"},
+        {"binary",
+         "\x7F"
+         "ELF\x02\x01\x01\x03\x04",
+         L"binary"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CString path = SchemePath(L"bad.mfa");
+        ASSERT_TRUE(WriteFileAtomic(path, c.bytes));
+        EXPECT_NE(SchemeFileProblem(path).Find(c.why), -1)
+            << platform::Utf8(SchemeFileProblem(path).GetString());
+        m_operator.ExpectMessageBox(c.why, IDOK);
+        CDlgDevDoc dlg;
+        EXPECT_EQ(dlg.LoadScheme(path), 0);
+        EXPECT_EQ(OpenDocs(), (Names{L"plate.orzx", L"serial.orzx", L"logo.orz"}));
+        EXPECT_EQ(TableOf(dlg), (Table{{L"plate.orzx"}, {L"serial.orzx"}}));
+    }
+    EXPECT_EQ(SchemeFileProblem(SchemePath(L"absent.mfa")), L"");
+}
+
 // A shorter scheme written over a longer one: "COUNT" and the first entries change in place,
 // the third entry stays in the file and is never read again.
 TEST_F(DevDocTest, ShorterSchemeLeavesStaleSectionsThatAreNeverRead) {

@@ -104,6 +104,25 @@ TEST(FileSystem, AppendedLinesFromSeveralThreadsStayWhole) {
     EXPECT_EQ(bytes, expected);
 }
 
+// A full disk takes part of a line: the part is cut off again, so a reader never sees a cut
+// line, and the next line that fits follows the last whole one.
+TEST(FileSystem, AnAppendThatDoesNotFitLeavesNothingOfItself) {
+    TempFolder temp;
+    const CString path = temp.Path(L"run.log");
+    ASSERT_TRUE(AppendLine(path, "first"));
+    {
+        ScopedFileSizeLimit limit(12);
+        EXPECT_FALSE(AppendLine(path, "a line that does not fit"));
+        EXPECT_EQ(temp.Read(L"run.log"), "first\r\n");
+        EXPECT_TRUE(AppendLine(path, "ok"));
+    }
+    EXPECT_EQ(temp.Read(L"run.log"), "first\r\nok\r\n");
+    // What an appender killed in the middle of a line left is removed by the next line.
+    ASSERT_TRUE(AppendFileBytes(path, "[a line cut sh"));
+    EXPECT_TRUE(AppendLine(path, "next"));
+    EXPECT_EQ(temp.Read(L"run.log"), "first\r\nok\r\nnext\r\n");
+}
+
 TEST(FileSystem, FoldersAreCreatedListedAndRemoved) {
     TempFolder temp;
     ASSERT_TRUE(CreateFolders(temp.Path(L"Log\\20240315\\deep\\")));

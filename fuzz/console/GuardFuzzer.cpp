@@ -1,0 +1,64 @@
+// Feeds arbitrary Host, Origin, token and Cookie header texts to the console's request guard:
+// a request is allowed only with the station's own token, and a cookie answers either nothing
+// or text that the Cookie header holds.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/ConsoleGuard.h"
+#include "fuzz/support/FuzzScratch.h"
+
+using markui_fuzz::Check;
+
+namespace {
+
+constexpr const char* kToken = "0123456789abcdef0123456789abcdef";
+
+// The input's parts, split at NUL bytes: host, origin (absent when the part is missing), token,
+// cookie header.
+std::string_view Part(std::string_view input, int index, bool* present = nullptr) {
+    for (int i = 0; i < index; ++i) {
+        const size_t end = input.find('\0');
+        if (end == std::string_view::npos) {
+            if (present != nullptr) {
+                *present = false;
+            }
+            return {};
+        }
+        input.remove_prefix(end + 1);
+    }
+    if (present != nullptr) {
+        *present = true;
+    }
+    return input.substr(0, input.find('\0'));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    static const CConsoleGuard loopback("127.0.0.1", 8765, kToken, {"station.local"});
+    static const CConsoleGuard wildcard("::", 0, kToken);
+    bool hasOrigin = false;
+    const std::string_view host = Part(input, 0);
+    const std::string_view origin = Part(input, 1, &hasOrigin);
+    const std::string_view token = Part(input, 2);
+    const std::string_view cookies = Part(input, 3);
+    const std::optional<std::string_view> originHeader =
+        hasOrigin ? std::optional<std::string_view>(origin) : std::nullopt;
+
+    for (const CConsoleGuard* guard : {&loopback, &wildcard}) {
+        const CConsoleGuard::Verdict verdict = guard->Check(host, originHeader, token);
+        Check(verdict != CConsoleGuard::Verdict::Allowed || token == kToken);
+        Check(verdict == CConsoleGuard::Verdict::Allowed ||
+              *CConsoleGuard::Describe(verdict) != '\0');
+        const std::string fromCookie = guard->CookieToken(cookies);
+        Check(fromCookie.empty() || cookies.find(fromCookie) != std::string_view::npos);
+    }
+    Check(CConsoleGuard::SameSecret(token, token));
+    Check(CConsoleGuard::SameSecret(token, kToken) == (token == kToken));
+    return 0;
+}
