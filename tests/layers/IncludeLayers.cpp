@@ -44,7 +44,8 @@ const std::vector<SLayer>& LayerTable() {
         {"markbar", kWindowLevel, With(window, {"status", "devdoc", "offline"})},
         {"sim", 7, library},
         {"console", 7, platform},
-        {"app", 8, With(library, {"sim", "console"})},
+        {"record", 7, With(platform, {"core", "host"})},
+        {"app", 8, With(library, {"sim", "console", "record"})},
     };
     return table;
 }
