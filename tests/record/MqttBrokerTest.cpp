@@ -151,8 +151,10 @@ public:
         mosquitto_loop_start(m_client);
     }
     ~CSubscriber() {
+        // A disconnect ends the loop thread by itself; cancelling it instead could leave one
+        // of the client's own locks held when the client is destroyed.
         mosquitto_disconnect(m_client);
-        mosquitto_loop_stop(m_client, true);
+        mosquitto_loop_stop(m_client, false);
         mosquitto_destroy(m_client);
     }
     std::vector<SMessage> Messages() {
