@@ -1,6 +1,6 @@
 # Runs one scenario with markui-station and checks its exit status and transcript.
 #   -DSTATION=... -DSCENARIO=... -DHOME=... -DEXPECT_RC=N -DEXPECT_OUTPUT=regex
-execute_process(COMMAND ${STATION} run ${SCENARIO} --home ${HOME} --lang en
+execute_process(COMMAND ${STATION} run ${SCENARIO} --home ${HOME}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 message("${out}${err}")
 if(NOT rc EQUAL EXPECT_RC)
