@@ -158,8 +158,6 @@ public:
 
     CConsoleServer& Server() { return *m_server; }
     DWORD UiThread() const { return m_uiThread; }
-    // Only IsLively may be called from the bench's thread.
-    const CConsoleBridge& Bridge() const { return *m_bridge; }
 
 private:
     CChangeHub m_hub;
@@ -338,11 +336,8 @@ void BM_CardChangeToPageWhenQuiet(benchmark::State& state) {
     std::vector<double> latencies;
     for (auto _ : state) {
         latencies.clear();
-        for (int i = 0; i < 20; ++i) {
-            while (rig.Bridge().IsLively()) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(phase(random)));
+        for (int i = 0; i < 16; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2000 + phase(random)));
             const bool high = i % 2 == 0;
             const Clock::time_point changed = Clock::now();
             card->SetInput(0, high);
