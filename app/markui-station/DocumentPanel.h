@@ -77,10 +77,10 @@ private:
 
     sim::CSimStation& m_station;
     std::string m_lang = "en";
-    SLook m_seen;            // Look() as the last State took it
-    std::string m_key;       // what the cached drawing was made from
-    std::string m_image;     // data URL of the cached drawing
-    std::string m_pixels;    // the cached drawing's pixels (GetRawBytes)
+    SLook m_seen;                         // Look() as the last State took it
+    std::string m_key;                    // what the cached drawing was made from
+    std::string m_image;                  // data URL of the cached drawing
+    std::string m_pixels;                 // the cached drawing's pixels (GetRawBytes)
     std::unique_ptr<SDrawing> m_drawing;  // the drawing under way
     std::vector<int> m_listened;          // the documents that tell their edits
     // The console's listener, shared with the documents (which may outlive the panel).

@@ -28,6 +28,7 @@
 #include "console/StateDiff.h"
 #include "platform/runtime/Thread.h"
 #include "platform/runtime/UiThread.h"
+#include "platform/text/CodePage.h"
 #include "platform/text/FileSystem.h"
 #include "platform/text/Paths.h"
 #include "platform/windows/App.h"
@@ -35,7 +36,6 @@
 #include "platform/windows/Input.h"
 #include "platform/windows/ListCtrl.h"
 #include "platform/windows/Resources.h"
-#include "platform/text/CodePage.h"
 #include "res/DlgMarkMcd.h"
 #include "sim/device/SimMarkMgr.h"
 #include "sim/documents/SimDoc.h"
@@ -583,22 +583,22 @@ void BM_StationCpuWhileMarking(benchmark::State& state) {
     namespace input = markui::input;
     SStationRun run;
     run.begin = [](DWORD uiThread) {
-            std::string why = Delivered(
-                input::SetCheck(WindowRef::Class("CDlgMarkMcd"), IDC_CHECK_CONTINUOUS, 1));
-            if (why.empty()) {
-                why = Delivered(input::Key(WindowRef::Class("CSimFrame"), VK_F2));
-            }
-            if (why.empty() && !WaitWindowOpen(uiThread, "CDlgMarkStatus", true)) {
-                why = "F2 opened no status window";
-            }
+        std::string why =
+            Delivered(input::SetCheck(WindowRef::Class("CDlgMarkMcd"), IDC_CHECK_CONTINUOUS, 1));
+        if (why.empty()) {
+            why = Delivered(input::Key(WindowRef::Class("CSimFrame"), VK_F2));
+        }
+        if (why.empty() && !WaitWindowOpen(uiThread, "CDlgMarkStatus", true)) {
+            why = "F2 opened no status window";
+        }
         return why;
     };
     run.end = [](DWORD uiThread) {
         // Still open: the run was continuous all along.
-            std::string why = Delivered(input::Click(WindowRef::Class("CDlgMarkStatus"), IDOK));
-            if (why.empty() && !WaitWindowOpen(uiThread, "CDlgMarkStatus", false)) {
-                why = "Stop left the status window open";
-            }
+        std::string why = Delivered(input::Click(WindowRef::Class("CDlgMarkStatus"), IDOK));
+        if (why.empty() && !WaitWindowOpen(uiThread, "CDlgMarkStatus", false)) {
+            why = "Stop left the status window open";
+        }
         return why.empty() ? why : "stopping the run: " + why;
     };
     MeasureStationCpu(state, run);
@@ -624,8 +624,8 @@ std::string FourDocumentsPerCard(CStation& station) {
         for (int j = 0; j < 4; ++j) {
             const std::wstring name =
                 L"docs\\card" + std::to_wstring(i) + L"-" + std::to_wstring(j) + L".orz";
-            sim::CSimDoc* doc = frame.NewDoc(PathAppend(CString(Utf8ToWide(station.Folder())),
-                                                        CString(name.c_str())));
+            sim::CSimDoc* doc = frame.NewDoc(
+                PathAppend(CString(Utf8ToWide(station.Folder())), CString(name.c_str())));
             if (doc == nullptr) {
                 return "cannot make a document";
             }
@@ -700,8 +700,7 @@ void BM_StationTaskWindow24Cards4Docs(benchmark::State& state) {
                 ::PostMessage(task, CDlgMarkMulStatus::kCloseMeMsg, 0, 0);
             }
         });
-        return WaitWindowOpen(uiThread, "CDlgMarkMulStatus", false) ? ""
-                                                                    : "the task window stayed";
+        return WaitWindowOpen(uiThread, "CDlgMarkMulStatus", false) ? "" : "the task window stayed";
     };
     run.settleSeconds = 1;
     run.seconds = 5;
@@ -712,25 +711,30 @@ BENCHMARK(BM_StationTaskWindow24Cards4Docs)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// One document of 100,000 rectangles, active and shown, and nothing changes: what the station
-// costs idle, and how long a click at a random moment then waits for the UI thread.
+// One document of 100,000 rectangles, active and shown.
+std::string LargeDocument(CStation& station, sim::CSimDoc** made) {
+    sim::CSimFrame& frame = station.Sim().GetFrame();
+    sim::CSimDoc* doc = frame.NewDoc(
+        PathAppend(CString(Utf8ToWide(station.Folder())), CString(L"docs\\large.orz")));
+    if (doc == nullptr) {
+        return "cannot make a document";
+    }
+    for (int i = 0; i < 100000; ++i) {
+        const float x = static_cast<float>(i % 400) * 0.25f - 50;
+        const float y = static_cast<float>(i / 400) * 0.4f - 50;
+        doc->AddShape(std::make_unique<sim::CSimRectangle>(RectF{x, y, 0.2f, 0.3f}));
+    }
+    frame.SetActiveBaseDoc(doc);
+    *made = doc;
+    return "";
+}
+
+// The large document and nothing changes: what the station costs idle, and how long a click at
+// a random moment then waits for the UI thread.
 void BM_StationIdle100000Shapes(benchmark::State& state) {
     SStationRun run;
-    run.prepare = [](CStation& station) {
-        sim::CSimFrame& frame = station.Sim().GetFrame();
-        sim::CSimDoc* doc = frame.NewDoc(PathAppend(CString(Utf8ToWide(station.Folder())),
-                                                    CString(L"docs\\large.orz")));
-        if (doc == nullptr) {
-            return std::string("cannot make a document");
-        }
-        for (int i = 0; i < 100000; ++i) {
-            const float x = static_cast<float>(i % 400) * 0.25f - 50;
-            const float y = static_cast<float>(i / 400) * 0.4f - 50;
-            doc->AddShape(std::make_unique<sim::CSimRectangle>(RectF{x, y, 0.2f, 0.3f}));
-        }
-        frame.SetActiveBaseDoc(doc);
-        return std::string();
-    };
+    sim::CSimDoc* doc = nullptr;
+    run.prepare = [&doc](CStation& station) { return LargeDocument(station, &doc); };
     run.begin = run.end = NoStep;
     run.settleSeconds = 3;
     run.seconds = 10;
@@ -738,5 +742,41 @@ void BM_StationIdle100000Shapes(benchmark::State& state) {
     MeasureStationCpu(state, run);
 }
 BENCHMARK(BM_StationIdle100000Shapes)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The large document's selection changes every 400 ms, so the console draws it again and again:
+// how long a click at a random moment waits for the UI thread meanwhile.
+void BM_StationClicksWhile100000ShapesRedraw(benchmark::State& state) {
+    SStationRun run;
+    sim::CSimDoc* doc = nullptr;
+    std::atomic<bool> stop{false};
+    std::thread selector;
+    run.prepare = [&doc](CStation& station) { return LargeDocument(station, &doc); };
+    run.begin = [&](DWORD uiThread) {
+        selector = std::thread([&, uiThread] {
+            for (int i = 0; !stop; ++i) {
+                platform::PostThreadTask(uiThread, [&doc, i] { doc->SelectShape(i, i % 2 == 0); });
+                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            }
+        });
+        return std::string();
+    };
+    run.end = [&](DWORD) {
+        stop = true;
+        selector.join();
+        return std::string();
+    };
+    run.settleSeconds = 3;
+    run.seconds = 10;
+    run.clicks = true;
+    MeasureStationCpu(state, run);
+    if (selector.joinable()) {
+        stop = true;
+        selector.join();
+    }
+}
+BENCHMARK(BM_StationClicksWhile100000ShapesRedraw)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

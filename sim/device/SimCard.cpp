@@ -35,11 +35,21 @@ private:
 };
 
 CSimCard::SReported CSimCard::ReportedLocked() const {
-    return {m_bConnected,  m_bOffline,   m_status.m_bDoorClosed,
-            m_status.m_bReady, m_bPower, m_bRunActive,
-            m_bRunPaused,  m_wInputs,    m_wOutputs,
-            m_nMarkCount,  m_nState,     m_nPassesDone,
-            m_nProgress,   static_cast<int>(m_download), m_nTextEdits};
+    return {m_bConnected,
+            m_bOffline,
+            m_status.m_bDoorClosed,
+            m_status.m_bReady,
+            m_bPower,
+            m_bRunActive,
+            m_bRunPaused,
+            m_wInputs,
+            m_wOutputs,
+            m_nMarkCount,
+            m_nState,
+            m_nPassesDone,
+            m_nProgress,
+            static_cast<int>(m_download),
+            m_nTextEdits};
 }
 
 void CSimCard::SetChangeListener(std::function<void()> onChange) {

@@ -9,8 +9,8 @@
 // exposes it.
 
 #include <atomic>
-#include <memory>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
