@@ -63,6 +63,9 @@ CConsoleBridge::~CConsoleBridge() {
     Stop();
     m_operator.SetChangeListener(nullptr);
     markui::RemoveChangeListener(m_treeListener);
+    for (IConsolePanel* panel : m_panels) {
+        panel->SetChangeListener(nullptr);
+    }
     *m_alive = false;
     KillTimer(m_hwnd, kPublishTimer);
     platform::UnregisterTarget(m_hwnd);
@@ -99,21 +102,47 @@ void CConsoleBridge::Changed() {
 void CConsoleBridge::Tick() {
     if (PublishNow() != 0) {
         m_lastChange = GetTickCount();
+        if (!m_wake->lively) {
+            m_wake->lively = true;
+            SetTimer(m_hwnd, kPublishTimer, kPublishMs);
+        }
         return;
     }
     if (!m_wake->lively || GetTickCount() - m_lastChange < kQuietAfterMs) {
         return;
     }
     m_wake->lively = false;
-    SetTimer(m_hwnd, kPublishTimer, kQuietPollMs);
+    if (m_panelsTell) {
+        KillTimer(m_hwnd, kPublishTimer);
+    } else {
+        SetTimer(m_hwnd, kPublishTimer, kQuietPollMs);
+    }
     // A change between the look above and going quiet woke nobody: look once more.
-    if (ConsoleWindowsVersion() != m_windowsVersion || m_operator.Version() != m_questionsVersion) {
+    if (ChangedUnseen()) {
         Changed();
     }
 }
 
+bool CConsoleBridge::ChangedUnseen() {
+    if (ConsoleWindowsVersion() != m_windowsVersion || m_operator.Version() != m_questionsVersion) {
+        return true;
+    }
+    // A panel that cannot tell its changes says it may have changed every time: the slow
+    // timer looks at it.
+    for (size_t i = 0; i < m_panels.size(); ++i) {
+        if (m_tells[i] && m_panels[i]->MayHaveChanged()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void CConsoleBridge::AddPanel(IConsolePanel& panel) {
     m_panels.push_back(&panel);
+    const bool tells = panel.SetChangeListener(
+        [wake = m_wake, bridge = this, alive = m_alive] { Wake(wake, bridge, alive); });
+    m_tells.push_back(tells);
+    m_panelsTell = m_panelsTell && tells;
 }
 
 void CConsoleBridge::SetStation(json station) {
@@ -149,9 +178,8 @@ std::vector<SStateEntry> CConsoleBridge::CollectPanels() {
 uint64_t CConsoleBridge::PublishNow() {
     // Only the parts that may have moved are collected and handed on: most ticks change
     // nothing, and while one control changes (a status window's clock) the other controls and
-    // windows, the questions and the station are neither copied nor compared. The panels change
-    // without telling anyone, so they are asked every time; only those that may have changed are
-    // collected.
+    // windows, the questions and the station are neither copied nor compared. Each panel says
+    // cheaply whether it may have changed; only those that may have are collected.
     json parts = json::object();
     std::vector<SStateEntry> entries = CollectPanels();
     if (!m_published || m_stationChanged) {

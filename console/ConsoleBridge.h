@@ -2,8 +2,9 @@
 // The console's side of the UI thread. It lives on the UI thread and is the only part of the
 // console that reads the window tree: a timer there collects the console state (the windows'
 // snapshot, the questions waiting for an answer, the panels) and publishes it to the hub
-// whenever it changed. While nothing changes the timer slows down and the bridge does next to
-// no work; a change of the windows or the questions, or an action, wakes it at once. The server's
+// whenever it changed. Once nothing changed for a while the timer stops and the bridge does no
+// work at all; a change of the windows, the questions or a panel, or an action, wakes it at
+// once (a panel that cannot tell its changes keeps a slow timer going instead). The server's
 // threads hand it the page's actions: answers go straight to the operator; input goes through the
 // input door, which queues it on the UI thread; panel actions are posted to the UI thread's queue.
 // The server thread waits for either, with a bound.
@@ -28,8 +29,8 @@ public:
     // How often the UI thread looks for changes while things change. A card's counter reaches
     // the page within this plus the status window's own poll.
     static constexpr UINT kPublishMs = 15;
-    // Once nothing changed for kQuietAfterMs, the panels (which change on their own, without
-    // telling anyone) are looked at only this often; everything else wakes the bridge.
+    // Once nothing changed for kQuietAfterMs, the panels that cannot tell their changes are
+    // looked at only this often; everything else wakes the bridge.
     static constexpr UINT kQuietPollMs = 250;
     static constexpr DWORD kQuietAfterMs = 2000;
     // How long a server thread waits for the UI thread to take an action.
@@ -53,6 +54,7 @@ public:
     uint64_t PublishNow();
 
     // True while the bridge looks for changes every kPublishMs, false once it went quiet.
+    // Any thread.
     bool IsLively() const;
 
     // Any thread but the UI thread: carries out one page action and returns {"ok":true} or
@@ -75,8 +77,10 @@ private:
     nlohmann::json ActOnUiThread(const nlohmann::json& action);
     // The states of the panels that may have changed (of all before the first publish).
     std::vector<SStateEntry> CollectPanels();
-    // UI thread: the publishing timer's tick, which slows down after a quiet while.
+    // UI thread: the publishing timer's tick, which stops or slows down after a quiet while.
     void Tick();
+    // UI thread: whether anything changed that woke nobody, as the bridge went quiet.
+    bool ChangedUnseen();
     // UI thread: something changed or an action was carried out: publish now, and look often.
     void Changed();
     // Any thread: asks the UI thread to run Changed when the bridge has gone quiet.
@@ -86,6 +90,8 @@ private:
     CChangeHub& m_hub;
     CConsoleOperator& m_operator;
     std::vector<IConsolePanel*> m_panels;
+    std::vector<bool> m_tells;  // for each panel, whether it tells its changes
+    bool m_panelsTell = true;   // every panel tells its changes: no timer while quiet
     nlohmann::json m_station = nlohmann::json::object();
     std::atomic<HWND> m_mainWindow{nullptr};
     HWND m_hwnd = nullptr;

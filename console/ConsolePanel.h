@@ -1,7 +1,9 @@
 #pragma once
 // A panel the console shows beside the windows, supplied by the program that serves it (the
-// station's simulator panel drives the simulated cards). Both calls run on the UI thread.
+// station's simulator panel drives the simulated cards). Its calls run on the UI thread, but for
+// the change listener's own calls.
 
+#include <functional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -17,6 +19,14 @@ public:
     // Whether State may differ from what it gave last time. A panel that can tell cheaply
     // spares the console building and comparing its state on every look; the default cannot.
     virtual bool MayHaveChanged() { return true; }
+    // Asks the panel to call `changed` whenever its state may have changed, or when it has work
+    // left for another look (a drawing made in pieces). `changed` may be called from any
+    // thread and only takes note. Returns false when the panel cannot tell: then the console
+    // keeps looking at it now and then, while nothing else changes.
+    virtual bool SetChangeListener(std::function<void()> changed) {
+        (void)changed;
+        return false;
+    }
     // Carries out an action of the page ({"action": ..., ...}). Returns "" when done,
     // otherwise why not.
     virtual std::string Act(const nlohmann::json& action) = 0;

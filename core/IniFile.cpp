@@ -80,18 +80,36 @@ auto WithLower(std::wstring_view name, Use&& use) {
     return use(std::wstring_view(buffer, name.size()));
 }
 
-// Inserts the lower-cased key unless it is there already. Saved files list keys in ascending
-// order, so the end of the map is tried first.
-template <class Map, class Make>
-typename Map::iterator InsertFirstWins(Map& map, std::wstring_view key, Make&& make) {
-    if (map.empty() || map.rbegin()->first < key) {
-        return map.emplace_hint(map.end(), key, make());
+// FNV-1a over the code units of a lower-cased name, which is short.
+uint64_t HashName(std::wstring_view name) {
+    constexpr uint64_t kPrime = 0x100000001b3ull;
+    uint64_t hash = 0xcbf29ce484222325ull;
+    for (const wchar_t ch : name) {
+        hash = (hash ^ static_cast<uint32_t>(ch)) * kPrime;
     }
-    auto found = map.lower_bound(key);
-    if (found != map.end() && found->first == key) {
-        return found;
+    return hash;
+}
+
+// An entry's hash: its lower-cased key's, mixed with its section's record number.
+uint64_t EntryHash(uint32_t section, std::wstring_view lowerKey) {
+    const uint64_t hash =
+        HashName(lowerKey) ^ (static_cast<uint64_t>(section) * 0x9e3779b97f4a7c15ull);
+    return hash ^ (hash >> 29);
+}
+
+// Calls parse(text) on a NUL-terminated copy of a value held in the pool, where it runs on into
+// the next line; short values, as values nearly always are, need no heap copy.
+template <class Parse>
+auto WithTerminated(std::wstring_view value, Parse&& parse) {
+    constexpr size_t kShort = 64;
+    if (value.size() >= kShort) {
+        const std::wstring copy(value);
+        return parse(copy.c_str());
     }
-    return map.emplace_hint(found, key, make());
+    wchar_t buffer[kShort];
+    std::copy(value.begin(), value.end(), buffer);
+    buffer[value.size()] = L'\0';
+    return parse(buffer);
 }
 
 bool IsAscii(wchar_t ch) {
@@ -290,17 +308,19 @@ int CIniFile::Load() {
     }
     // Nothing thrown leaves the store: a file there is no memory to hold reads as unreadable.
     try {
-        const std::wstring text = AnsiToWide(bytes);
+        std::wstring text = AnsiToWide(bytes);
         if (text.empty()) {
             return -1;
         }
-        const int result = LoadText(text);
-        m_strReadProblem = ReadProblemOf(bytes, text, result);
+        const size_t size = text.size();
+        ClearContent();
+        m_pool = std::move(text);
+        const int result = ParsePool();
+        // The pool still starts with the decoded text.
+        m_strReadProblem = ReadProblemOf(bytes, std::wstring_view(m_pool).substr(0, size), result);
         return result;
     } catch (const std::bad_alloc&) {
-        m_index.Clear();
-        m_bIndexed = false;
-        m_mapSections.clear();
+        ClearContent();
         m_bLoaded = false;
         m_strReadProblem = L"cannot be read: there is not enough memory";
         return -1;
@@ -325,16 +345,72 @@ bool CIniFile::ReadBytes(const CString& path, std::string& bytes) {
 }
 
 int CIniFile::LoadText(std::wstring_view text) {
-    m_index.Clear();
-    m_bIndexed = false;
+    ClearContent();
+    m_pool.assign(text);
+    return ParsePool();
+}
+
+void CIniFile::ClearContent() {
+    m_pool.clear();
+    m_entries.clear();
+    m_sections.clear();
+    m_entrySlots.Clear();
+    m_sectionSlots.Clear();
     m_mapSections.clear();
+    m_bViewBuilt = false;
     m_bChanged = false;
+}
+
+CIniFile::Run CIniFile::Append(std::wstring_view text) {
+    const Run run{static_cast<uint32_t>(m_pool.size()), static_cast<uint32_t>(text.size())};
+    m_pool.append(text);
+    return run;
+}
+
+CIniFile::Run CIniFile::AppendLower(Run original) {
+    const size_t at = m_pool.size();
+    m_pool.resize(at + original.size);
+    LowerInto(View(original), m_pool.data() + at);
+    if (std::wstring_view(m_pool).substr(at) == View(original)) {
+        m_pool.resize(at);  // already lower case: the name is its own lower-cased form
+        return original;
+    }
+    return Run{static_cast<uint32_t>(at), original.size};
+}
+
+int CIniFile::ParsePool() {
+    // Every lower-cased name fits behind the text without moving it, so that the views of the
+    // lines below stay valid while names are added.
+    m_pool.reserve(2 * m_pool.size() + 16);
+    const size_t textSize = m_pool.size();
+    const std::wstring_view text(m_pool.data(), textSize);
+    auto runOf = [this](std::wstring_view part) {
+        return Run{static_cast<uint32_t>(part.data() - m_pool.data()),
+                   static_cast<uint32_t>(part.size())};
+    };
+    // At most one entry a line: the tables are made once, at their final size.
+    const size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), L'\n')) + 1;
+    m_entries.reserve(lines);
+    m_entrySlots.Reserve(lines);
     int result = 0;
-    tagIniSection current = NewSection(CString());
-    auto commit = [this](tagIniSection&& section) {
-        WithLower(section.strName.View(), [&](std::wstring_view lowerName) {
-            InsertFirstWins(m_mapSections, lowerName, [&section] { return std::move(section); });
-        });
+    // The section being read is a record of its own at the end, not yet findable by its name:
+    // once the next header comes, it is kept unless an earlier section has the same name, in
+    // which case it and its entries go, as the first of equal names wins.
+    uint32_t current = static_cast<uint32_t>(m_sections.size());
+    m_sections.push_back(FlatSection{});
+    size_t firstEntry = m_entries.size();
+    auto commit = [&] {
+        if (FindSection(View(m_sections[current].lower)) == kNone) {
+            m_sectionSlots.Add(HashName(View(m_sections[current].lower)), current);
+            return true;
+        }
+        for (size_t entry = firstEntry; entry < m_entries.size(); ++entry) {
+            m_entrySlots.Remove(EntryHash(current, View(m_entries[entry].lowerKey)),
+                                static_cast<uint32_t>(entry));
+        }
+        m_entries.resize(firstEntry);
+        m_sections[current] = FlatSection{};
+        return false;
     };
     ForEachSplitPiece(text, kLineEnd, [&](std::wstring_view line) {
         const size_t equals = line.find(L'=');
@@ -343,62 +419,91 @@ int CIniFile::LoadText(std::wstring_view text) {
             if (key.empty()) {
                 return;
             }
-            const std::wstring_view value = TrimView(line.substr(equals + 1));
-            WithLower(key, [&](std::wstring_view lowerKey) {
-                InsertFirstWins(current.mapEntries, lowerKey, [key, value] {
-                    return tagIniEntry{CString(key), CString(value)};
-                });
-            });
+            const Run keyRun = runOf(key);
+            const Run lower = AppendLower(keyRun);
+            if (FindEntry(current, View(lower)) == kNone) {
+                AddEntry(current, keyRun, lower, runOf(TrimView(line.substr(equals + 1))));
+            }
             return;
         }
         if (line.front() != L'[' || line.find(L']') != line.size() - 1) {
             return;
         }
         const std::wstring_view name = line.substr(1, line.size() - 2);
-        if (!EqualNoCase(name, current.strName.View())) {
-            if (current.strName.IsEmpty()) {
+        if (!EqualNoCase(name, View(m_sections[current].name))) {
+            if (m_sections[current].name.size == 0) {
                 // Entries before the first header belong to the first section.
-                current.strName = CString(name);
+                m_sections[current].name = runOf(name);
+                m_sections[current].lower = AppendLower(runOf(name));
             } else {
-                commit(std::move(current));
-                current = NewSection(CString(name));
+                if (commit()) {
+                    current = static_cast<uint32_t>(m_sections.size());
+                    m_sections.push_back(FlatSection{});
+                }
+                firstEntry = m_entries.size();
+                m_sections[current].name = runOf(name);
+                m_sections[current].lower = AppendLower(runOf(name));
             }
         }
         if (EqualNoCase(name, kFileEndName)) {
             result = 1;
         }
     });
-    if (!current.mapEntries.empty()) {
-        commit(std::move(current));
+    if (m_sections[current].entries.empty() || !commit()) {
+        m_sections.pop_back();
     }
     m_bLoaded = true;
     return result;
 }
 
-tagIniSection CIniFile::NewSection(const CString& name) {
-    return tagIniSection{name, IniEntryMap(&m_memory)};
+uint32_t CIniFile::FindSection(std::wstring_view lowerName) const {
+    return m_sectionSlots.Find(HashName(lowerName), [&](uint32_t section) {
+        return View(m_sections[section].lower) == lowerName;
+    });
 }
 
-void CIniFile::IndexEntries() const {
-    size_t count = 0;
-    for (const auto& [lowerName, section] : m_mapSections) {
-        count += section.mapEntries.size();
-    }
-    m_index.Clear();
-    m_index.Reserve(count);
-    for (const auto& [lowerName, section] : m_mapSections) {
-        for (const auto& item : section.mapEntries) {
-            m_index.Add(lowerName, item);
-        }
-    }
+uint32_t CIniFile::FindSectionOf(std::wstring_view section) const {
+    return m_bLoaded
+               ? WithLower(section, [this](std::wstring_view lower) { return FindSection(lower); })
+               : kNone;
 }
 
-void CIniFile::EntryIndex::Clear() {
+uint32_t CIniFile::FindEntry(uint32_t section, std::wstring_view lowerKey) const {
+    return m_entrySlots.Find(EntryHash(section, lowerKey), [&](uint32_t entry) {
+        const FlatEntry& found = m_entries[entry];
+        return found.section == section && View(found.lowerKey) == lowerKey;
+    });
+}
+
+uint32_t CIniFile::Lookup(std::wstring_view section, std::wstring_view key) const {
+    const uint32_t found = FindSectionOf(section);
+    if (found == kNone) {
+        return kNone;
+    }
+    return WithLower(key, [&](std::wstring_view lower) { return FindEntry(found, lower); });
+}
+
+uint32_t CIniFile::AddSection(Run name, Run lower) {
+    const uint32_t section = static_cast<uint32_t>(m_sections.size());
+    m_sections.push_back(FlatSection{lower, name, {}});
+    m_sectionSlots.Add(HashName(View(lower)), section);
+    return section;
+}
+
+uint32_t CIniFile::AddEntry(uint32_t section, Run key, Run lower, Run value) {
+    const uint32_t entry = static_cast<uint32_t>(m_entries.size());
+    m_entries.push_back(FlatEntry{lower, key, value, section});
+    m_sections[section].entries.push_back(entry);
+    m_entrySlots.Add(EntryHash(section, View(lower)), entry);
+    return entry;
+}
+
+void CIniFile::Slots::Clear() {
     m_slots.clear();
     m_count = 0;
 }
 
-void CIniFile::EntryIndex::Reserve(size_t count) {
+void CIniFile::Slots::Reserve(size_t count) {
     size_t size = 16;
     while (size < 2 * count) {
         size *= 2;
@@ -408,74 +513,149 @@ void CIniFile::EntryIndex::Reserve(size_t count) {
     }
     std::vector<Slot> old(size);
     old.swap(m_slots);
+    m_count = 0;
     for (const Slot& slot : old) {
-        if (slot.item != nullptr) {
+        if (slot.record != kNone && slot.record != kGone) {
             Place(slot);
+            ++m_count;
         }
     }
 }
 
-void CIniFile::EntryIndex::Add(const std::wstring& section, const IniEntryMap::value_type& item) {
+template <class Matches>
+uint32_t CIniFile::Slots::Find(uint64_t hash, Matches&& matches) const {
+    if (m_slots.empty()) {
+        return kNone;
+    }
+    const size_t mask = m_slots.size() - 1;
+    const uint32_t low = static_cast<uint32_t>(hash);
+    for (size_t at = low & mask; m_slots[at].record != kNone; at = (at + 1) & mask) {
+        const Slot& slot = m_slots[at];
+        if (slot.hash == low && slot.record != kGone && matches(slot.record)) {
+            return slot.record;
+        }
+    }
+    return kNone;
+}
+
+void CIniFile::Slots::Add(uint64_t hash, uint32_t record) {
     Reserve(m_count + 1);
-    Place(Slot{Hash(section, item.first), &section, &item});
+    Place(Slot{static_cast<uint32_t>(hash), record});
     ++m_count;
 }
 
-const tagIniEntry* CIniFile::EntryIndex::Find(std::wstring_view section,
-                                              std::wstring_view key) const {
-    if (m_slots.empty()) {
-        return nullptr;
-    }
-    const uint64_t hash = Hash(section, key);
+void CIniFile::Slots::Remove(uint64_t hash, uint32_t record) {
+    // The slot stays taken, so that the records placed past it are still found.
     const size_t mask = m_slots.size() - 1;
-    for (size_t at = hash & mask; m_slots[at].item != nullptr; at = (at + 1) & mask) {
-        const Slot& slot = m_slots[at];
-        if (slot.hash == hash && slot.item->first == key && *slot.section == section) {
-            return &slot.item->second;
+    for (size_t at = static_cast<uint32_t>(hash) & mask; m_slots[at].record != kNone;
+         at = (at + 1) & mask) {
+        if (m_slots[at].record == record) {
+            m_slots[at].record = kGone;
+            return;
         }
     }
-    return nullptr;
 }
 
-uint64_t CIniFile::EntryIndex::Hash(std::wstring_view section, std::wstring_view key) {
-    // FNV-1a over the code units of both names, which are short.
-    constexpr uint64_t kPrime = 0x100000001b3ull;
-    uint64_t hash = 0xcbf29ce484222325ull;
-    for (const std::wstring_view part : {section, key}) {
-        for (const wchar_t ch : part) {
-            hash = (hash ^ static_cast<uint32_t>(ch)) * kPrime;
-        }
-        hash = (hash ^ 0xFFFFFFFFu) * kPrime;  // ends the part: ("ab", "c") is not ("a", "bc")
-    }
-    return hash;
-}
-
-void CIniFile::EntryIndex::Place(const Slot& slot) {
+void CIniFile::Slots::Place(const Slot& slot) {
     const size_t mask = m_slots.size() - 1;
     size_t at = slot.hash & mask;
-    while (m_slots[at].item != nullptr) {
+    while (m_slots[at].record != kNone) {
         at = (at + 1) & mask;
     }
     m_slots[at] = slot;
 }
 
+std::vector<uint32_t> CIniFile::SortedSections() const {
+    std::vector<uint32_t> order(m_sections.size());
+    for (uint32_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    std::sort(order.begin(), order.end(), [this](uint32_t a, uint32_t b) {
+        return View(m_sections[a].lower) < View(m_sections[b].lower);
+    });
+    return order;
+}
+
+std::vector<uint32_t> CIniFile::SortedEntries(const FlatSection& section) const {
+    std::vector<uint32_t> order = section.entries;
+    // Saved files list keys in order already, so the sort nearly always only checks.
+    if (!std::is_sorted(order.begin(), order.end(), [this](uint32_t a, uint32_t b) {
+            return View(m_entries[a].lowerKey) < View(m_entries[b].lowerKey);
+        })) {
+        std::sort(order.begin(), order.end(), [this](uint32_t a, uint32_t b) {
+            return View(m_entries[a].lowerKey) < View(m_entries[b].lowerKey);
+        });
+    }
+    return order;
+}
+
+const IniSectionMap& CIniFile::GetSections() const {
+    if (!m_bViewBuilt.load(std::memory_order_acquire)) {
+        std::lock_guard lock(m_viewMutex);
+        if (!m_bViewBuilt.load(std::memory_order_relaxed)) {
+            BuildSectionView();
+            m_bViewBuilt.store(true, std::memory_order_release);
+        }
+    }
+    return m_mapSections;
+}
+
+void CIniFile::BuildSectionView() const {
+    m_mapSections.clear();
+    for (const FlatSection& section : m_sections) {
+        auto& entries =
+            m_mapSections
+                .emplace(std::wstring(View(section.lower)),
+                         tagIniSection{CString(View(section.name)), IniEntryMap(&m_viewMemory)})
+                .first->second.mapEntries;
+        for (const uint32_t entry : section.entries) {
+            const FlatEntry& flat = m_entries[entry];
+            entries.emplace(std::pmr::wstring(View(flat.lowerKey), &m_viewMemory),
+                            tagIniEntry{CString(View(flat.key)), CString(View(flat.value))});
+        }
+    }
+}
+
+void CIniFile::UpdateSectionView(uint32_t entry) const {
+    const FlatEntry& flat = m_entries[entry];
+    const FlatSection& section = m_sections[flat.section];
+    auto found = m_mapSections.find(View(section.lower));
+    if (found == m_mapSections.end()) {
+        found = m_mapSections
+                    .emplace(std::wstring(View(section.lower)),
+                             tagIniSection{CString(View(section.name)), IniEntryMap(&m_viewMemory)})
+                    .first;
+    }
+    auto& entries = found->second.mapEntries;
+    auto item = entries.find(View(flat.lowerKey));
+    if (item == entries.end()) {
+        entries.emplace(std::pmr::wstring(View(flat.lowerKey), &m_viewMemory),
+                        tagIniEntry{CString(View(flat.key)), CString(View(flat.value))});
+    } else {
+        item->second.strValue = CString(View(flat.value));
+    }
+}
+
 std::string CIniFile::BuildBytes() const {
     std::string bytes;
-    if (m_mapSections.empty()) {
+    if (m_sections.empty()) {
         return bytes;
     }
+    bytes.reserve(m_pool.size() / 2 + 64);
     const bool keepsAscii = AnsiKeepsAscii();
     AppendAnsi(bytes, kFileBegin, keepsAscii);
-    for (const auto& [lowerName, section] : m_mapSections) {
-        if (section.mapEntries.empty()) {
+    for (const uint32_t index : SortedSections()) {
+        const FlatSection& section = m_sections[index];
+        if (section.entries.empty()) {
             continue;
         }
         AppendAnsi(bytes, L"[", keepsAscii);
-        AppendAnsi(bytes, section.strName.View(), keepsAscii);
+        AppendAnsi(bytes, View(section.name), keepsAscii);
         AppendAnsi(bytes, L"]", keepsAscii);
         AppendAnsi(bytes, kLineEnd, keepsAscii);
-        for (const auto& [lowerKey, entry] : section.mapEntries) {
-            AppendEntryLine(bytes, entry.strKey.View(), entry.strValue.View(), keepsAscii);
+        for (const uint32_t entry : SortedEntries(section)) {
+            AppendEntryLine(bytes, View(m_entries[entry].key), View(m_entries[entry].value),
+                            keepsAscii);
         }
     }
     AppendAnsi(bytes, kFileEnd, keepsAscii);
@@ -520,54 +700,24 @@ bool CIniFile::CommitWrites() {
            (m_access == Access::Normal && WritePrivateProfileStrings(writes, m_strPath) != 0);
 }
 
-const tagIniEntry* CIniFile::FindEntry(std::wstring_view section, std::wstring_view key) const {
-    if (!m_bIndexed.load(std::memory_order_acquire)) {
-        std::lock_guard lock(m_indexMutex);
-        if (!m_bIndexed.load(std::memory_order_relaxed)) {
-            try {
-                IndexEntries();
-                m_bIndexed.store(true, std::memory_order_release);
-            } catch (const std::bad_alloc&) {
-                // No memory for the index: this lookup walks the maps, the next one tries again.
-                m_index.Clear();
-                return FindInMaps(section, key);
-            }
-        }
-    }
-    return WithLower(section, [&](std::wstring_view lowerSection) {
-        return WithLower(
-            key, [&](std::wstring_view lowerKey) { return m_index.Find(lowerSection, lowerKey); });
-    });
-}
-
-const tagIniEntry* CIniFile::FindInMaps(std::wstring_view section, std::wstring_view key) const {
-    const auto foundSection =
-        WithLower(section, [this](std::wstring_view lower) { return m_mapSections.find(lower); });
-    if (foundSection == m_mapSections.end()) {
-        return nullptr;
-    }
-    const auto& entries = foundSection->second.mapEntries;
-    const auto foundEntry =
-        WithLower(key, [&entries](std::wstring_view lower) { return entries.find(lower); });
-    return foundEntry == entries.end() ? nullptr : &foundEntry->second;
-}
-
 CString CIniFile::GetString(const CString& section, const CString& key, const CString& def) const {
     if (!m_bLoaded) {
         bool found = false;
         CString value = DirectRead(section, key, def, m_strPath, found);
         return found ? value : def;
     }
-    const tagIniEntry* entry = FindEntry(section.View(), key.View());
-    return entry ? entry->strValue : def;
+    const uint32_t entry = Lookup(section.View(), key.View());
+    return entry != kNone ? CString(View(m_entries[entry].value)) : def;
 }
 
 int CIniFile::GetInt(const CString& section, const CString& key, int def) const {
     if (!m_bLoaded) {
         return static_cast<int>(GetPrivateProfileIntW(section, key, def, m_strPath));
     }
-    const tagIniEntry* entry = FindEntry(section.View(), key.View());
-    return entry ? _wtoi(entry->strValue) : def;
+    const uint32_t entry = Lookup(section.View(), key.View());
+    return entry != kNone ? WithTerminated(View(m_entries[entry].value),
+                                           [](const wchar_t* text) { return _wtoi(text); })
+                          : def;
 }
 
 float CIniFile::GetFloat(const CString& section, const CString& key, float def) const {
@@ -576,8 +726,11 @@ float CIniFile::GetFloat(const CString& section, const CString& key, float def) 
         const CString value = DirectRead(section, key, L"", m_strPath, found);
         return found ? static_cast<float>(_wtof(value)) : def;
     }
-    const tagIniEntry* entry = FindEntry(section.View(), key.View());
-    return entry ? static_cast<float>(_wtof(entry->strValue)) : def;
+    const uint32_t entry = Lookup(section.View(), key.View());
+    return entry != kNone
+               ? static_cast<float>(WithTerminated(View(m_entries[entry].value),
+                                                   [](const wchar_t* text) { return _wtof(text); }))
+               : def;
 }
 
 bool CIniFile::SetString(const CString& section, const CString& key, const CString& value) {
@@ -589,21 +742,25 @@ bool CIniFile::SetString(const CString& section, const CString& key, const CStri
         return m_access == Access::Normal &&
                WritePrivateProfileStringW(section, key, value, m_strPath) != 0;
     }
-    const auto foundSection = WithLower(section.View(), [&](std::wstring_view lowerName) {
-        return InsertFirstWins(m_mapSections, lowerName, [&] { return NewSection(section); });
-    });
-    auto& entries = foundSection->second.mapEntries;
-    const size_t countBefore = entries.size();
-    const auto foundEntry = WithLower(key.View(), [&](std::wstring_view lowerKey) {
-        return InsertFirstWins(entries, lowerKey, [&key] { return tagIniEntry{key, CString()}; });
-    });
-    CString& stored = foundEntry->second.strValue;
-    if (entries.size() != countBefore && m_bIndexed.load(std::memory_order_relaxed)) {
-        m_index.Add(foundSection->first, *foundEntry);
+    uint32_t found =
+        WithLower(section.View(), [this](std::wstring_view lower) { return FindSection(lower); });
+    if (found == kNone) {
+        const Run name = Append(section.View());
+        found = AddSection(name, AppendLower(name));
     }
-    if (entries.size() != countBefore || stored != value) {
-        stored = value;
+    uint32_t entry =
+        WithLower(key.View(), [&](std::wstring_view lower) { return FindEntry(found, lower); });
+    const bool added = entry == kNone;
+    if (added) {
+        const Run name = Append(key.View());
+        entry = AddEntry(found, name, AppendLower(name), Run{});
+    }
+    if (added || View(m_entries[entry].value) != value.View()) {
+        m_entries[entry].value = Append(value.View());
         m_bChanged = true;
+        if (m_bViewBuilt.load(std::memory_order_relaxed)) {
+            UpdateSectionView(entry);
+        }
     }
     return true;
 }

@@ -123,41 +123,86 @@ public:
     // most 5000 ms); the store closes it when destroyed.
     void AttachLock(HANDLE hLock);
 
-    // The sections held in cached mode, in saved order; empty in direct mode.
-    const IniSectionMap& GetSections() const { return m_mapSections; }
+    // Cached mode: calls use(lowerKey, value), both std::wstring_view, for every entry of the
+    // section, in the order they came; the views are valid until the store next changes. Walks
+    // the store's own storage, where GetSections builds maps first.
+    template <class Use>
+    void ForEachEntry(std::wstring_view section, Use&& use) const;
+
+    // The sections held in cached mode, in saved order; empty in direct mode. What it returns
+    // stays valid until the store loads again or is destroyed.
+    const IniSectionMap& GetSections() const;
 
 private:
-    // Every entry of the store by its lower-cased section name and key, in one open-addressed
-    // table of slots: a lookup reads one slot and nearly always compares one name, where a
-    // walk down a section's ordered map compares a dozen. The names are the maps' own keys.
-    class EntryIndex {
+    static constexpr uint32_t kNone = UINT32_MAX;
+    static constexpr uint32_t kGone = UINT32_MAX - 1;  // a slot whose record was removed
+
+    // The content lives in flat storage: every name and value is a run of one character pool
+    // (the decoded file itself, then what lookups and setters add), entries and sections are
+    // plain records in two vectors, and two open-addressed tables of record numbers find them
+    // by their lower-cased names. Loading a file of thousands of entries thus costs a few
+    // allocations, and a lookup reads one slot and nearly always compares one name.
+    struct Run {
+        uint32_t at = 0;
+        uint32_t size = 0;
+    };
+    struct FlatEntry {
+        Run lowerKey;
+        Run key;  // as first seen or set
+        Run value;
+        uint32_t section = 0;
+    };
+    struct FlatSection {
+        Run lower;
+        Run name;                       // as first seen or set
+        std::vector<uint32_t> entries;  // record numbers, in the order they came
+    };
+    // Record numbers by the hash of their lower-cased names. A power of two in size, at most
+    // half taken.
+    class Slots {
     public:
         void Clear();
         void Reserve(size_t count);
-        void Add(const std::wstring& section, const IniEntryMap::value_type& item);
-        const tagIniEntry* Find(std::wstring_view section, std::wstring_view key) const;
+        // The first record of that hash for which matches(record) holds, or kNone.
+        template <class Matches>
+        uint32_t Find(uint64_t hash, Matches&& matches) const;
+        void Add(uint64_t hash, uint32_t record);
+        void Remove(uint64_t hash, uint32_t record);
 
     private:
         struct Slot {
-            uint64_t hash = 0;
-            const std::wstring* section = nullptr;
-            const IniEntryMap::value_type* item = nullptr;  // null: the slot is free
+            uint32_t hash = 0;        // the hash's low half: tables stay far below 2^32 slots
+            uint32_t record = kNone;  // kNone: the slot is free
         };
-        static uint64_t Hash(std::wstring_view section, std::wstring_view key);
         void Place(const Slot& slot);
 
-        std::vector<Slot> m_slots;  // a power of two in number, at most half of them taken
+        std::vector<Slot> m_slots;
         size_t m_count = 0;
     };
+    std::wstring_view View(Run run) const { return {m_pool.data() + run.at, run.size}; }
+    Run Append(std::wstring_view text);
+    // The lower-cased form of a run of the pool: the run itself when it has no upper case.
+    Run AppendLower(Run original);
+    void ClearContent();
+    // The parse of LoadText, on text already in the pool.
+    int ParsePool();
+    uint32_t FindSection(std::wstring_view lowerName) const;
+    uint32_t FindSectionOf(std::wstring_view section) const;
+    uint32_t FindEntry(uint32_t section, std::wstring_view lowerKey) const;
+    // The entry of the names as the getters are given them, or kNone.
+    uint32_t Lookup(std::wstring_view section, std::wstring_view key) const;
+    uint32_t AddSection(Run name, Run lower);
+    uint32_t AddEntry(uint32_t section, Run key, Run lower, Run value);
+    // The sections and entries in saved order: by lower-cased name, code unit by code unit.
+    std::vector<uint32_t> SortedSections() const;
+    std::vector<uint32_t> SortedEntries(const FlatSection& section) const;
+    void BuildSectionView() const;
+    void UpdateSectionView(uint32_t entry) const;
 
     // Reads the file at the store's path and replaces the sections held with its content.
     // -1: the file cannot be read or holds no text (the store is left as it was); 1: loaded and
     // a "[FileEnd]" header was seen; 0: loaded without one. Only construction loads.
     int Load();
-    const tagIniEntry* FindEntry(std::wstring_view section, std::wstring_view key) const;
-    const tagIniEntry* FindInMaps(std::wstring_view section, std::wstring_view key) const;
-    tagIniSection NewSection(const CString& name);
-    void IndexEntries() const;
     bool ReadBytes(const CString& path, std::string& bytes);
     void RecoverFromBackup();
     void WaitLock() const;
@@ -173,15 +218,28 @@ private:
     CString m_strReadProblem;
     bool m_bHoldWrites = false;
     std::vector<ProfileWrite> m_heldWrites;
-    // The memory of the entries. Entries are never removed one by one, so it only grows (a store
-    // loaded again keeps the memory of its first content until it is destroyed), and a store of
-    // thousands of entries is freed in a few calls.
-    std::pmr::monotonic_buffer_resource m_memory;
-    IniSectionMap m_mapSections;
-    // Built by the first lookup, so that a store that is only saved or walked never needs it.
-    // Readers of a store may share it between threads, so the first lookups build it under a
-    // lock; changes of the store are one thread's at a time anyway.
-    mutable EntryIndex m_index;
-    mutable std::atomic<bool> m_bIndexed{false};
-    mutable std::mutex m_indexMutex;
+    std::wstring m_pool;
+    std::vector<FlatEntry> m_entries;
+    std::vector<FlatSection> m_sections;
+    Slots m_entrySlots;
+    Slots m_sectionSlots;
+    // GetSections's maps, built from the flat storage by its first call (few readers walk a
+    // store) and kept up to date by the setters from then on, so that what it handed out stays
+    // valid. Readers of a store may share it between threads: the first call builds it under
+    // a lock.
+    mutable std::pmr::monotonic_buffer_resource m_viewMemory;
+    mutable IniSectionMap m_mapSections;
+    mutable std::atomic<bool> m_bViewBuilt{false};
+    mutable std::mutex m_viewMutex;
 };
+
+template <class Use>
+void CIniFile::ForEachEntry(std::wstring_view section, Use&& use) const {
+    const uint32_t found = FindSectionOf(section);
+    if (found == kNone) {
+        return;
+    }
+    for (const uint32_t entry : m_sections[found].entries) {
+        use(View(m_entries[entry].lowerKey), View(m_entries[entry].value));
+    }
+}

@@ -171,24 +171,44 @@ void ReadPen(CIniFile& store, const EntryNames& names, const tagPenPar& defaults
     }
 }
 
-// The stored values of one pen, by key; null where the key is missing.
-using PenValues = std::array<const CString*, kKeys.size()>;
+// The stored values of one pen, by key; a null view where the key is missing.
+using PenValues = std::array<std::wstring_view, kKeys.size()>;
+
+// The value read as by fn (_wtoi, _wtof) on its own text.
+template <class Read>
+auto ReadValue(std::wstring_view value, Read&& read) {
+    constexpr size_t kShort = 64;
+    if (value.size() >= kShort) {
+        return read(std::wstring(value).c_str());
+    }
+    wchar_t text[kShort];
+    std::copy(value.begin(), value.end(), text);
+    text[value.size()] = L'\0';
+    return read(text);
+}
 
 // Reads a pen from values found in a loaded store, converting as the store's getters do.
 void ReadPen(const PenValues& values, const tagPenPar& defaults, tagPenPar& pen) {
     for (size_t i = 0; i < kKeys.size(); ++i) {
-        const CString* value = values[i];
+        const std::wstring_view value = values[i];
         std::visit(
             [&](auto field) {
                 using Field = decltype(field);
                 if constexpr (std::is_same_v<Field, IntField>) {
-                    pen.*field = value ? _wtoi(*value) : defaults.*field;
+                    pen.*field =
+                        value.data() != nullptr
+                            ? ReadValue(value, [](const wchar_t* text) { return _wtoi(text); })
+                            : defaults.*field;
                 } else if constexpr (std::is_same_v<Field, FloatField>) {
-                    pen.*field = value ? static_cast<float>(_wtof(*value)) : defaults.*field;
+                    pen.*field = value.data() != nullptr
+                                     ? static_cast<float>(ReadValue(
+                                           value, [](const wchar_t* text) { return _wtof(text); }))
+                                     : defaults.*field;
                 } else if constexpr (std::is_same_v<Field, NameField>) {
-                    pen.*field = value ? *value : defaults.*field;
+                    pen.*field = value.data() != nullptr ? CString(value) : defaults.*field;
                 } else {
-                    pen.*field = value ? ColorFromText(*value) : defaults.*field;
+                    pen.*field =
+                        value.data() != nullptr ? ColorFromText(CString(value)) : defaults.*field;
                 }
             },
             kKeys[i].field);
@@ -196,8 +216,7 @@ void ReadPen(const PenValues& values, const tagPenPar& defaults, tagPenPar& pen)
 }
 
 // The values of every pen in a loaded store's "PENPAR" section, found in one walk over its
-// entries. A list load asks for 11,264 entries; looking each up in the section's ordered map
-// would cost more than parsing the file did.
+// entries. A list load asks for 11,264 entries; one walk needs no lookup and no copy.
 std::vector<PenValues> CollectPenValues(const CIniFile& store) {
     static const std::unordered_map<std::wstring, size_t> kKeyIndex = [] {
         std::unordered_map<std::wstring, size_t> index;
@@ -209,18 +228,11 @@ std::vector<PenValues> CollectPenValues(const CIniFile& store) {
         return index;
     }();
     std::vector<PenValues> pens(kPenCount);
-    for (PenValues& values : pens) {
-        values.fill(nullptr);
-    }
-    const auto section = store.GetSections().find(L"penpar");
-    if (section == store.GetSections().end()) {
-        return pens;
-    }
-    for (const auto& [lowerKey, entry] : section->second.mapEntries) {
+    store.ForEachEntry(L"penpar", [&](std::wstring_view lowerKey, std::wstring_view value) {
         // "<key>_<three digits>"; other entries are not read by the loader.
         const size_t cut = lowerKey.size() >= 4 ? lowerKey.size() - 4 : std::wstring::npos;
         if (cut == std::wstring::npos || lowerKey[cut] != L'_') {
-            continue;
+            return;
         }
         int index = 0;
         bool digits = true;
@@ -228,12 +240,14 @@ std::vector<PenValues> CollectPenValues(const CIniFile& store) {
             digits = digits && lowerKey[i] >= L'0' && lowerKey[i] <= L'9';
             index = index * 10 + (lowerKey[i] - L'0');
         }
-        const auto key = kKeyIndex.find(std::wstring(std::wstring_view(lowerKey).substr(0, cut)));
+        const auto key = kKeyIndex.find(std::wstring(lowerKey.substr(0, cut)));
         if (!digits || index >= kPenCount || key == kKeyIndex.end()) {
-            continue;
+            return;
         }
-        pens[static_cast<size_t>(index)][key->second] = &entry.strValue;
-    }
+        // An empty value is still a value: a non-null view.
+        pens[static_cast<size_t>(index)][key->second] =
+            value.data() != nullptr ? value : std::wstring_view(L"");
+    });
     return pens;
 }
 
@@ -356,7 +370,11 @@ void StorePenAsDefaultParam(CIniFile& store, const tagPenPar& current, tagPenPar
     tagPenPar pen = current;
     pen.m_strName = L"Default";
     pen.m_strName2 = L"Default";
+    // The 44 keys go to the file in one durable replace, not one each: a direct store would
+    // otherwise flush the file 44 times while the operator waits on the button.
+    store.HoldWrites();
     SavePenParDefault(store, pen);
+    store.CommitWrites();
     tagPenPar reloaded;
     LoadPenParDefault(store, reloaded);
     defaultPen = reloaded;

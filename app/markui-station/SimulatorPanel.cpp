@@ -119,6 +119,36 @@ std::string Shown(const json& action, const char* name) {
 
 CSimulatorPanel::CSimulatorPanel(CSimMarkMgr& service) : m_service(service) {}
 
+CSimulatorPanel::~CSimulatorPanel() {
+    if (m_listener) {
+        m_service.SetCardChangeListener(nullptr);
+    }
+}
+
+bool CSimulatorPanel::SetChangeListener(std::function<void()> changed) {
+    m_listener = changed;
+    if (!changed) {
+        m_service.SetCardChangeListener(nullptr);
+        return true;
+    }
+    m_service.SetCardChangeListener([flag = m_changed, changed] {
+        flag->store(true);
+        changed();
+    });
+    return true;
+}
+
+bool CSimulatorPanel::MayHaveChanged() {
+    return m_changed->load();
+}
+
+void CSimulatorPanel::Changed() {
+    m_changed->store(true);
+    if (m_listener) {
+        m_listener();
+    }
+}
+
 bool CSimulatorPanel::IsOfflineType(int cardType) {
     return tagDevPar::IsOfflineCardType(cardType);
 }
@@ -132,6 +162,8 @@ CSimCard* CSimulatorPanel::Card(const std::string& id, std::string& why) {
 }
 
 json CSimulatorPanel::State() {
+    // Cleared before the cards are read: a change while they are is seen next time.
+    m_changed->store(false);
     json cards = json::array();
     for (int i = 0; i < m_service.GetCardCount(); ++i) {
         CSimCard* card = m_service.GetCardAt(i);
@@ -197,6 +229,7 @@ std::string CSimulatorPanel::SetReady(const std::string& id, bool ready,
     }
     if (!message.empty()) {
         m_messages[id] = message;
+        Changed();
     }
     // A ready card has nothing to explain; the reason waits for the next time it is not.
     const std::string reason = ready ? "" : m_messages[id];
@@ -211,6 +244,7 @@ std::string CSimulatorPanel::SetReadyMessage(const std::string& id, const std::s
         return why;
     }
     m_messages[id] = message;
+    Changed();
     if (!card->GetStatus().m_bReady) {
         card->SetReady(false, CString(Utf8ToWide(message).c_str()));
     }
@@ -246,6 +280,7 @@ std::string CSimulatorPanel::FailDownload(const std::string& id, int code, int c
     card->SetFault(SimCardOp::Download, call, always);
     m_faults[id] = PanelText(m_lang, always ? kFaultAlways : kFault,
                              {std::to_string(code), std::to_string(call)});
+    Changed();
     return "";
 }
 
@@ -254,6 +289,7 @@ std::string CSimulatorPanel::SetTimeScale(double scale) {
         return PanelText(m_lang, kTimeScale);
     }
     m_service.SetTimeScale(scale);
+    Changed();
     return "";
 }
 

@@ -5,7 +5,10 @@
 // download failure to inject, the time scale. The scenario runner drives the same cards
 // through the same operations. Its sentences speak the language set with SetLanguage.
 
+#include <atomic>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "console/ConsolePanel.h"
@@ -16,9 +19,14 @@ class CSimCard;
 class CSimulatorPanel : public IConsolePanel {
 public:
     explicit CSimulatorPanel(CSimMarkMgr& service);
+    ~CSimulatorPanel() override;
 
     std::string Name() const override { return "simulator"; }
     nlohmann::json State() override;
+    // Whether a card or the panel's own settings changed since the last State.
+    bool MayHaveChanged() override;
+    // The cards tell their changes, from the threads that make them.
+    bool SetChangeListener(std::function<void()> changed) override;
     // Actions: "input" {card, bit, value}, "door" {card, value}, "ready" {card, value,
     // message}, "message" {card, message}, "offline" {card, value}, "fail-download" {card,
     // code, call, mode: "once"|"always"}, "timescale" {value}. Numbers may come as numbers or
@@ -48,7 +56,13 @@ private:
     CSimCard* Card(const std::string& id, std::string& why);
     std::string ActOn(const std::string& what, const nlohmann::json& action);
 
+    // Notes a change of the panel's own (a fault armed, a reason remembered, the time scale).
+    void Changed();
+
     CSimMarkMgr& m_service;
+    // Set by every change since the last State, shared with the cards' listener.
+    std::shared_ptr<std::atomic<bool>> m_changed = std::make_shared<std::atomic<bool>>(true);
+    std::function<void()> m_listener;
     std::string m_lang = "en";
     std::map<std::string, std::string> m_faults;    // card -> armed download failure, shown
     std::map<std::string, std::string> m_messages;  // card -> its reason for not being ready

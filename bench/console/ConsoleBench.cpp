@@ -1,7 +1,11 @@
 // The console's costs: the snapshot-and-diff of a window with 200 controls, the update latency
-// from a simulated card's change to the page (median and 99th percentile over 1000 changes),
-// and the station's CPU use (the process's and its UI thread's) while a card marks continuously
-// from the control bar with the status window open, and while 24 cards stay idle.
+// from a simulated card's change to the page (median and 99th percentile over 1000 changes, and
+// over changes made once the console went quiet), and the station's CPU use (the process's and
+// its UI thread's), with its console bridge as the station runs it: while a card marks
+// continuously from the control bar with the status window open, while the task window follows
+// 24 cards marking 4 documents each, while 24 cards (with and without 4 documents each) stay
+// idle, and while one document of 100,000 shapes stays open, with how long a click then waits
+// for the UI thread.
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 #include <pthread.h>
@@ -13,6 +17,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <random>
 #include <thread>
 
 #include "app/markui-station/SimulatorPanel.h"
@@ -23,6 +28,7 @@
 #include "console/StateDiff.h"
 #include "platform/runtime/Thread.h"
 #include "platform/runtime/UiThread.h"
+#include "platform/text/CodePage.h"
 #include "platform/text/FileSystem.h"
 #include "platform/text/Paths.h"
 #include "platform/windows/App.h"
@@ -32,6 +38,9 @@
 #include "platform/windows/Resources.h"
 #include "res/DlgMarkMcd.h"
 #include "sim/device/SimMarkMgr.h"
+#include "sim/documents/SimDoc.h"
+#include "sim/documents/SimRectangle.h"
+#include "status/DlgMarkMulStatus.h"
 
 using nlohmann::json;
 using Clock = std::chrono::steady_clock;
@@ -308,6 +317,48 @@ void BM_CardChangeToPage(benchmark::State& state) {
 }
 BENCHMARK(BM_CardChangeToPage)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// As above, but each change comes once the console went quiet (two seconds without a change),
+// at a random moment of its quiet: what an operator sees who changes an input now and then.
+void BM_CardChangeToPageWhenQuiet(benchmark::State& state) {
+    CSimMarkMgr service;
+    SimCardConfig config;
+    config.m_strDevID = L"SIM-1";
+    CSimCard* card = service.AddCard(config);
+    CSimulatorPanel panel(service);
+    CConsoleRig rig([&](CConsoleBridge& bridge) { bridge.AddPanel(panel); });
+    CStreamReader reader(rig.Server().Port(), rig.Server().Guard().Token(), [](const json& s) {
+        const json cards = s.value("/panels/simulator/cards"_json_pointer, json::array());
+        return cards.empty() ? -1LL : cards[0].value("inputs", -1LL);
+    });
+    reader.WaitFor(0);
+    std::mt19937 random(31);
+    std::uniform_int_distribution<int> phase(0, 400);
+    std::vector<double> latencies;
+    for (auto _ : state) {
+        latencies.clear();
+        for (int i = 0; i < 16; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2000 + phase(random)));
+            const bool high = i % 2 == 0;
+            const Clock::time_point changed = Clock::now();
+            card->SetInput(0, high);
+            const std::optional<Clock::time_point> seen = reader.WaitFor(high ? 1 : 0);
+            if (!seen) {
+                state.SkipWithError("a change never reached the page");
+                return;
+            }
+            latencies.push_back(std::chrono::duration<double, std::milli>(*seen - changed).count());
+        }
+    }
+    rig.Server().Stop();  // ends the reader's stream
+    state.counters["median_ms"] = Percentile(latencies, 0.5);
+    state.counters["p99_ms"] = Percentile(latencies, 0.99);
+    state.counters["max_ms"] = Percentile(latencies, 1.0);
+}
+BENCHMARK(BM_CardChangeToPageWhenQuiet)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 // The operator clicks a card's input in the page: POST /act over a connection kept alive (as a
 // browser keeps it, headers and body written apart, no delay on its own side), until the page
 // has both the action's answer and the change on its stream.
@@ -413,13 +464,40 @@ bool WaitWindowOpen(DWORD uiThread, const char* className, bool open) {
     }
 }
 
-// The whole station (simulated host, windows, console with a page connected) on `cards` (empty:
-// the station's own two): CPU time of the process and of its UI thread over `seconds` of wall
-// time, once `begin` ran and the station settled for `settleSeconds`; `end` runs before it
-// closes.
-void MeasureStationCpu(benchmark::State& state, const std::vector<SScenarioCard>& cards,
-                       const OperatorStep& begin, const OperatorStep& end, int settleSeconds,
-                       int seconds) {
+// How long the UI thread makes a click wait at random moments: a task posted to it, until it
+// ran, every 0 to 40 ms over `seconds`. In milliseconds, sorted.
+std::vector<double> ClickWaits(DWORD uiThread, int seconds) {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> pause(0, 40);
+    std::vector<double> waits;
+    const Clock::time_point until = Clock::now() + std::chrono::seconds(seconds);
+    while (Clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
+        const Clock::time_point clicked = Clock::now();
+        platform::SendThreadTask(uiThread, [] {});
+        waits.push_back(std::chrono::duration<double, std::milli>(Clock::now() - clicked).count());
+    }
+    std::sort(waits.begin(), waits.end());
+    return waits;
+}
+
+// What a station measurement sets up and does.
+struct SStationRun {
+    std::vector<SScenarioCard> cards;  // empty: the station's own two
+    // UI thread, once the station started: documents and settings. Returns "" or why not.
+    std::function<std::string(CStation&)> prepare = [](CStation&) { return std::string(); };
+    OperatorStep begin;
+    OperatorStep end;
+    int settleSeconds = 1;
+    int seconds = 5;
+    bool clicks = false;  // also measure ClickWaits over a second stretch of `seconds`
+};
+
+// The whole station (simulated host, windows, console with a page connected, the bridge with
+// the station's two panels as the served station has them): CPU time of the process and of its
+// UI thread over `seconds` of wall time, once `begin` ran and the station settled; `end` runs
+// before it closes.
+void MeasureStationCpu(benchmark::State& state, const SStationRun& run) {
     const std::string home = "/tmp/markui-bench-station-" + std::to_string(getpid());
     RemoveFolderTree(ToLogicalPath(home));
     if (!CStation::PrepareHome(home).empty()) {
@@ -434,7 +512,10 @@ void MeasureStationCpu(benchmark::State& state, const std::vector<SScenarioCard>
             [&](CConsoleBridge& bridge) {
                 pthread_getcpuclockid(pthread_self(), &uiClock);
                 station = std::make_unique<CStation>();
-                why = station->Start(home, cards, "en", 1.0);
+                why = station->Start(home, run.cards, "en", 1.0);
+                if (why.empty()) {
+                    why = run.prepare(*station);
+                }
                 if (!why.empty()) {
                     return;
                 }
@@ -448,9 +529,9 @@ void MeasureStationCpu(benchmark::State& state, const std::vector<SScenarioCard>
         }
         CStreamReader reader(rig.Server().Port(), rig.Server().Guard().Token(),
                              [](const json& s) { return static_cast<long long>(s.size()); });
-        why = begin(rig.UiThread());
+        why = run.begin(rig.UiThread());
         // Let the windows settle (first layout, first drawing) before measuring.
-        std::this_thread::sleep_for(std::chrono::seconds(settleSeconds));
+        std::this_thread::sleep_for(std::chrono::seconds(run.settleSeconds));
         for (auto _ : state) {
             if (!why.empty()) {
                 state.SkipWithError(why.c_str());
@@ -461,7 +542,7 @@ void MeasureStationCpu(benchmark::State& state, const std::vector<SScenarioCard>
             const long long events = reader.Events();
             const uint64_t version = ConsoleWindowsVersion();
             const Clock::time_point start = Clock::now();
-            std::this_thread::sleep_for(std::chrono::seconds(seconds));
+            std::this_thread::sleep_for(std::chrono::seconds(run.seconds));
             const double wall = std::chrono::duration<double>(Clock::now() - start).count();
             state.counters["cpu_percent_of_one_core"] = 100.0 * (CpuSeconds() - cpu) / wall;
             state.counters["ui_thread_cpu_percent_of_one_core"] =
@@ -472,9 +553,15 @@ void MeasureStationCpu(benchmark::State& state, const std::vector<SScenarioCard>
                 static_cast<double>(ConsoleWindowsVersion() - version) / wall;
             state.counters["page_events_per_s"] =
                 static_cast<double>(reader.Events() - events) / wall;
+            if (run.clicks) {
+                const std::vector<double> waits = ClickWaits(rig.UiThread(), run.seconds);
+                state.counters["click_wait_median_ms"] = Percentile(waits, 0.5);
+                state.counters["click_wait_p99_ms"] = Percentile(waits, 0.99);
+                state.counters["click_wait_max_ms"] = Percentile(waits, 1.0);
+            }
         }
         if (why.empty()) {
-            why = end(rig.UiThread());
+            why = run.end(rig.UiThread());
             if (!why.empty()) {
                 state.SkipWithError(why.c_str());
             }
@@ -494,40 +581,202 @@ std::string NoStep(DWORD) {
 void BM_StationCpuWhileMarking(benchmark::State& state) {
     using markui::WindowRef;
     namespace input = markui::input;
-    MeasureStationCpu(
-        state, {},
-        [](DWORD uiThread) {
-            std::string why = Delivered(
-                input::SetCheck(WindowRef::Class("CDlgMarkMcd"), IDC_CHECK_CONTINUOUS, 1));
-            if (why.empty()) {
-                why = Delivered(input::Key(WindowRef::Class("CSimFrame"), VK_F2));
-            }
-            if (why.empty() && !WaitWindowOpen(uiThread, "CDlgMarkStatus", true)) {
-                why = "F2 opened no status window";
-            }
-            return why;
-        },
-        [](DWORD uiThread) {
-            // Still open: the run was continuous all along.
-            std::string why = Delivered(input::Click(WindowRef::Class("CDlgMarkStatus"), IDOK));
-            if (why.empty() && !WaitWindowOpen(uiThread, "CDlgMarkStatus", false)) {
-                why = "Stop left the status window open";
-            }
-            return why.empty() ? why : "stopping the run: " + why;
-        },
-        1, 5);
+    SStationRun run;
+    run.begin = [](DWORD uiThread) {
+        std::string why =
+            Delivered(input::SetCheck(WindowRef::Class("CDlgMarkMcd"), IDC_CHECK_CONTINUOUS, 1));
+        if (why.empty()) {
+            why = Delivered(input::Key(WindowRef::Class("CSimFrame"), VK_F2));
+        }
+        if (why.empty() && !WaitWindowOpen(uiThread, "CDlgMarkStatus", true)) {
+            why = "F2 opened no status window";
+        }
+        return why;
+    };
+    run.end = [](DWORD uiThread) {
+        // Still open: the run was continuous all along.
+        std::string why = Delivered(input::Click(WindowRef::Class("CDlgMarkStatus"), IDOK));
+        if (why.empty() && !WaitWindowOpen(uiThread, "CDlgMarkStatus", false)) {
+            why = "Stop left the status window open";
+        }
+        return why.empty() ? why : "stopping the run: " + why;
+    };
+    MeasureStationCpu(state, run);
 }
 BENCHMARK(BM_StationCpuWhileMarking)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The cards of the idle and multi-card measurements.
+std::vector<SScenarioCard> BenchCards(const std::string& prefix) {
+    std::vector<SScenarioCard> cards;
+    for (int i = 1; i <= 24; ++i) {
+        cards.push_back({prefix + std::to_string(i), 8, "card " + std::to_string(i)});
+    }
+    return cards;
+}
+
+// Four documents of one rectangle for each card, associated with it, and every document
+// marked (not the active one alone): the multi-card run's station.
+std::string FourDocumentsPerCard(CStation& station) {
+    sim::CSimFrame& frame = station.Sim().GetFrame();
+    CSimMarkMgr& cards = station.Sim().GetMarkMgr();
+    for (int i = 0; i < cards.GetCardCount(); ++i) {
+        const CString id = cards.GetCardAt(i)->GetDevID();
+        for (int j = 0; j < 4; ++j) {
+            const std::wstring name =
+                L"docs\\card" + std::to_wstring(i) + L"-" + std::to_wstring(j) + L".orz";
+            sim::CSimDoc* doc = frame.NewDoc(
+                PathAppend(CString(Utf8ToWide(station.Folder())), CString(name.c_str())));
+            if (doc == nullptr) {
+                return "cannot make a document";
+            }
+            doc->AddShape(std::make_unique<sim::CSimRectangle>(RectF{-10, 10, 20, 20}));
+            cards.AssocDocToDev(doc->GetPathName(), id);
+        }
+    }
+    frame.GetSysPar().nMarkAct = 0;
+    frame.GetSysPar().nExitWhenMarkFinished = 0;
+    return "";
+}
 
 // 24 cards and nothing changes: what the station costs the machine between the operator's
 // actions.
 void BM_StationCpuIdle24Cards(benchmark::State& state) {
-    std::vector<SScenarioCard> cards;
-    for (int i = 1; i <= 24; ++i) {
-        cards.push_back({"SIM-IDLE-" + std::to_string(i), 8, "card " + std::to_string(i)});
-    }
-    MeasureStationCpu(state, cards, NoStep, NoStep, 2, 10);
+    SStationRun run;
+    run.cards = BenchCards("SIM-IDLE-");
+    run.begin = run.end = NoStep;
+    run.settleSeconds = 2;
+    run.seconds = 10;
+    MeasureStationCpu(state, run);
 }
 BENCHMARK(BM_StationCpuIdle24Cards)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same with 4 documents open for each card (96 documents, one of them active).
+void BM_StationCpuIdle24Cards4Docs(benchmark::State& state) {
+    SStationRun run;
+    run.cards = BenchCards("SIM-IDLE-");
+    run.prepare = FourDocumentsPerCard;
+    run.begin = run.end = NoStep;
+    run.settleSeconds = 2;
+    run.seconds = 10;
+    MeasureStationCpu(state, run);
+}
+BENCHMARK(BM_StationCpuIdle24Cards4Docs)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The multi-card run from the control bar (the multi-card check box, the total, F2): the task
+// window follows 24 cards marking their 4 documents each, refreshing its 96 rows, while the
+// console publishes what changed.
+void BM_StationTaskWindow24Cards4Docs(benchmark::State& state) {
+    using markui::WindowRef;
+    namespace input = markui::input;
+    SStationRun run;
+    run.cards = BenchCards("SIM-CARD-");
+    CSimMarkMgr* cards = nullptr;
+    run.prepare = [&cards](CStation& station) {
+        cards = &station.Sim().GetMarkMgr();
+        return FourDocumentsPerCard(station);
+    };
+    run.begin = [](DWORD uiThread) {
+        std::string why =
+            Delivered(input::SetCheck(WindowRef::Class("CDlgMarkMcd"), IDC_CHK_MULTIMARK, 1));
+        if (why.empty()) {
+            why = Delivered(
+                input::EnterText(WindowRef::Class("CDlgMarkMcd"), IDC_EDIT_TOTAL, L"1000000"));
+        }
+        if (why.empty()) {
+            why = Delivered(input::Key(WindowRef::Class("CSimFrame"), VK_F2));
+        }
+        if (why.empty() && !WaitWindowOpen(uiThread, "CDlgMarkMulStatus", true)) {
+            why = "F2 opened no task window";
+        }
+        return why;
+    };
+    run.end = [&cards](DWORD uiThread) {
+        platform::SendThreadTask(uiThread, [&cards] {
+            cards->StopMark(CString(), 1);
+            if (HWND task = markui::ResolveWindow(WindowRef::Class("CDlgMarkMulStatus"))) {
+                ::PostMessage(task, CDlgMarkMulStatus::kCloseMeMsg, 0, 0);
+            }
+        });
+        return WaitWindowOpen(uiThread, "CDlgMarkMulStatus", false) ? "" : "the task window stayed";
+    };
+    run.settleSeconds = 1;
+    run.seconds = 5;
+    MeasureStationCpu(state, run);
+}
+BENCHMARK(BM_StationTaskWindow24Cards4Docs)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// One document of 100,000 rectangles, active and shown.
+std::string LargeDocument(CStation& station, sim::CSimDoc** made) {
+    sim::CSimFrame& frame = station.Sim().GetFrame();
+    sim::CSimDoc* doc = frame.NewDoc(
+        PathAppend(CString(Utf8ToWide(station.Folder())), CString(L"docs\\large.orz")));
+    if (doc == nullptr) {
+        return "cannot make a document";
+    }
+    for (int i = 0; i < 100000; ++i) {
+        const float x = static_cast<float>(i % 400) * 0.25f - 50;
+        const float y = static_cast<float>(i / 400) * 0.4f - 50;
+        doc->AddShape(std::make_unique<sim::CSimRectangle>(RectF{x, y, 0.2f, 0.3f}));
+    }
+    frame.SetActiveBaseDoc(doc);
+    *made = doc;
+    return "";
+}
+
+// The large document and nothing changes: what the station costs idle, and how long a click at
+// a random moment then waits for the UI thread.
+void BM_StationIdle100000Shapes(benchmark::State& state) {
+    SStationRun run;
+    sim::CSimDoc* doc = nullptr;
+    run.prepare = [&doc](CStation& station) { return LargeDocument(station, &doc); };
+    run.begin = run.end = NoStep;
+    run.settleSeconds = 3;
+    run.seconds = 10;
+    run.clicks = true;
+    MeasureStationCpu(state, run);
+}
+BENCHMARK(BM_StationIdle100000Shapes)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The large document's selection changes every 400 ms, so the console draws it again and again:
+// how long a click at a random moment waits for the UI thread meanwhile.
+void BM_StationClicksWhile100000ShapesRedraw(benchmark::State& state) {
+    SStationRun run;
+    sim::CSimDoc* doc = nullptr;
+    std::atomic<bool> stop{false};
+    std::thread selector;
+    run.prepare = [&doc](CStation& station) { return LargeDocument(station, &doc); };
+    run.begin = [&](DWORD uiThread) {
+        selector = std::thread([&, uiThread] {
+            for (int i = 0; !stop; ++i) {
+                platform::PostThreadTask(uiThread, [&doc, i] { doc->SelectShape(i, i % 2 == 0); });
+                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            }
+        });
+        return std::string();
+    };
+    run.end = [&](DWORD) {
+        stop = true;
+        selector.join();
+        return std::string();
+    };
+    run.settleSeconds = 3;
+    run.seconds = 10;
+    run.clicks = true;
+    MeasureStationCpu(state, run);
+    if (selector.joinable()) {
+        stop = true;
+        selector.join();
+    }
+}
+BENCHMARK(BM_StationClicksWhile100000ShapesRedraw)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

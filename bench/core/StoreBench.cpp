@@ -261,17 +261,18 @@ void Pens_Inih(benchmark::State& state) {
     }
 }
 
+// The load alone: GetSections builds its maps on its first call, which a load does not need.
 void Load_Full(benchmark::State& state) {
     for (auto _ : state) {
         const CIniFile ini(kFullName, false);
-        benchmark::DoNotOptimize(ini.GetSections().size());
+        benchmark::DoNotOptimize(ini.IsLoaded());
     }
 }
 
 void Load_Tenfold(benchmark::State& state) {
     for (auto _ : state) {
         const CIniFile ini(kTenfoldName, false);
-        benchmark::DoNotOptimize(ini.GetSections().size());
+        benchmark::DoNotOptimize(ini.IsLoaded());
     }
 }
 

@@ -16,6 +16,47 @@ uint32_t Now() {
 
 }  // namespace
 
+class CSimCard::CChangeLock {
+public:
+    explicit CChangeLock(CSimCard& card)
+        : m_card(card), m_hold(card.m_mutex), m_before(card.ReportedLocked()) {}
+    ~CChangeLock() {
+        if (m_card.m_onChange && !(m_card.ReportedLocked() == m_before)) {
+            m_card.m_onChange();
+        }
+    }
+    CChangeLock(const CChangeLock&) = delete;
+    CChangeLock& operator=(const CChangeLock&) = delete;
+
+private:
+    CSimCard& m_card;
+    std::lock_guard<std::mutex> m_hold;
+    const SReported m_before;
+};
+
+CSimCard::SReported CSimCard::ReportedLocked() const {
+    return {m_bConnected,
+            m_bOffline,
+            m_status.m_bDoorClosed,
+            m_status.m_bReady,
+            m_bPower,
+            m_bRunActive,
+            m_bRunPaused,
+            m_wInputs,
+            m_wOutputs,
+            m_nMarkCount,
+            m_nState,
+            m_nPassesDone,
+            m_nProgress,
+            static_cast<int>(m_download),
+            m_nTextEdits};
+}
+
+void CSimCard::SetChangeListener(std::function<void()> onChange) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_onChange = std::move(onChange);
+}
+
 bool SimFault::Hit() {
     if (m_nNth <= 0) {
         return false;
@@ -63,8 +104,9 @@ CString CSimCard::GetAlias() const {
 }
 
 void CSimCard::SetAlias(const CString& strAlias) {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    CChangeLock lock(*this);
     m_strAlias = strAlias;
+    ++m_nTextEdits;
 }
 
 CString CSimCard::GetParName() const {
@@ -73,12 +115,12 @@ CString CSimCard::GetParName() const {
 }
 
 void CSimCard::SetParName(const CString& strName) {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    CChangeLock lock(*this);
     m_strParName = strName;
 }
 
 void CSimCard::SetMainDev(int nMainDev) {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    CChangeLock lock(*this);
     m_nMainDev = nMainDev;
 }
 
@@ -94,7 +136,7 @@ bool CSimCard::HasDoc(const CString& strPath) const {
 }
 
 void CSimCard::AssocDoc(const CString& strPath) {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    CChangeLock lock(*this);
     const bool bKnown = std::any_of(m_docPaths.begin(), m_docPaths.end(), [&](const CString& s) {
         return s.CompareNoCase(strPath) == 0;
     });
@@ -104,12 +146,12 @@ void CSimCard::AssocDoc(const CString& strPath) {
 }
 
 void CSimCard::ClearDocs() {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    CChangeLock lock(*this);
     m_docPaths.clear();
 }
 
 void CSimCard::SetDocs(const std::vector<CString>& paths) {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    CChangeLock lock(*this);
     m_docPaths.clear();
     for (const CString& strPath : paths) {
         const bool bKnown =
@@ -129,7 +171,7 @@ bool CSimCard::IsConnected() const {
 }
 
 void CSimCard::SetConnected(bool bConnected) {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    CChangeLock lock(*this);
     const uint32_t dwNow = Now();
     AdvanceLocked(dwNow);
     m_bConnected = bConnected;
@@ -150,18 +192,19 @@ tagDevStatus CSimCard::GetStatus() const {
 }
 
 void CSimCard::SetDoorClosed(bool bClosed) {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    CChangeLock lock(*this);
     m_status.m_bDoorClosed = bClosed;
 }
 
 void CSimCard::SetReady(bool bReady, const CString& strMessage) {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    CChangeLock lock(*this);
     m_status.m_bReady = bReady;
     m_status.m_strMessage = strMessage;
+    ++m_nTextEdits;
 }
 
 void CSimCard::SetPower(bool bOn) {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    CChangeLock lock(*this);
     m_bPower = bOn;
 }
 
@@ -178,7 +221,7 @@ int CSimCard::GetInputs() const {
 }
 
 void CSimCard::SetInputs(uint16_t wBits) {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    CChangeLock lock(*this);
     SetInputsLocked(wBits);
 }
 
@@ -200,7 +243,7 @@ void CSimCard::SetInput(int nBit, bool bHigh) {
     if (nBit < 0 || nBit >= 16) {
         return;
     }
-    std::lock_guard<std::mutex> lock(m_mutex);
+    CChangeLock lock(*this);
     const uint16_t wBit = static_cast<uint16_t>(1u << nBit);
     SetInputsLocked(bHigh ? static_cast<uint16_t>(m_wInputs | wBit)
                           : static_cast<uint16_t>(m_wInputs & ~wBit));
@@ -210,7 +253,7 @@ bool CSimCard::SetOutput(int nPort, int nLevel, int nArg) {
     if (nPort < 0 || nPort >= 16) {
         return false;
     }
-    std::lock_guard<std::mutex> lock(m_mutex);
+    CChangeLock lock(*this);
     if (!m_bConnected) {
         return false;
     }
@@ -234,7 +277,7 @@ std::vector<SimOutputWrite> CSimCard::GetOutputWrites() const {
 // ---- Marking ----
 
 bool CSimCard::IsBusy() {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    CChangeLock lock(*this);
     AdvanceLocked(Now());
     return m_bRunActive;
 }
@@ -244,7 +287,7 @@ bool CSimCard::CanMarkLocked() const {
 }
 
 bool CSimCard::StartRun(const SimRunPlan& plan) {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    CChangeLock lock(*this);
     const uint32_t dwNow = Now();
     AdvanceLocked(dwNow);
     if (m_bRunActive || !CanMarkLocked() || plan.m_docs.empty()) {
@@ -278,7 +321,7 @@ bool CSimCard::StartRun(const SimRunPlan& plan) {
 }
 
 bool CSimCard::TracePaths(int nPaths, const tagMarkCtlData& ctlData) {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    CChangeLock lock(*this);
     const uint32_t dwNow = Now();
     AdvanceLocked(dwNow);
     if (m_bRunActive && !m_bRedLight) {
@@ -308,7 +351,7 @@ bool CSimCard::TracePaths(int nPaths, const tagMarkCtlData& ctlData) {
 }
 
 bool CSimCard::EndRedLight() {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    CChangeLock lock(*this);
     const uint32_t dwNow = Now();
     AdvanceLocked(dwNow);
     m_nTracedPaths = 0;
@@ -320,7 +363,7 @@ bool CSimCard::EndRedLight() {
 }
 
 bool CSimCard::Stop() {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    CChangeLock lock(*this);
     const uint32_t dwNow = Now();
     AdvanceLocked(dwNow);
     m_nTracedPaths = 0;
@@ -332,7 +375,7 @@ bool CSimCard::Stop() {
 }
 
 void CSimCard::CompleteRun() {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    CChangeLock lock(*this);
     const uint32_t dwNow = Now();
     AdvanceLocked(dwNow);
     if (!m_bRunActive || m_bRedLight || m_bContinuous) {
@@ -345,7 +388,7 @@ void CSimCard::CompleteRun() {
 }
 
 bool CSimCard::Pause() {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    CChangeLock lock(*this);
     AdvanceLocked(Now());
     if (!m_bRunActive || m_bRunPaused) {
         return false;
@@ -361,7 +404,7 @@ bool CSimCard::Pause() {
 }
 
 bool CSimCard::Continue() {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    CChangeLock lock(*this);
     const uint32_t dwNow = Now();
     AdvanceLocked(dwNow);
     if (!m_bRunActive || !m_bRunPaused) {
@@ -379,7 +422,7 @@ bool CSimCard::Continue() {
 }
 
 tagMarkerState CSimCard::GetState() {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    CChangeLock lock(*this);
     AdvanceLocked(Now());
     tagMarkerState state;
     state.m_strDevID = m_strDevID;
@@ -404,7 +447,7 @@ std::vector<tagDocMarkState> CSimCard::GetDocStates() {
 }
 
 void CSimCard::ClearDocStates() {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    CChangeLock lock(*this);
     AdvanceLocked(Now());
     if (!m_bRunActive) {
         m_runDocs.clear();
@@ -417,13 +460,13 @@ bool CSimCard::HasRunRecord() const {
 }
 
 int CSimCard::GetMarkCount() {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    CChangeLock lock(*this);
     AdvanceLocked(Now());
     return m_nMarkCount;
 }
 
 void CSimCard::ClearMarkCount() {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    CChangeLock lock(*this);
     AdvanceLocked(Now());
     m_nMarkCount = 0;
 }
@@ -434,7 +477,7 @@ int CSimCard::GetTracedPathCount() const {
 }
 
 void CSimCard::SetTimeScale(double dScale) {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    CChangeLock lock(*this);
     m_dTimeScale = dScale > 0.0 ? dScale : 0.0;
 }
 
@@ -452,7 +495,7 @@ uint32_t CSimCard::PassMsLocked() const {
 }
 
 uint32_t CSimCard::AdvanceAndGetNextDue() {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    CChangeLock lock(*this);
     AdvanceLocked(Now());
     uint32_t dwDue = kNever;
     if (m_bRunActive && !m_bRunPaused) {
@@ -638,12 +681,12 @@ void CSimCard::SetFault(SimCardOp op, int nNth, bool bPersistent) {
     if (op == SimCardOp::Count) {
         return;
     }
-    std::lock_guard<std::mutex> lock(m_mutex);
+    CChangeLock lock(*this);
     m_faults[static_cast<size_t>(op)] = SimFault{nNth, bPersistent, 0};
 }
 
 void CSimCard::SetDownloadFailure(int nCode, int nAtPercent) {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    CChangeLock lock(*this);
     m_nFailCode = nCode <= kDownloadStalls ? nCode : CCtlLink::kProgressOtherError;
     m_nFailAtPercent = std::clamp(nAtPercent, 0, 99);
 }
@@ -651,12 +694,12 @@ void CSimCard::SetDownloadFailure(int nCode, int nAtPercent) {
 // ---- Controller link ----
 
 bool CSimCard::IsOfflineMode(int) {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    CChangeLock lock(*this);
     return m_bConnected && m_bOffline;
 }
 
 bool CSimCard::EnterOfflineMode() {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    CChangeLock lock(*this);
     AdvanceLocked(Now());
     if (!m_bConnected || !tagDevPar::IsOfflineCardType(m_nCardType) || m_bRestricted ||
         m_bRunActive || FaultLocked(SimCardOp::EnterOffline)) {
@@ -667,7 +710,7 @@ bool CSimCard::EnterOfflineMode() {
 }
 
 bool CSimCard::LeaveOfflineMode() {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    CChangeLock lock(*this);
     if (!m_bConnected || FaultLocked(SimCardOp::LeaveOffline)) {
         return false;
     }
@@ -676,7 +719,7 @@ bool CSimCard::LeaveOfflineMode() {
 }
 
 bool CSimCard::ReInit() {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    CChangeLock lock(*this);
     if (!m_bConnected || FaultLocked(SimCardOp::ReInit)) {
         return false;
     }
@@ -690,13 +733,13 @@ int CSimCard::GetReInitCount() const {
 }
 
 bool CSimCard::Reset() {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    CChangeLock lock(*this);
     return m_bConnected && !FaultLocked(SimCardOp::Reset);
 }
 
 bool CSimCard::SetOutPort(int nPort, int nLevel, int nReserved) {
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        CChangeLock lock(*this);
         if (FaultLocked(SimCardOp::SetOutPort)) {
             return false;
         }
@@ -705,12 +748,12 @@ bool CSimCard::SetOutPort(int nPort, int nLevel, int nReserved) {
 }
 
 bool CSimCard::ApplyPorts(int) {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    CChangeLock lock(*this);
     return m_bConnected && !FaultLocked(SimCardOp::ApplyPorts);
 }
 
 bool CSimCard::PrepareDownload(int) {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    CChangeLock lock(*this);
     AdvanceLocked(Now());
     if (!m_bConnected || m_bOffline || m_download == DownloadPhase::Started ||
         FaultLocked(SimCardOp::PrepareDownload)) {
@@ -726,7 +769,7 @@ bool CSimCard::PrepareDownload(int) {
 }
 
 bool CSimCard::StartDownload() {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    CChangeLock lock(*this);
     AdvanceLocked(Now());
     if (!m_bConnected || m_bOffline || m_download != DownloadPhase::Prepared ||
         FaultLocked(SimCardOp::StartDownload)) {
@@ -741,7 +784,7 @@ bool CSimCard::StartDownload() {
 }
 
 bool CSimCard::TakeDownloadData(int nDocs, const tagMarkCtlData& ctlData) {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    CChangeLock lock(*this);
     AdvanceLocked(Now());
     if (!m_bConnected || m_bOffline ||
         (m_download != DownloadPhase::Prepared && m_download != DownloadPhase::Started)) {
@@ -767,7 +810,7 @@ bool CSimCard::TakeDownloadData(int nDocs, const tagMarkCtlData& ctlData) {
 }
 
 int CSimCard::GetDownloadProgress() {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    CChangeLock lock(*this);
     AdvanceLocked(Now());
     if (!m_bConnected) {
         return CCtlLink::kProgressOtherError;

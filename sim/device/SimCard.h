@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -176,7 +177,25 @@ public:
     bool TakeDownloadData(int nDocs, const tagMarkCtlData& ctlData);
     int GetReInitCount() const;
 
+    // ---- Watching ----
+    // Called whenever what the card reports (connection, mode, status, ports, state, count,
+    // download) changed, by a call or as time passed, on the thread that saw it, with the
+    // card's lock held: it must only take note. nullptr for none.
+    void SetChangeListener(std::function<void()> onChange);
+
 private:
+    // What the card reports, as far as it compares cheaply (a counter stands for the texts).
+    struct SReported {
+        bool connected, offline, door, ready, power, runActive, runPaused;
+        uint16_t inputs, outputs;
+        int markCount, state, passes, progress, download;
+        uint32_t textEdits;
+        bool operator==(const SReported&) const = default;
+    };
+    // The card's lock, which tells the listener when what the card reports moved meanwhile.
+    class CChangeLock;
+    SReported ReportedLocked() const;
+
     enum class DownloadPhase { None, Prepared, Started, Done };
 
     struct RunDoc {
@@ -251,4 +270,7 @@ private:
     tagCtlPort m_trigger;  // the downloaded trigger condition
 
     std::array<SimFault, static_cast<size_t>(SimCardOp::Count)> m_faults{};
+
+    std::function<void()> m_onChange;
+    uint32_t m_nTextEdits = 0;  // changes of the alias and the status message
 };

@@ -61,9 +61,18 @@ CSimCard* CSimMarkMgr::AddCard(const SimCardConfig& config) {
     Slot slot;
     slot.m_card = std::make_unique<CSimCard>(config);
     slot.m_card->SetTimeScale(m_dTimeScale);
+    slot.m_card->SetChangeListener(m_onCardChange);
     slot.m_marker = std::make_unique<CSimMarker>(*slot.m_card);
     m_slots.push_back(std::move(slot));
     return m_slots.back().m_card.get();
+}
+
+void CSimMarkMgr::SetCardChangeListener(std::function<void()> onChange) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_onCardChange = std::move(onChange);
+    for (const Slot& slot : m_slots) {
+        slot.m_card->SetChangeListener(m_onCardChange);
+    }
 }
 
 CSimCard* CSimMarkMgr::GetCard(const CString& strDevID) {

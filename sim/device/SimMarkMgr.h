@@ -9,6 +9,7 @@
 // exposes it.
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -40,6 +41,9 @@ public:
     CSimCard* GetCard(const CString& strDevID);
     CSimCard* GetCardAt(int nIndex);
     int GetCardCount();
+    // Sets the change listener of every card, those added later too
+    // (CSimCard::SetChangeListener); nullptr for none.
+    void SetCardChangeListener(std::function<void()> onChange);
     // Multiplies every run time and download step (1.0 = real durations; 0.01 = 100x faster).
     void SetTimeScale(double dScale);
     double GetTimeScale();
@@ -115,6 +119,7 @@ private:
     std::vector<Slot> m_slots;
     double m_dTimeScale = 1.0;
     CParaMgr* m_pParaMgr = nullptr;
+    std::function<void()> m_onCardChange;
 
     HANDLE m_hWake = nullptr;  // auto-reset: a run or a download changed
     HANDLE m_hEngine = nullptr;

@@ -61,11 +61,24 @@ bool CSimDoc::IsModified() const {
 void CSimDoc::SetModifiedFlag(bool bModified) {
     std::lock_guard lock(m_mutex);
     m_bModified = bModified;
+    EditedLocked();
+}
+
+void CSimDoc::SetChangeListener(std::function<void()> onChange) {
+    std::lock_guard lock(m_mutex);
+    m_onChange = std::move(onChange);
+}
+
+void CSimDoc::EditedLocked() {
+    m_revision.fetch_add(1, std::memory_order_acq_rel);
+    if (m_onChange)
+        m_onChange();
 }
 
 void CSimDoc::SetVarTextChanged(bool bChanged) {
     std::lock_guard lock(m_mutex);
     m_bVarTextChanged = bChanged;
+    EditedLocked();
 }
 
 bool CSimDoc::IsVarTextChanged() const {
@@ -76,6 +89,7 @@ bool CSimDoc::IsVarTextChanged() const {
 void CSimDoc::SetPenChanged(bool bChanged) {
     std::lock_guard lock(m_mutex);
     m_bPenChanged = bChanged;
+    EditedLocked();
 }
 
 bool CSimDoc::IsPenChanged() const {
@@ -92,6 +106,7 @@ bool CSimDoc::SaveAs(const CString& strPath) {
         return false;
     std::lock_guard lock(m_mutex);
     m_strPath = strPath;
+    EditedLocked();
     return true;
 }
 
@@ -103,6 +118,7 @@ bool CSimDoc::SaveTo(const CString& strPath) {
     m_bModified = false;
     m_bVarTextChanged = false;
     m_bPenChanged = false;
+    EditedLocked();
     return true;
 }
 
@@ -144,8 +160,10 @@ void CSimDoc::MoveSelShapes(double dx, double dy, bool bRedraw) {
                 moved = true;
             }
         }
-        if (moved)
+        if (moved) {
             m_bModified = true;
+            EditedLocked();
+        }
     }
     if (moved && bRedraw && m_onRedraw)
         m_onRedraw();
@@ -158,6 +176,7 @@ void CSimDoc::SetSelShapePen(int nPen) {
         if (own && shape->IsSelected())
             own->SetPenIndex(nPen);
     }
+    EditedLocked();
 }
 
 bool CSimDoc::HasVariableContent() const {
@@ -182,11 +201,13 @@ int CSimDoc::GetDefaultPen() const {
 void CSimDoc::SetDefaultPen(int nPen) {
     std::lock_guard lock(m_mutex);
     m_nDefaultPen = nPen;
+    EditedLocked();
 }
 
 void CSimDoc::AddShape(std::unique_ptr<CBaseShape> shape) {
     std::lock_guard lock(m_mutex);
     m_shapes.push_back(shape.release());
+    EditedLocked();
 }
 
 bool CSimDoc::SelectShape(int nIndex, bool bSelect) {
@@ -203,6 +224,7 @@ bool CSimDoc::SelectShape(int nIndex, bool bSelect) {
     } else if (m_pCurObject == shape) {
         m_pCurObject = nullptr;
     }
+    EditedLocked();
     return true;
 }
 
@@ -216,6 +238,7 @@ void CSimDoc::SelectAll(bool bSelect) {
                 m_pCurObject = shape;
         }
     }
+    EditedLocked();
 }
 
 }  // namespace sim

@@ -7,6 +7,8 @@
 // document's lock and every shape has a lock of its own.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -68,11 +70,22 @@ public:
     void SetView(CBaseView* pView) { m_pView = pView; }
     // Repaints the document's view (MoveSelShapes with bRedraw).
     void SetRedrawHandler(std::function<void()> onRedraw) { m_onRedraw = std::move(onRedraw); }
+    // Counts the document's edits: every change of its shapes, selection, flags, default pen or
+    // path through the document bumps it, so a reader that keeps the last revision it saw
+    // knows whether to look again. Edits made through the lists GetShapeList and GetPenList
+    // hand out are not counted. Any thread.
+    uint64_t Revision() const { return m_revision.load(std::memory_order_acquire); }
+    // Called after each counted edit, on the thread that made it, with the document's lock
+    // held: it must only take note (and must not call back into the document). Set it on the
+    // UI thread; nullptr for none.
+    void SetChangeListener(std::function<void()> onChange);
     // Called by CloseDocument; the frame closes and deletes the document.
     void SetCloseHandler(std::function<void(CSimDoc*)> onClose) { m_onClose = std::move(onClose); }
 
 private:
     bool SaveTo(const CString& strPath);
+    // Counts one edit and tells the listener; the document's lock is held.
+    void EditedLocked();
 
     mutable std::mutex m_mutex;
     CString m_strPath;
@@ -87,6 +100,8 @@ private:
     CBaseView* m_pView = nullptr;
     std::function<void(CSimDoc*)> m_onClose;
     std::function<void()> m_onRedraw;
+    std::function<void()> m_onChange;  // guarded by m_mutex
+    std::atomic<uint64_t> m_revision{0};
 };
 
 }  // namespace sim

@@ -37,6 +37,11 @@ DrawRect WorldOf(CBaseDoc& doc, double fieldSize) {
 }  // namespace
 
 void RenderDocument(CBaseDoc& doc, double fieldSize, CDrawSurface& surface) {
+    RenderDocumentStart(doc, fieldSize, surface);
+    RenderDocumentShapes(doc, 0, doc.GetShapeList().size(), surface);
+}
+
+void RenderDocumentStart(CBaseDoc& doc, double fieldSize, CDrawSurface& surface) {
     surface.Clear(kPaper);
     const DrawRect world = WorldOf(doc, fieldSize);
     surface.SetTransform(
@@ -46,8 +51,14 @@ void RenderDocument(CBaseDoc& doc, double fieldSize, CDrawSurface& surface) {
         surface.SetPen(DrawPen{kField, 1, PenStyle::Solid});
         surface.Rectangle(DrawRect{-fieldSize / 2, fieldSize / 2, fieldSize / 2, -fieldSize / 2});
     }
+}
+
+void RenderDocumentShapes(CBaseDoc& doc, size_t from, size_t until, CDrawSurface& surface) {
     const std::vector<tagPenPar>& pens = doc.GetPenList();
-    for (CBaseShape* shape : doc.GetShapeList()) {
+    const std::vector<CBaseShape*>& shapes = doc.GetShapeList();
+    until = std::min(until, shapes.size());
+    for (size_t i = from; i < until; ++i) {
+        CBaseShape* shape = shapes[i];
         if (!shape || shape->GetShapeKind() == CBaseShape::kKindDocParam || !shape->IsVisible()) {
             continue;
         }

@@ -16,6 +16,12 @@ namespace sim {
 // no field. The drawing covers the field and every shape.
 void RenderDocument(CBaseDoc& doc, double fieldSize, CDrawSurface& surface);
 
+// RenderDocument in parts, for a drawing spread over several turns of a busy thread: first the
+// paper, the field and the fit, then the shapes from `from` up to `until` of the shape list
+// (cut to its size), in as many calls as the drawer likes.
+void RenderDocumentStart(CBaseDoc& doc, double fieldSize, CDrawSurface& surface);
+void RenderDocumentShapes(CBaseDoc& doc, size_t from, size_t until, CDrawSurface& surface);
+
 // The drawing as PNG bytes of width x height pixels; empty when the size is invalid.
 std::string RenderDocumentPng(CBaseDoc& doc, double fieldSize, int width, int height);
 

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "sim/device/SimMarkMgr.h"
 
 using nlohmann::json;
@@ -124,4 +127,29 @@ TEST(DocumentPanel, Base64MatchesTheStandardAlphabetAndPadding) {
     for (const auto& [bytes, text] : cases) {
         EXPECT_EQ(CDocumentPanel::Base64(bytes), text) << bytes;
     }
+}
+
+TEST_F(SimulatorPanelTest, TellsEachChangeOfACardOnceAndNotItsOwnReading) {
+    std::atomic<int> told{0};
+    ASSERT_TRUE(m_panel.SetChangeListener([&] { ++told; }));
+    m_panel.State();
+    EXPECT_FALSE(m_panel.MayHaveChanged());
+    m_panel.State();
+    EXPECT_EQ(told, 0) << "reading the cards changes nothing";
+
+    // Changes from another thread, as the page's and the cards' own threads make them.
+    std::thread([&] { m_service.GetCard(L"SIM-2")->SetInput(4, true); }).join();
+    EXPECT_EQ(told, 1);
+    EXPECT_TRUE(m_panel.MayHaveChanged());
+    EXPECT_EQ(Card(1)["inputs"], 16);
+    EXPECT_FALSE(m_panel.MayHaveChanged());
+    m_service.GetCard(L"SIM-2")->SetInput(4, true);
+    EXPECT_EQ(told, 1) << "an input set to what it was is no change";
+    m_service.GetCard(L"SIM-1")->SetReady(false, L"cooling");
+    EXPECT_EQ(told, 2) << "a new reason is a change";
+    EXPECT_EQ(m_panel.Act({{"action", "timescale"}, {"value", 2}}), "");
+    EXPECT_EQ(told, 3) << "the panel's own settings tell too";
+    m_panel.SetChangeListener(nullptr);
+    m_service.GetCard(L"SIM-1")->SetDoorClosed(false);
+    EXPECT_EQ(told, 3);
 }

@@ -13,10 +13,17 @@
 #include "core/RunLog.h"
 #include "host/BaseMarkMgr.h"
 
+#include <atomic>
+
+#include "host/CardPar.h"
+#include "platform/runtime/Clock.h"
 #include "platform/runtime/ScriptedOperator.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/FileSystem.h"
 #include "platform/text/Paths.h"
+#include "sim/documents/SimDoc.h"
+#include "sim/documents/SimDocRender.h"
+#include "sim/documents/SimRectangle.h"
 #include "tests/support/TestFolder.h"
 
 using nlohmann::json;
@@ -235,4 +242,60 @@ TEST(Station, StartsWithoutFilesTooLargeToHoldAndSaysWhich) {
     EXPECT_NE(log.find("serial.orzx is larger than 64 MiB"), std::string::npos);
     station.Stop();
     RemoveFolderTree(CString(Utf8ToWide(home)));
+TEST_F(ModifiedStationTest, DocumentPanelDrawsAgainOnlyWhenTheDocumentChangesAndTellsItsEdits) {
+    platform::ScopedManualClock clock;
+    CDocumentPanel& panel = m_station.Document();
+    std::atomic<int> told{0};
+    ASSERT_TRUE(panel.SetChangeListener([&] { ++told; }));
+    const std::string first = panel.State()["image"];
+    ASSERT_FALSE(first.empty());
+    platform::ManualClock::Advance(5000);
+    EXPECT_FALSE(panel.MayHaveChanged()) << "an unchanged document is not drawn again over time";
+
+    auto* active = dynamic_cast<sim::CSimDoc*>(m_station.Sim().GetFrame().GetActiveBaseDoc());
+    ASSERT_NE(active, nullptr);
+    const int before = told;
+    active->AddShape(std::make_unique<sim::CSimRectangle>(RectF{-40, 40, 80, 80}));
+    EXPECT_GT(told, before) << "an edit tells the console";
+    EXPECT_TRUE(panel.MayHaveChanged());
+    EXPECT_NE(panel.State()["image"], first);
+    EXPECT_FALSE(panel.MayHaveChanged());
+
+    // A pen's colour edited in place changes the drawing too.
+    const std::string second = panel.State()["image"];
+    ASSERT_FALSE(active->GetPenList().empty());
+    for (tagPenPar& pen : active->GetPenList()) {
+        pen.m_dwColor ^= 0x00FF00;
+    }
+    EXPECT_TRUE(panel.MayHaveChanged());
+    EXPECT_NE(panel.State()["image"], second);
+}
+
+TEST_F(ModifiedStationTest, DocumentPanelDrawsALargeDocumentInPiecesToTheSameImage) {
+    sim::CSimFrame& frame = m_station.Sim().GetFrame();
+    sim::CSimDoc* doc = frame.NewDoc(CString(Utf8ToWide(m_home + "/docs/large.orz")));
+    ASSERT_NE(doc, nullptr);
+    for (int i = 0; i < 60000; ++i) {
+        const float x = static_cast<float>(i % 300) * 0.3f - 45;
+        const float y = static_cast<float>(i / 300) * 0.4f - 40;
+        doc->AddShape(std::make_unique<sim::CSimRectangle>(RectF{x, y, 0.2f, 0.3f}));
+    }
+    frame.SetActiveBaseDoc(doc);
+    CDocumentPanel& panel = m_station.Document();
+    int told = 0;
+    panel.SetChangeListener([&] { ++told; });
+    int looks = 0;
+    std::string image;
+    do {
+        image = panel.State()["image"];
+        ++looks;
+    } while (panel.Drawing() && looks < 100000);
+    EXPECT_FALSE(panel.Drawing());
+    EXPECT_GT(looks, 1) << "60,000 shapes take more than one look's budget";
+    EXPECT_GE(told, looks - 1) << "each unfinished look asks for another";
+    const tagCardPar* set = frame.GetCardParByDocPath(doc->GetPathName());
+    const std::string whole =
+        sim::RenderDocumentPng(*doc, set != nullptr ? set->m_dFieldSize : 100,
+                               CDocumentPanel::kWidth, CDocumentPanel::kHeight);
+    EXPECT_EQ(image, "data:image/png;base64," + CDocumentPanel::Base64(whole));
 }

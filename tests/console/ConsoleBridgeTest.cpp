@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/ScriptedOperator.h"
@@ -205,4 +208,65 @@ TEST(ConsoleBridgeQuiet, LooksRarelyWhileNothingChangesAndWakesAtOnceWhenSomethi
     platform::ManualClock::Advance(CConsoleBridge::kQuietPollMs);
     EXPECT_EQ(json::parse(hub.Snapshot().data)["state"]["panels"]["counter"]["value"], 9);
     op.CancelAll();
+}
+
+namespace {
+
+// A counter that tells its changes, from whichever thread makes them.
+class CTellingPanel : public CCounterPanel {
+public:
+    json State() override {
+        m_dirty = false;
+        return CCounterPanel::State();
+    }
+    bool MayHaveChanged() override { return m_dirty; }
+    bool SetChangeListener(std::function<void()> changed) override {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_changed = std::move(changed);
+        return true;
+    }
+    void Set(int value) {
+        m_value = value;
+        m_dirty = true;
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (m_changed) {
+            m_changed();
+        }
+    }
+
+private:
+    std::atomic<bool> m_dirty{true};
+    std::mutex m_lock;
+    std::function<void()> m_changed;
+};
+
+}  // namespace
+
+TEST(ConsoleBridgeQuiet, DoesNothingWhileQuietWhenEveryPanelTellsAndWakesOnAToldChange) {
+    platform::ScopedManualClock clock;
+    platform::ScriptedOperator scripted{platform::GTestFailure()};
+    CChangeHub hub;
+    CAskingOperator op;
+    CTellingPanel panel;
+    CConsoleBridge bridge(hub, op);
+    bridge.AddPanel(panel);
+    bridge.PublishNow();
+    platform::ManualClock::Advance(CConsoleBridge::kQuietAfterMs + 100);
+    ASSERT_FALSE(bridge.IsLively());
+    const int asked = panel.m_states;
+    const uint64_t seq = hub.Seq();
+    platform::ManualClock::Advance(10000);
+    EXPECT_EQ(panel.m_states, asked) << "a quiet bridge with telling panels looks at nothing";
+    EXPECT_EQ(hub.Seq(), seq);
+
+    for (int value : {7, 8}) {
+        // Told from another thread, as a card tells from its own.
+        std::thread([&] { panel.Set(value); }).join();
+        markui::PumpMessages();
+        EXPECT_TRUE(bridge.IsLively());
+        EXPECT_EQ(json::parse(hub.Snapshot().data)["state"]["panels"]["counter"]["value"], value)
+            << "the change reached the hub without waiting for a tick";
+        platform::ManualClock::Advance(CConsoleBridge::kQuietAfterMs + 100);
+        EXPECT_FALSE(bridge.IsLively()) << "and the bridge goes quiet again";
+    }
 }

@@ -53,6 +53,11 @@ TEST_F(IniFileTest, LoadAndSaveGiveTheNormalisedFileByteForByte) {
         {"malformed headers and empty keys are ignored",
          "[a]b]\r\nk=1\r\n[t] junk\r\n=v\r\n[S]\r\n  x  =  y  \r\n",
          "[FileBegin]\r\n[S]\r\nk=1\r\nx=y\r\n[FileEnd]\r\n"},
+        {"an empty section still keeps a later block of its name out",
+         "[A]\r\n[B]\r\nx=1\r\n[a]\r\ny=2\r\n[b]\r\nz=3\r\n",
+         "[FileBegin]\r\n[B]\r\nx=1\r\n[FileEnd]\r\n"},
+        {"a dropped block's keys do not shadow later ones", "[A]\r\nk=1\r\n[B]\r\n[a]\r\nk=2\r\n",
+         "[FileBegin]\r\n[A]\r\nk=1\r\n[FileEnd]\r\n"},
         {"bare LF does not end a line", "[S]\nk=v\n",
          "[FileBegin]\r\n[]\r\n[S]\nk=v\r\n[FileEnd]\r\n"},
     };
@@ -84,6 +89,7 @@ TEST_F(IniFileTest, LookupsIgnoreCaseAndFollowTheParserRules) {
         {"LF-only file is one line", "[S]\nk=v\n", L"S", L"k", L"<default>"},
         {"an empty stored value is a value", "[S]\r\nk=\r\n", L"S", L"k", L""},
         {"missing section", "[S]\r\nk=1\r\n", L"T", L"k", L"<default>"},
+        {"after a dropped block", "[A]\r\n[B]\r\n[a]\r\nm=4\r\n[C]\r\nm=5\r\n", L"C", L"m", L"5"},
     };
     for (const LookupCase& c : cases) {
         WriteBytes(PathOf(kDialogs), c.input);
@@ -117,6 +123,33 @@ TEST_F(IniFileTest, NumbersConvertOnEveryGetAndSet) {
 
 // Lookups see every entry, whether it was loaded, set before the first lookup or set after it,
 // also when many sections hold the same keys.
+// Values are read on their own: an empty or short value is not read on into the next line.
+TEST_F(IniFileTest, NumbersReadOnlyTheirOwnValue) {
+    WriteBytes(PathOf(kDialogs), "[S]\r\nempty=\r\n5=x\r\nshort=7\r\n8=y\r\n");
+    const CIniFile ini(kDialogs, false);
+    EXPECT_EQ(ini.GetInt(L"S", L"empty", -1), 0);
+    EXPECT_EQ(ini.GetFloat(L"S", L"empty", -1.0f), 0.0f);
+    EXPECT_EQ(ini.GetInt(L"S", L"short", -1), 7);
+    EXPECT_EQ(ini.GetFloat(L"S", L"short", -1.0f), 7.0f);
+}
+
+// The walked maps are built on demand; what they handed out stays valid and follows the setters.
+TEST_F(IniFileTest, SectionsWalkedFollowLaterChanges) {
+    WriteBytes(PathOf(kDialogs), "[S]\r\nKey=1\r\n");
+    CIniFile ini(kDialogs, false);
+    const tagIniEntry& entry = ini.GetSections().at(L"s").mapEntries.at(L"key");
+    ini.SetString(L"s", L"KEY", L"2");
+    ini.SetString(L"T", L"New", L"3");
+    EXPECT_EQ(entry.strKey, CString(L"Key"));
+    EXPECT_EQ(entry.strValue, CString(L"2"));
+    EXPECT_EQ(ini.GetSections().at(L"t").mapEntries.at(L"new").strValue, CString(L"3"));
+    std::vector<std::wstring> walked;
+    ini.ForEachEntry(L"s", [&](std::wstring_view key, std::wstring_view value) {
+        walked.push_back(std::wstring(key) + L"=" + std::wstring(value));
+    });
+    EXPECT_EQ(walked, std::vector<std::wstring>{L"key=2"});
+}
+
 TEST_F(IniFileTest, LookupsFindEntriesSetBeforeAndAfterTheFirstLookup) {
     WriteBytes(PathOf(kDialogs), "[FileBegin]\r\n[S0]\r\nK0=loaded\r\n[FileEnd]\r\n");
     CIniFile ini(kDialogs, false);
