@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/DocParam.h"
@@ -49,6 +50,6 @@ private:
 };
 
 // CRC-32 (IEEE, as zip and PNG use it).
-uint32_t Crc32(const std::string& bytes);
+uint32_t Crc32(std::string_view bytes);
 
 }  // namespace sim

@@ -210,3 +210,92 @@ TEST(DocFile, RandomlyAlteredBodiesAreLoadedOrRefusedCleanly) {
 }
 
 }  // namespace
+
+namespace {
+
+// A drawing large enough to be encoded and decoded in slices: every kind, over and over.
+struct LargeDrawing {
+    explicit LargeDrawing(int copies) {
+        for (int i = 0; i < copies; ++i) {
+            for (CBaseShape* shape : drawing.shapes) {
+                std::vector<CBaseShape*> one{shape};
+                Decoded copy;
+                std::string error;
+                EXPECT_TRUE(
+                    CSimDocFile::Decode(CSimDocFile::Encode(nullptr, one), copy.shapes, error));
+                dynamic_cast<sim::ISimShape*>(copy.shapes[0])->Move(i * 0.125, -i * 0.3);
+                shapes.push_back(copy.shapes[0]);
+                copy.shapes.clear();
+            }
+        }
+    }
+    ~LargeDrawing() { sim::DeleteShapes(shapes); }
+    Drawing drawing;
+    std::vector<CBaseShape*> shapes;
+};
+
+std::string BodyOf(const std::string& file) {
+    return file.substr(file.find('\n') + 1);
+}
+
+TEST(DocFile, LargeDocumentsAreWrittenAsTheSerializerWritesTheWholeBody) {
+    for (int copies : {1, 300, 1001}) {
+        LargeDrawing large(copies);
+        for (CDocParam* param : {large.drawing.param.get(), static_cast<CDocParam*>(nullptr)}) {
+            const std::string body = BodyOf(CSimDocFile::Encode(param, large.shapes));
+            EXPECT_EQ(body, sim::Json::parse(body).dump(1) + "\n") << copies << " copies";
+        }
+    }
+}
+
+TEST(DocFile, LargeDocumentsReadBackToTheSameBytes) {
+    LargeDrawing large(1001);
+    const std::string file = CSimDocFile::Encode(large.drawing.param.get(), large.shapes);
+    Decoded decoded;
+    std::string error;
+    ASSERT_TRUE(CSimDocFile::Decode(file, decoded.shapes, error)) << error;
+    ASSERT_EQ(decoded.shapes.size(), large.shapes.size() + 1);
+    EXPECT_EQ(decoded.shapes[0]->GetShapeKind(), CBaseShape::kKindDocParam);
+    for (size_t i = 0; i < large.shapes.size(); i += 997) {
+        EXPECT_EQ(decoded.shapes[i + 1]->GetShapeKind(), large.shapes[i]->GetShapeKind()) << i;
+    }
+    EXPECT_EQ(CSimDocFile::Encode(nullptr, decoded.shapes), file);
+
+    // Any layout of the same JSON reads the same.
+    const std::string compact = sim::Json::parse(BodyOf(file)).dump();
+    Decoded fromCompact;
+    ASSERT_TRUE(CSimDocFile::Decode(WithHeader(compact), fromCompact.shapes, error)) << error;
+    EXPECT_EQ(CSimDocFile::Encode(nullptr, fromCompact.shapes), file);
+}
+
+// Faults far into a large body are found and named as in a small one.
+TEST(DocFile, LargeDamagedDocumentsAreRefusedWithTheFaultNamed) {
+    LargeDrawing large(1001);
+    const std::string body = BodyOf(CSimDocFile::Encode(large.drawing.param.get(), large.shapes));
+    sim::Json json = sim::Json::parse(body);
+    sim::Json unknownKind = json;
+    unknownKind["shapes"][4321] = {{"kind", 99}};
+    sim::Json badPen = json;
+    badPen["docParam"]["pens"][1]["RUNSPEED"] = "fast";
+    std::string unclosed = body;
+    unclosed.erase(unclosed.rfind(']'), 1);
+    std::string twoArrays = body;
+    twoArrays.insert(twoArrays.rfind('}'), ", \"shapes\": [{\"kind\": 98}]");
+    const std::pair<std::string, std::string> cases[] = {
+        {unknownKind.dump(1), "is damaged: shape 4321: unknown kind 99"},
+        {badPen.dump(), "is damaged: pen 1: pen member \"RUNSPEED\" has the wrong type"},
+        {unclosed, "is damaged: the body is not a JSON object"},
+        {body.substr(0, body.size() / 2), "is damaged: the body is not a JSON object"},
+        // The last of two members of a name counts, as the whole parser has it.
+        {twoArrays, "is damaged: shape 0: unknown kind 98"},
+    };
+    for (const auto& [damaged, message] : cases) {
+        Decoded decoded;
+        std::string error;
+        EXPECT_FALSE(CSimDocFile::Decode(WithHeader(damaged), decoded.shapes, error)) << message;
+        EXPECT_EQ(error.substr(0, message.size()), message);
+        EXPECT_TRUE(decoded.shapes.empty());
+    }
+}
+
+}  // namespace
