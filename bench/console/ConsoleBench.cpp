@@ -697,7 +697,7 @@ void BM_StationTaskWindow24Cards4Docs(benchmark::State& state) {
         platform::SendThreadTask(uiThread, [&cards] {
             cards->StopMark(CString(), 1);
             if (HWND task = markui::ResolveWindow(WindowRef::Class("CDlgMarkMulStatus"))) {
-                ::PostMessage(task, CDlgMarkMulStatus::kCloseMeMsg, 0, 0);
+                ::PostMessage(task, kMsgCloseStatus, 0, 0);
             }
         });
         return WaitWindowOpen(uiThread, "CDlgMarkMulStatus", false) ? "" : "the task window stayed";

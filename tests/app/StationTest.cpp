@@ -242,6 +242,8 @@ TEST(Station, StartsWithoutFilesTooLargeToHoldAndSaysWhich) {
     EXPECT_NE(log.find("serial.orzx is larger than 64 MiB"), std::string::npos);
     station.Stop();
     RemoveFolderTree(CString(Utf8ToWide(home)));
+}
+
 TEST_F(ModifiedStationTest, DocumentPanelDrawsAgainOnlyWhenTheDocumentChangesAndTellsItsEdits) {
     platform::ScopedManualClock clock;
     CDocumentPanel& panel = m_station.Document();
