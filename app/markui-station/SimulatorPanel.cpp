@@ -149,10 +149,11 @@ json CSimulatorPanel::State() {
         json docs = json::array();
         for (size_t d = 0; d < state.m_docStates.size(); ++d) {
             const tagDocMarkState& doc = state.m_docStates[d];
-            docs.push_back({{"path", Utf8(doc.m_strPath)},
-                            {"state", doc.m_nState},
-                            {"count", doc.m_nMarkCount},
-                            {"percent", d < shares.size() ? static_cast<int>(shares[d] * 100.0) : 0}});
+            docs.push_back(
+                {{"path", Utf8(doc.m_strPath)},
+                 {"state", doc.m_nState},
+                 {"count", doc.m_nMarkCount},
+                 {"percent", d < shares.size() ? static_cast<int>(shares[d] * 100.0) : 0}});
         }
         const auto remembered = m_messages.find(id);
         cards.push_back(

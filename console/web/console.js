@@ -95,7 +95,7 @@
       runs: "打标卡", doorOpen: "门已打开", doorClosed: "门已关",
       notReady: "未就绪", notReadyBecause: "未就绪：{}", isReady: "就绪",
       markingDoc: "正在标刻 {}", markingPercent: "正在标刻 {}：{} %",
-      markedSoFar: "{} 本遍已标刻 {} 的 {} %",
+      markedSoFar: "{} 本遍已标刻 {} %：{}",
     },
   };
 
