@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <vector>
 
 #include "app/markui-station/PanelText.h"
 #include "host/DevPar.h"
@@ -174,6 +175,18 @@ json CSimulatorPanel::State() {
         const tagMarkerState state = card->GetState();
         const std::string id = Utf8(card->GetDevID());
         const int inputs = card->GetInputs();
+        // The documents of the card's run and how far the current pass has marked each, in
+        // whole percent (a finer figure would be a change to send every tick).
+        const std::vector<double> shares = card->GetDocPassShares();
+        json docs = json::array();
+        for (size_t d = 0; d < state.m_docStates.size(); ++d) {
+            const tagDocMarkState& doc = state.m_docStates[d];
+            docs.push_back(
+                {{"path", Utf8(doc.m_strPath)},
+                 {"state", doc.m_nState},
+                 {"count", doc.m_nMarkCount},
+                 {"percent", d < shares.size() ? static_cast<int>(shares[d] * 100.0) : 0}});
+        }
         const auto remembered = m_messages.find(id);
         cards.push_back(
             {{"id", id},
@@ -193,6 +206,8 @@ json CSimulatorPanel::State() {
              {"state", state.m_nState},
              {"stateText", StateName(state.m_nState)},
              {"count", card->GetMarkCount()},
+             {"runText", Utf8(state.m_strText)},
+             {"docs", std::move(docs)},
              {"fault", m_faults.count(id) ? m_faults[id] : ""}});
     }
     return {{"timeScale", m_service.GetTimeScale()}, {"cards", std::move(cards)}};

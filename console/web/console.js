@@ -41,6 +41,22 @@
       close: "close", dismiss: "dismiss",
       activeDocument: "document {}", modified: "unsaved changes", saved: "saved",
       device: "device {}", saveTitle: "save {}",
+      openTitle: "Open", saveAsTitle: "Save As",
+      // what the station's refusals mean to the operator
+      answerFirst: "Answer the open message first.",
+      menuFirst: "Choose from the open menu or close it first.",
+      dialogFirst: "Finish the window \u201c{}\u201d first.",
+      notAvailable: "This control is not available right now.",
+      notShown: "This control is not shown right now.",
+      windowGone: "That window has closed.",
+      answered: "That question was already answered.",
+      insideFolder: "Choose a file inside the station folder.",
+      busy: "The station is busy. Try again in a moment.",
+      // the run strip above the desk
+      runs: "cards", doorOpen: "door open", doorClosed: "door closed",
+      notReady: "not ready", notReadyBecause: "not ready: {}", isReady: "ready",
+      markingDoc: "marking {}", markingPercent: "marking {}: {} %",
+      markedSoFar: "{} has marked {} % of this pass of {}",
     },
     zh: {
       connected: "已连接", reconnecting: "正在重新连接…",
@@ -66,12 +82,47 @@
       close: "关闭", dismiss: "关闭菜单",
       activeDocument: "文档 {}", modified: "有未保存的更改", saved: "已保存",
       device: "设备 {}", saveTitle: "保存 {}",
+      openTitle: "打开", saveAsTitle: "另存为",
+      answerFirst: "请先回答打开的消息。",
+      menuFirst: "请先在打开的菜单中选择，或关闭该菜单。",
+      dialogFirst: "请先完成窗口\u201c{}\u201d。",
+      notAvailable: "此控件现在不可用。",
+      notShown: "此控件现在没有显示。",
+      windowGone: "该窗口已经关闭。",
+      answered: "该问题已经回答过了。",
+      insideFolder: "请选择工作站文件夹内的文件。",
+      busy: "工作站正忙，请稍后再试。",
+      runs: "打标卡", doorOpen: "门已打开", doorClosed: "门已关",
+      notReady: "未就绪", notReadyBecause: "未就绪：{}", isReady: "就绪",
+      markingDoc: "正在标刻 {}", markingPercent: "正在标刻 {}：{} %",
+      markedSoFar: "{} 本遍已标刻 {} %：{}",
     },
   };
 
+  // A few texts the library's windows carry in the one language they were written in (no
+  // language key asks for them); the page says them in the station's language.
+  const libraryWords = {
+    "MarkStatus": { en: "Marking status", zh: "标刻状态" },
+    "DOCID": { en: "Document ID", zh: "文档编号" },
+    "DocId": { en: "Document ID", zh: "文档编号" },
+    "Marking ... ": { en: "Marking...", zh: "正在标刻..." },
+    "Redlight ... ": { en: "Red light...", zh: "红光..." },
+    "参数": { en: "Parameters", zh: "参数" },
+    "打开方案文件": { en: "Open plan file", zh: "打开方案文件" },
+    "暂停查找网卡": { en: "Pause card search", zh: "暂停查找网卡" },
+  };
+
+  const stationLang = () => (consoleView.state.station && consoleView.state.station.lang) || "en";
+
+  // A library text in the station's language when it is one of those left in one language.
+  function spoken(text) {
+    const known = Object.prototype.hasOwnProperty.call(libraryWords, text) && libraryWords[text];
+    return known ? known[stationLang()] || known.en : text;
+  }
+
   // A text of the page in the station's language, each "{}" replaced by the next argument.
   function t(key, ...words) {
-    const lang = (consoleView.state.station && consoleView.state.station.lang) || "en";
+    const lang = stationLang();
     const text = (texts[lang] || texts.en)[key] ?? texts.en[key];
     if (typeof text !== "string") return text;
     let i = 0;
@@ -111,13 +162,41 @@
       result = { ok: false, error: res.status === 403 ? t("restarted") : t("refused") };
     }
     if (!result.ok) {
-      showStatus(result.error || t("refused"), true);
+      showStatus(operatorSentence(action, result.error), true, result.error);
+    } else if (statusLine.classList.contains("error")) {
+      showStatus("", false);  // the next action that succeeds clears the last refusal
     }
     return result;
   }
 
-  function showStatus(text, isError) {
+  // The station's refusals of window input name handles and states ("#32: a message box is
+  // open"); the operator reads what to do instead. Panels already speak the station's language.
+  const refusals = [
+    [/a message box is open$/, () => t("answerFirst")],
+    [/a popup menu is open$/, () => t("menuFirst")],
+    [/the modal dialog "(.*)" is in front$/, (m) => t("dialogFirst", m[1])],
+    [/is disabled$/, () => t("notAvailable")],
+    [/is hidden$/, () => t("notShown")],
+    [/the window does not exist$|^no window |the window thread is gone/, () => t("windowGone")],
+    [/no such (question|file dialog)/, () => t("answered")],
+    [/inside the station folder/, () => t("insideFolder")],
+    [/did not take the input in time/, () => t("busy")],
+  ];
+
+  function operatorSentence(action, error) {
+    if (!error) return t("refused");
+    for (const [pattern, say] of refusals) {
+      const found = error.match(pattern);
+      if (found) return say(found);
+    }
+    if (action && action.kind === "panel") return error;
+    return t("refused");
+  }
+
+  // `detail` is the station's own wording, kept for whoever points at the line.
+  function showStatus(text, isError, detail) {
     statusLine.textContent = text;
+    statusLine.title = detail && detail !== text ? detail : "";
     statusLine.classList.toggle("error", !!isError);
     if (isError) {
       consoleView.errors.push(text);
@@ -235,7 +314,7 @@
     comboBox: "ComboBox", list: "ListView", progress: "Progress", spin: "Spin",
     toolTip: "ToolTip", menu: "Menu", custom: "Custom",
   };
-  const captionOf = (node) => node.caption ?? node.text ?? "";
+  const captionOf = (node) => spoken(node.caption ?? node.text ?? "");
   const isVisible = (node) => node.visible !== false;
   const isEnabled = (node) => node.enabled !== false;
   const kindOf = (node) => kindNames[node.kind] || String(node.kind || "Window");
@@ -480,11 +559,11 @@
         const table = box.firstChild;
         const head = table.tHead.rows[0];
         const columns = node.columns || [];
-        const columnsKey = JSON.stringify(columns);
+        const columnsKey = JSON.stringify(columns) + stationLang();
         if (box._columns !== columnsKey) {
           box._columns = columnsKey;
           head.replaceChildren(...columns.map((c) => {
-            const th = el("th", "", typeof c === "string" ? c : c.heading ?? c.text ?? "");
+            const th = el("th", "", spoken(typeof c === "string" ? c : c.heading ?? c.text ?? ""));
             if (c.width) th.style.width = c.width + "px";
             return th;
           }));
@@ -691,15 +770,44 @@
     setProp(e, "title", about);
   }
 
+  // A caption its template's box is too small for keeps the box and is fitted into it: the
+  // largest font from the page's own size down to a floor at which it fits on one line, or
+  // flowing onto more lines where the box is tall enough. Only what fits nowhere is cut, and the
+  // pointer shows it whole.
+  const kFontSizes = [12, 11, 10, 9, 8, 7];  // px; below 7 px a caption is no longer read
+  // Widths round to whole pixels: one pixel more is already an ellipsis.
+  const overflows = (e) => e.scrollWidth > e.clientWidth || e.scrollHeight > e.clientHeight + 1;
+
+  function fitCaption(e) {
+    setStyle(e, "fontSize", "");
+    e.classList.remove("flow");
+    if (!overflows(e)) return true;
+    // Labels flow already; buttons and boxes flow only when they have the height for it.
+    const mayFlow = e._kind !== "Label" && e._kind !== "Custom";
+    for (const size of kFontSizes) {
+      setStyle(e, "fontSize", size + "px");
+      e.classList.remove("flow");
+      if (!overflows(e)) return true;
+      if (mayFlow && e.clientHeight >= 2 * size * 1.1) {
+        e.classList.add("flow");
+        if (!overflows(e)) return true;
+      }
+    }
+    return false;
+  }
+
   function showCutCaptions() {
     for (const e of toMeasure) {
+      // One not shown now (its window is hidden) is fitted once it shows.
+      if (e.isConnected && e.offsetParent === null) continue;
+      toMeasure.delete(e);
       if (!e.isConnected) continue;
-      const cut = e.scrollWidth > e.clientWidth + 1 || e.scrollHeight > e.clientHeight + 1;
+      const cut = !fitCaption(e);
       const about = e.dataset.about;
       e.classList.toggle("cut", cut);
+      e.classList.toggle("fitted", !cut && e.style.fontSize !== "");
       setProp(e, "title", cut ? e.dataset.caption + (about ? "\n" + about : "") : about);
     }
-    toMeasure.clear();
   }
 
   // ---- windows on the desk -----------------------------------------------------------------
@@ -822,6 +930,11 @@
       renderSimulator(state.panels && state.panels.simulator);
     }
     if (full || has("panels", "document") || has("station", "lang")) renderActive(doc);
+    if (full || has("panels") || has("station", "lang")) {
+      const simulator = state.panels && state.panels.simulator;
+      renderRuns(simulator);
+      renderMarkProgress(doc, simulator);
+    }
     if (full || has("station")) {
       document.title = (state.station && state.station.title) || "markui station";
       document.documentElement.lang = (state.station && state.station.lang) || "en";
@@ -869,7 +982,14 @@
   const drawingTabs = el("div", "tabs");
   const drawingImage = el("img");
   const drawingPaper = el("div", "paper");
-  drawing.append(drawingTabs, drawingImage, drawingPaper);
+  const drawingSheet = el("div", "sheet");
+  const markedShade = el("div", "marked");
+  const markBar = el("div", "markbar");
+  const markFill = el("div", "fill");
+  const markWords = el("div", "words");
+  markBar.append(markFill, markWords);
+  drawingSheet.append(drawingImage, drawingPaper, markedShade, markBar);
+  drawing.append(drawingTabs, drawingSheet);
   const tabEls = new Map();
 
   function viewPanel(handle) {
@@ -928,6 +1048,118 @@
     }
   }
 
+  // ---- what the cards are doing: the run strip and the progress over the drawing ------------
+
+  const runbar = document.getElementById("runbar");
+  const runEls = new Map();  // card id -> { box, key }
+  const kRunning = new Set([1, 2, 3]);  // waiting, marking, paused
+
+  const sameDoc = (a, b) => {
+    const norm = (p) => String(p || "").replace(/\\/g, "/").toLowerCase();
+    return norm(a) === norm(b);
+  };
+  const baseName = (p) => String(p || "").split(/[\\/]/).pop();
+  const cardName = (card) => card.alias || card.id;
+  const cardsOf = (panel) => {
+    const cards = (panel && panel.cards) || [];
+    return Array.isArray(cards) ? cards : entries(cards);
+  };
+
+  // The document a card marks now (state 2) or is about to (state 1, 3), with its percent.
+  function currentDoc(card) {
+    const docs = card.docs || [];
+    return docs.find((d) => d.state === 2) || docs.find((d) => d.state === 3) ||
+           (kRunning.has(card.state) ? docs.find((d) => d.state === 1) : undefined);
+  }
+
+  function makeRunCard(id) {
+    const box = el("span", "runcard");
+    box.dataset.card = id;
+    box._parts = { name: el("span", "name"), state: el("span", "chip state"),
+                   door: el("span", "chip door"), ready: el("span", "chip ready") };
+    const p = box._parts;
+    box.append(p.name, p.state, p.door, p.ready);
+    return box;
+  }
+
+  function updateRunCard(box, card) {
+    const p = box._parts;
+    const running = kRunning.has(card.state);
+    setText(p.name, cardName(card));
+    setProp(p.name, "title", card.id);
+    const doc = running ? currentDoc(card) : undefined;
+    const stateText = t("states")[card.state] ?? card.stateText ?? String(card.state ?? "?");
+    setText(p.state, doc ? (card.state === 2 ? t("markingPercent", baseName(doc.path), doc.percent ?? 0)
+                                             : `${stateText} · ${baseName(doc.path)}`)
+                         : stateText);
+    setProp(p.state, "title", [doc ? doc.path : "", card.runText || ""].filter(Boolean).join("\n"));
+    p.state.classList.toggle("run", running);
+    // An open door or a card that is not ready matters most while it runs.
+    setText(p.door, card.door ? t("doorClosed") : t("doorOpen"));
+    p.door.classList.toggle("alarm", !card.door && running);
+    p.door.classList.toggle("warn", !card.door && !running);
+    setText(p.ready, card.ready ? t("isReady")
+                                : card.message ? t("notReadyBecause", card.message) : t("notReady"));
+    p.ready.classList.toggle("alarm", !card.ready && running);
+    p.ready.classList.toggle("warn", !card.ready && !running);
+    setData(box, "state", card.state ?? 0);
+    setData(box, "door", card.door ? "closed" : "open");
+    setData(box, "ready", card.ready ? "yes" : "no");
+  }
+
+  function renderRuns(panel) {
+    const seen = new Set();
+    let next = runbar.firstChild;
+    for (const card of cardsOf(panel)) {
+      const id = String(card.id);
+      seen.add(id);
+      let known = runEls.get(id);
+      if (!known) {
+        known = { box: makeRunCard(id), key: "" };
+        runEls.set(id, known);
+      }
+      const key = JSON.stringify([card.state, card.door, card.ready, card.message, card.docs,
+                                  card.alias, card.runText]) + stationLang();
+      if (known.key !== key) {
+        known.key = key;
+        updateRunCard(known.box, card);
+      }
+      if (known.box !== next) runbar.insertBefore(known.box, next);
+      next = known.box.nextSibling;
+    }
+    for (const [id, known] of runEls) {
+      if (!seen.has(id)) {
+        known.box.remove();
+        runEls.delete(id);
+      }
+    }
+  }
+
+  // The active document's progress on the first card that is marking it: a shade swept over
+  // the drawing as far as the pass has come, and a bar that says it.
+  function renderMarkProgress(doc, panel) {
+    const active = doc && (doc.docs || []).find((d) => d.active);
+    let found = null;
+    if (active && doc.image) {
+      for (const card of cardsOf(panel)) {
+        if (!kRunning.has(card.state)) continue;
+        const d = (card.docs || []).find((x) => sameDoc(x.path, active.path));
+        if (d) {
+          found = { card, d };
+          break;
+        }
+      }
+    }
+    markedShade.hidden = markBar.hidden = !found;
+    setData(drawing, "marking", found ? found.card.id : "");
+    if (!found) return;
+    const percent = Math.max(0, Math.min(100, found.d.percent ?? 0));
+    setStyle(markedShade, "width", percent + "%");
+    setStyle(markFill, "width", percent + "%");
+    setText(markWords, t("markedSoFar", cardName(found.card), percent, active.title));
+    setData(markBar, "percent", percent);
+  }
+
   // ---- questions: message boxes and file dialogs -------------------------------------------
 
   const questionEls = new Map();  // question id -> { box, key }
@@ -939,7 +1171,7 @@
     let next = questions.firstChild;
     for (const q of list) {
       seen.add(String(q.id));
-      const key = JSON.stringify(q) + document.documentElement.lang;
+      const key = JSON.stringify(q) + stationLang();
       let known = questionEls.get(String(q.id));
       if (!known || known.key !== key) {
         const box = drawQuestion(q);
@@ -963,7 +1195,7 @@
     const box = el("div", "question");
     box.dataset.question = q.id;
     box.setAttribute("role", "dialog");
-    box.append(el("div", "title", q.caption || ""));
+    box.append(el("div", "title", questionTitle(q)));
     if (q.kind === "file") {
       box.append(drawFileChooser(q));
       return box;
@@ -978,6 +1210,14 @@
     }
     box.append(buttons);
     return box;
+  }
+
+  // A file dialog the host gave no title is titled by what it does, in the station's language.
+  function questionTitle(q) {
+    if (q.kind === "file" && (q.caption === "Open" || q.caption === "Save As" || !q.caption)) {
+      return q.save ? t("saveAsTitle") : t("openTitle");
+    }
+    return q.caption || "";
   }
 
   function drawFileChooser(q) {

@@ -446,6 +446,25 @@ std::vector<tagDocMarkState> CSimCard::GetDocStates() {
     return GetState().m_docStates;
 }
 
+std::vector<double> CSimCard::GetDocPassShares() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    AdvanceLocked(Now());
+    std::vector<double> shares;
+    const bool bMarking = m_bRunActive && !m_bRedLight && m_dwWaitLeft == 0;
+    const uint64_t qwOffset = bMarking ? m_qwMarkedMs % PassMsLocked() : 0;
+    uint64_t qwStart = 0;
+    for (const RunDoc& doc : m_runDocs) {
+        const bool bDone = doc.m_state.m_nState == static_cast<int>(MarkState::Finished);
+        double dShare = bDone ? 1.0 : 0.0;
+        if (bMarking && qwOffset >= qwStart) {
+            dShare = std::min(1.0, static_cast<double>(qwOffset - qwStart) / doc.m_dwMarkMs);
+        }
+        shares.push_back(dShare);
+        qwStart += doc.m_dwMarkMs;
+    }
+    return shares;
+}
+
 void CSimCard::ClearDocStates() {
     CChangeLock lock(*this);
     AdvanceLocked(Now());

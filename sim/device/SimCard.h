@@ -140,6 +140,9 @@ public:
     bool Continue();
     tagMarkerState GetState();
     std::vector<tagDocMarkState> GetDocStates();
+    // How much of each run document's mark the current pass has done, 0 to 1, in run order
+    // (what a console shows over the drawing while the card marks).
+    std::vector<double> GetDocPassShares();
     // Forgets the documents of the last run (ignored while a run is busy).
     void ClearDocStates();
     // True when the card has documents of a current or last run to report.

@@ -34,13 +34,15 @@ async function renamePen(page) {
 
 // Names, cut captions, unsaved documents, the simulator's cards.
 async function checkNewcomerSights(page) {
-  // The pointer shows a control's resource name and id, and the whole caption of one its
-  // rectangle cuts ("Frequency (kHz)" does not fit its label).
+  // The pointer shows a control's resource name and id; a caption too long for its
+  // rectangle is fitted into it whole ("Frequency (kHz)" in a smaller font), not cut.
   const speed = page.locator('[data-class="CDlgMarkMgrChild"] [data-name="IDC_EDIT_SPEED"]');
   assert.equal(await speed.getAttribute("title"), "IDC_EDIT_SPEED · 1098");
   const freq = page.locator('[data-name="IDC_STATIC_FREQ"]');
-  assert.ok(await freq.evaluate((e) => e.classList.contains("cut")), "the label is cut");
-  assert.equal(await freq.getAttribute("title"), "Frequency (kHz)\nIDC_STATIC_FREQ · 1288");
+  assert.ok(await freq.evaluate((e) => e.classList.contains("fitted") && !e.classList.contains("cut")),
+            "the label is fitted, not cut");
+  assert.equal(await freq.textContent(), "Frequency (kHz)");
+  assert.equal(await freq.getAttribute("title"), "IDC_STATIC_FREQ · 1288");
   const pen = page.locator('[data-name="IDC_STATIC_PEN_NO"]');
   assert.equal(await pen.getAttribute("title"), "IDC_STATIC_PEN_NO · 1010");
 
