@@ -104,6 +104,10 @@ void CDlgMarkMcd::DoDataExchange(CDataExchange* pDX) {
 }
 
 BOOL CDlgMarkMcd::UpdateData(BOOL bSaveAndValidate) {
+    // Box 30044 mirrors "MarkAct", which other windows and the runs change as well: towards the
+    // controls it shows the setting as it is now.
+    if (!bSaveAndValidate && m_pMainFrame)
+        m_nMarkActDoc = m_pMainFrame->GetSysPar().nMarkAct != 0 ? 1 : 0;
     const BOOL bDone = CDlgRTSBase::UpdateData(bSaveAndValidate);
     m_autoRed.SetTraceOutline(m_nRedOutline != 0);
     return bDone;
@@ -135,20 +139,26 @@ void CDlgMarkMcd::InitUILang() {
 }
 
 void CDlgMarkMcd::InitUI() {
-    CString strPart = L"0";
-    if (m_pMainFrame && m_pMainFrame->GetSysPar().nSaveMarkedCount != 0)
-        strPart.Format(L"%d", m_nMarkedCount);
+    // With the count saved, the parts go on from it: it is the base the device's count adds to.
+    const bool bSavedCount = m_pMainFrame && m_pMainFrame->GetSysPar().nSaveMarkedCount != 0;
+    m_nPartBase = bSavedCount ? m_nMarkedCount : 0;
+    CString strPart;
+    strPart.Format(L"%d", m_nPartBase);
     SetDlgItemText(IDC_EDIT_PART, strPart);
     if (m_pMainFrame && !m_pMainFrame->IsHaveUserPower(kRightParameters)) {
         EnableItem(*this, IDC_BTN_MULTI_PARAM, false);
         EnableItem(*this, IDC_BTN_PARAM, false);
     }
+    // The automatic red light is a red light: its box goes with the Red light button, so that
+    // the operator sees why it cannot be switched on.
     if (!HasMarkRight()) {
         EnableItem(*this, IDC_BUTTON_MARK, false);
         EnableItem(*this, IDC_BUTTON_REDLIGHT, false);
         EnableItem(*this, IDC_BUTTON_CLEARCOUNT, false);
+        EnableItem(*this, IDC_CHECK_AUTO_REDLIGHT, false);
     }
-    OnBnClickedChkMulti();
+    // The layout only: box 30044 already shows "MarkAct", which opening the bar leaves alone.
+    ShowMultiCardLayout();
 }
 
 void CDlgMarkMcd::LoadUIParam() {
@@ -280,19 +290,20 @@ void CDlgMarkMcd::SetAutoRedLight(int nOn) {
     CheckDlgButton(IDC_CHECK_AUTO_REDLIGHT, nOn != 0 ? BST_CHECKED : BST_UNCHECKED);
 }
 
-void CDlgMarkMcd::EndAutoRedLight(bool bContinuousToo) {
-    bool bChanged = Uncheck(IDC_CHECK_AUTO_REDLIGHT);
-    if (bContinuousToo && Uncheck(IDC_CHECK_CONTINUOUSRED))
-        bChanged = true;
-    if (bChanged)
-        UpdateData(TRUE);
+void CDlgMarkMcd::GetContinuousMark(int& nContinuous) const {
+    nContinuous = GetSafeHwnd() ? CheckOf(IDC_CHECK_CONTINUOUS) : m_nContinuousMark;
 }
 
-bool CDlgMarkMcd::Uncheck(int nID) {
-    if (IsDlgButtonChecked(nID) == BST_UNCHECKED)
-        return false;
-    CheckDlgButton(nID, BST_UNCHECKED);
-    return true;
+// The members are set here rather than taken from the controls: a data exchange would also
+// read the total edit, whose range message has nothing to do with the window that asks.
+void CDlgMarkMcd::EndAutoRedLight(bool bContinuousToo) {
+    ClearAutoRedLightBox();
+    // The thread may be sending to the bar while it ends: the wait handles what it sends.
+    m_autoRed.Stop(false);
+    if (bContinuousToo) {
+        m_nContinuousRed = 0;
+        CheckDlgButton(IDC_CHECK_CONTINUOUSRED, BST_UNCHECKED);
+    }
 }
 
 // ---- Counters ----

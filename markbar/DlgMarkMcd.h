@@ -86,7 +86,8 @@ public:
     void SetMarkStatus(int nMarking);
     void SetStartMark(bool bMarking);
     void GetStartMark(bool& bMarking) const { bMarking = m_bMarking.load(); }
-    void GetContinuousMark(int& nContinuous) const { nContinuous = m_nContinuousMark; }
+    // The continuous box as it shows now (the member only follows it at a data exchange).
+    void GetContinuousMark(int& nContinuous) const;
     // Adds the selected device's count to the part base and shows it.
     void SaveCurrentMarkCount();
     // The state the bar offers the host: idle once a run's caller asked for it, busy from the
@@ -109,9 +110,9 @@ public:
     void StartAutoRedLightThread();
     // For the host: switches the automatic red light off (the thread then ends by itself).
     void EndAutoRedLightThread();
-    // Unticks the automatic red-light box (and the continuous red-light box with
-    // bContinuousToo), then takes the boxes into the bar's data when one of them changed. A
-    // running automatic red-light thread is not stopped by this (EndAutoRedLightThread is).
+    // Ends the automatic red light for good: its thread ends (its run flag cleared, what it
+    // sends meanwhile handled, its red light stopped) and its box is unticked with its member;
+    // with bContinuousToo the continuous red-light mode as well. No other control is read.
     void EndAutoRedLight(bool bContinuousToo) override;
     // Switches the continuous red-light mode off; safe from the automatic red-light thread,
     // which reaches the bar's window with a sent message.
@@ -127,7 +128,9 @@ public:
     // The multi-card member, for the host (the setter leaves check box 30032 alone).
     void bSetMulMark(bool bMulti) { m_nMulMark = bMulti ? 1 : 0; }
     bool bGetMulMark() const { return m_nMulMark != 0; }
-    // Check box 30032: the bar's layout and captions for several cards or for one.
+    // Check box 30032: the bar's layout and captions for several cards or for one. Box 30044
+    // shows "MarkAct" throughout; switching to one card sets "MarkAct" (one device marks the
+    // active document).
     void OnBnClickedChkMulti();
     // The Mark and Red light buttons with the box on: one run of every device with its
     // documents, handed over in one call and followed in CDlgMarkMulStatus until it closes.
@@ -147,8 +150,11 @@ private:
     CDlgRTSBase& RunOwner() override { return *this; }
     bool SwitchOnline(const CString& strDevID) override { return EnsureOnline(strDevID, false); }
     bool OfferAssociation(CBaseDoc* pDoc) override;
-    // Stops the automatic red light and the continuous red-light mode before a multi-card
-    // run; false when the pen check refuses the run.
+    // Ends the automatic red light for good, the frame's side of it too, before a multi-card
+    // request looks for busy cards.
+    void EndAutoRedLightForRun() override;
+    // Ends the continuous red-light mode before the hand-over of a multi-card run; false when
+    // the data exchange or the pen check refuses the run.
     bool QuietRedLight() override;
     tagMultiCardSettings MultiCardSettings() const;
 
@@ -203,6 +209,8 @@ private:
     // The active document of a single-device run, associated with the selected device, which
     // may mark; null (after the message that says why) when there is none or a run is on.
     CBaseDoc* SingleRunDoc();
+    // With "MarkAct" on for the run (restored after it): validation, then the run.
+    void ValidateAndRun(int nPartsBefore);
     // The hand-over of a validated single-device run, the status window until it ends, and the
     // bookkeeping after it.
     void RunSingleDevice(std::vector<tagDevDocs>& devDocs, int nPartsBefore);
@@ -224,10 +232,11 @@ private:
     RedLightEnd MarkAndCycle();
     // Unticks the automatic red-light box and clears its member.
     void ClearAutoRedLightBox();
-    // Unticks a check box; true when it was ticked (or in its third state).
-    bool Uncheck(int nID);
     // Unticks the continuous red-light box and clears its member, when it is on.
     void EndContinuousRedMode();
+
+    // The controls that show for several cards or for one, and the captions that name them.
+    void ShowMultiCardLayout();
 
     // ---- Auxiliary commands ----
     // kRightOffline and a first card with offline mode: the offline button is shown and works.

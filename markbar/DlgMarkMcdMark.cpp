@@ -35,8 +35,8 @@ constexpr const wchar_t* kMainConfig = L"config\\QorCAD.cfg";
 constexpr DWORD kSwitchOnlineMs = 100;
 
 // Waits while handling what other threads send to this one: the automatic red-light thread may
-// be sending to the bar, and a multi-card run switches its cards online before it stops that
-// thread.
+// be sending to the bar while a card is switched online (a single-device request and the red
+// light switch it with the thread running).
 void PauseHandlingSent(DWORD dwMs) {
     HANDLE hNever = CreateEvent(nullptr, TRUE, FALSE, nullptr);
     platform::WaitPumpingSent(hNever, dwMs);
@@ -99,7 +99,10 @@ void CDlgMarkMcd::OnBnClickedButtonMark(bool bSetIdle) {
     // silently.
     if (!HasMarkRight())
         return;
-    UpdateData(TRUE);
+    // A value the data exchange refuses (a total out of range) ends the request after its
+    // message: nothing is marked with it.
+    if (!UpdateData(TRUE))
+        return;
     CBaseMarkMgr* pMarkMgr = m_pMainFrame->GetMarkMgr();
     if (pMarkMgr->GetAllDevices(1, 1).empty()) {
         Tell(Text(L"IDC_NON_AVAILABLE_DEVICE"));
@@ -181,7 +184,9 @@ void CDlgMarkMcd::DoMark(bool bSetIdle) {
         return;
     CBaseFrame& frame = *m_pMainFrame;
     CBaseDoc* pDoc = SingleRunDoc();
-    if (!pDoc)
+    // The host may call this directly: the values go through the data exchange here as well,
+    // and one it refuses ends the run before anything is sent.
+    if (!pDoc || !UpdateData(TRUE))
         return;
     frame.SetMarkCTime(1);
     tagCardPar* pCardPar = RefreshCardPar();
@@ -202,24 +207,25 @@ void CDlgMarkMcd::DoMark(bool bSetIdle) {
     m_nTotalCount = TruncatedNumber(strTotal);
     const int nPartsBefore = PartEditNumber();
 
-    if (!PenParametersUsable()) {
-        frame.SetMarkCTime(0);
-        return;
-    }
+    // Pen parameters the card cannot take abandon the run; the bar is idle again all the same.
+    if (PenParametersUsable())
+        ValidateAndRun(nPartsBefore);
+    m_bBusy = false;
+    if (bSetIdle)
+        m_bIdle = true;
+    frame.SetMarkCTime(0);
+}
+
+void CDlgMarkMcd::ValidateAndRun(int nPartsBefore) {
     m_ctlData.m_nRedLight = 0;
     m_ctlData.m_bMulMark = false;
-    int& nMarkAct = frame.GetSysPar().nMarkAct;
+    int& nMarkAct = m_pMainFrame->GetSysPar().nMarkAct;
     const int nMarkActBefore = nMarkAct;
     nMarkAct = 1;
     std::vector<tagDevDocs> devDocs;
     if (ValidationBeforeMark(devDocs, m_ctlData))
         RunSingleDevice(devDocs, nPartsBefore);
-
-    m_bBusy = false;
-    if (bSetIdle)
-        m_bIdle = true;
     nMarkAct = nMarkActBefore != 0 ? 1 : 0;
-    frame.SetMarkCTime(0);
 }
 
 CBaseDoc* CDlgMarkMcd::SingleRunDoc() {

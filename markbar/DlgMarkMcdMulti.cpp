@@ -23,6 +23,17 @@ void ShowItems(CWnd& window, std::initializer_list<int> ids, bool bShow) {
 
 void CDlgMarkMcd::OnBnClickedChkMulti() {
     UpdateData(TRUE);
+    ShowMultiCardLayout();
+    // One device marks the active document: switching to one card sets "MarkAct" with the box.
+    // Switching to several shows the setting as it is.
+    if (m_nMulMark == 0 && m_pMainFrame)
+        m_pMainFrame->GetSysPar().nMarkAct = 1;
+    if (m_pMainFrame)
+        m_nMarkActDoc = m_pMainFrame->GetSysPar().nMarkAct != 0 ? 1 : 0;
+    CheckDlgButton(IDC_CHK_MARKACTDOC, m_nMarkActDoc != 0 ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void CDlgMarkMcd::ShowMultiCardLayout() {
     ShowItems(*this, {IDC_BUTTON_OFFLINE}, false);
     const bool bMulti = m_nMulMark != 0;
     ShowItems(*this, {IDC_CHECK_REDLIGHTOUTLINE, IDC_CHECK_AUTO_REDLIGHT, IDC_CHECK_CONTINUOUSRED},
@@ -35,7 +46,6 @@ void CDlgMarkMcd::OnBnClickedChkMulti() {
         SetDlgItemText(IDC_BUTTON_REDLIGHT, Text(L"IDS_MULTI_REDLIGHT"));
         return;
     }
-    CheckDlgButton(IDC_CHK_MARKACTDOC, BST_CHECKED);
     SetDlgItemText(IDC_BUTTON_REDLIGHT, Text(L"IDC_BUTTON_REDLIGHT"));
     SetDlgItemText(IDC_BUTTON_MARK, Text(L"IDC_BUTTON_MARK"));
     ShowItems(*this, {IDC_BUTTON_OFFLINE}, OfflineCommandAllowed());
@@ -66,20 +76,18 @@ tagMultiCardSettings CDlgMarkMcd::MultiCardSettings() const {
     return settings;
 }
 
-bool CDlgMarkMcd::QuietRedLight() {
-    // Unchecking the box below clears the member at the next data exchange: whether the
-    // automatic red light was on is taken first, so that the frame's side of it ends as well.
+void CDlgMarkMcd::EndAutoRedLightForRun() {
+    // Unticking the box clears the member: whether the automatic red light was on is taken
+    // first, so that the frame's side of it ends as well.
     const bool bAutoRedLightOn = m_autoRed.IsOn() || m_nAutoRedLight != 0;
-    if (m_autoRed.IsOn()) {
-        CheckDlgButton(IDC_CHECK_AUTO_REDLIGHT, BST_UNCHECKED);
-        // The thread may be sending to the bar while it ends: the wait handles what it sends.
-        m_autoRed.Stop(false);
-    }
-    UpdateData(TRUE);
-    if (!PenParametersUsable())
-        return false;
-    if (bAutoRedLightOn)
+    EndAutoRedLight(false);
+    if (bAutoRedLightOn && m_pMainFrame)
         m_pMainFrame->EndFrameAutoRedLight();
+}
+
+bool CDlgMarkMcd::QuietRedLight() {
+    if (!UpdateData(TRUE) || !PenParametersUsable())
+        return false;
     EndContinuousRedMode();
     return true;
 }

@@ -18,17 +18,15 @@ void CDlgMarkMcd::OnBnClickedMultiRedlight() {
     if (!HasMarkRight())
         return;
     m_nMulMark = CheckOf(IDC_CHK_MULTIMARK);
-    if (m_nMulMark == 0) {
-        UpdateData(TRUE);
-        OnRedLight(this, this, false);
-    } else {
+    if (m_nMulMark == 0)
+        OnBnClickedButtonRedlight();
+    else
         DoMulRedlightMark();
-    }
 }
 
 void CDlgMarkMcd::OnBnClickedButtonRedlight() {
-    UpdateData(TRUE);
-    OnRedLight(this, this, false);
+    if (UpdateData(TRUE))
+        OnRedLight(this, this, false);
 }
 
 LRESULT CDlgMarkMcd::OnReceiveRedLight(WPARAM wParam, LPARAM) {
@@ -45,7 +43,6 @@ void CDlgMarkMcd::OnRedLight(CDlgRTSBase* pOwner, CWnd*, bool bPreviewOnly) {
     // The continuous cycle goes on as a loop, each turn a red-light run with the bar as owner,
     // as the Red light button starts it; a cycle kept up for a whole shift nests nothing.
     while (HasMarkRight() && RedLightOnce(pOwner, bPreviewOnly) == RedLightEnd::CycleAgain) {
-        UpdateData(TRUE);
         pOwner = this;
         bPreviewOnly = false;
     }
@@ -53,7 +50,11 @@ void CDlgMarkMcd::OnRedLight(CDlgRTSBase* pOwner, CWnd*, bool bPreviewOnly) {
 
 CDlgMarkMcd::RedLightEnd CDlgMarkMcd::RedLightOnce(CDlgRTSBase* pOwner, bool bPreviewOnly) {
     CBaseFrame& frame = *m_pMainFrame;
-    UpdateData(TRUE);
+    // A value the data exchange refuses ends the request after its message; the bar is idle.
+    if (!UpdateData(TRUE)) {
+        m_bIdle = true;
+        return RedLightEnd::Done;
+    }
     if (!EnsureOnline(frame.GetCurDevID(), true))
         return RedLightEnd::Done;
     tagCardPar* pCardPar = RefreshCardPar();
@@ -62,8 +63,7 @@ CDlgMarkMcd::RedLightEnd CDlgMarkMcd::RedLightOnce(CDlgRTSBase* pOwner, bool bPr
     CRunLog::Instance()->Write(kRunLogTrace, L"OnRedLight...");
     ClearDocMarkStates(frame.GetCurDevID());
 
-    if (!m_bMarking) {
-        UpdateData(TRUE);
+    if (!m_bMarking && UpdateData(TRUE)) {
         m_ctlData.m_nRedLight = 1;
         m_ctlData.m_nTag = tagMarkCtlData::kRecordTag;
         std::vector<tagDevDocs> devDocs;

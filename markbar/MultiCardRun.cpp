@@ -24,16 +24,14 @@ void Tell(const CString& text) {
 }
 
 // A run of a card that still marks would be refused by the card or cut into its work: true
-// when any connected marker of the 24 slots is not idle. The bar's own automatic red light does
-// not count: the run ends it before the hand-over, and otherwise no multi-card run could start
-// while it shows the selection.
+// when any connected marker of the 24 slots is not idle. Whatever the card is busy with counts
+// (the automatic red-light flag of a run says nothing about who started it): the bar's own
+// automatic red light has ended before this test.
 bool AnyCardMarking(CBaseMarkMgr& markMgr) {
     for (int nSlot = 0; nSlot < CBaseMarkMgr::kMarkerSlots; ++nSlot) {
         CBaseMarker* pMarker = markMgr.GetMarker(nSlot);
         tagMarkerState state;
-        if (!pMarker || !pMarker->IsConnected() || !pMarker->GetStateRecord(state) || state.m_bIdle)
-            continue;
-        if (!state.m_bHasCtlData || state.m_ctlData.m_nAutoRedLight == 0)
+        if (pMarker && pMarker->IsConnected() && pMarker->GetStateRecord(state) && !state.m_bIdle)
             return true;
     }
     return false;
@@ -111,6 +109,7 @@ CMultiCardRun::~CMultiCardRun() {
 
 bool CMultiCardRun::Mark(CBaseFrame& frame, const tagMultiCardSettings& settings, CRect& rcView) {
     CBaseMarkMgr& markMgr = *frame.GetMarkMgr();
+    m_host.EndAutoRedLightForRun();
     if (AnyCardMarking(markMgr)) {
         CRunLog::Instance()->Write(kRunLogTrace,
                                    L"CDlgMarkMcd::OnBnClickedButtonMark bIsMarking...");
@@ -149,6 +148,7 @@ bool CMultiCardRun::Mark(CBaseFrame& frame, const tagMultiCardSettings& settings
 
 void CMultiCardRun::RedLight(CBaseFrame& frame, const tagMultiCardSettings& settings) {
     CBaseMarkMgr& markMgr = *frame.GetMarkMgr();
+    m_host.EndAutoRedLightForRun();
     if (AnyCardMarking(markMgr)) {
         WarnCardMarking();
         CRunLog::Instance()->Write(kRunLogTrace,

@@ -28,8 +28,11 @@ public:
     virtual bool SwitchOnline(const CString& strDevID) = 0;
     // A document without a device: true once it has one, offering the association dialog.
     virtual bool OfferAssociation(CBaseDoc* pDoc) = 0;
-    // Ends the automatic and the continuous red light before the hand-over; false when the pen
-    // editor refuses the run.
+    // Ends the window's automatic red light for good before a request looks for busy cards:
+    // its own trace would otherwise count as a card still marking.
+    virtual void EndAutoRedLightForRun() = 0;
+    // Ends the continuous red light before the hand-over; false when the window's values or
+    // the pen editor refuse the run.
     virtual bool QuietRedLight() = 0;
 
 protected:

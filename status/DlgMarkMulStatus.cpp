@@ -70,6 +70,18 @@ CString Text(const wchar_t* key) {
     return CLang::Instance()->GetString(key);
 }
 
+// A run in which a card failed (its state, or its row once the card vanished from the states)
+// is not the finished run the line waits for.
+bool AnyCardFailed(const std::vector<tagMarkerState>& states, CGridListCtrlEx& list,
+                   const CString& strError) {
+    bool bFailed = std::any_of(states.begin(), states.end(), [](const tagMarkerState& state) {
+        return state.m_nState == StateCode(MarkState::Error);
+    });
+    for (int nRow = 0; !bFailed && !strError.IsEmpty() && nRow < list.GetItemCount(); ++nRow)
+        bFailed = list.GetItemText(nRow, kColStatus) == strError;
+    return bFailed;
+}
+
 }  // namespace
 
 CDlgMarkMulStatus::CDlgMarkMulStatus(CDlgRTSBase* owner) : CDlgMarkMulStatus(owner, false) {}
@@ -473,7 +485,8 @@ void CDlgMarkMulStatus::StopTimming() {
     KillTimer(kTimerId);
     if (IsDlgButtonChecked(IDC_CHK_EXIT_WHEN_FINISHED) != BST_CHECKED)
         return;
-    if (m_pMainFrame && m_pMainFrame->GetSysPar().nMainDev != 0)
+    if (m_pMainFrame && m_pMainFrame->GetSysPar().nMainDev != 0 &&
+        !AnyCardFailed(m_states, m_list, GetStatusString(StateCode(MarkState::Error))))
         SendMainCardFinishSignal();
     OnClose();
 }

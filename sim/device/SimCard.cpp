@@ -176,7 +176,7 @@ void CSimCard::SetConnected(bool bConnected) {
     AdvanceLocked(dwNow);
     m_bConnected = bConnected;
     if (!bConnected) {
-        if (m_bRunActive) {
+        if (m_bRunActive && !FaultLocked(SimCardOp::LinkLossKeepsRun)) {
             FinishRunLocked(StateCode(MarkState::Error), dwNow);
         }
         if (m_download == DownloadPhase::Started) {
@@ -517,7 +517,7 @@ uint32_t CSimCard::AdvanceAndGetNextDue() {
     CChangeLock lock(*this);
     AdvanceLocked(Now());
     uint32_t dwDue = kNever;
-    if (m_bRunActive && !m_bRunPaused) {
+    if (m_bRunActive && !m_bRunPaused && m_bConnected) {
         if (m_dwWaitLeft > 0) {
             dwDue = m_dwWaitLeft;
         } else if (!m_bRedLight) {
@@ -549,7 +549,8 @@ void CSimCard::AdvanceLocked(uint32_t dwNow) {
 }
 
 void CSimCard::AdvanceRunLocked(uint32_t dwElapsed, uint32_t dwNow) {
-    if (!m_bRunActive || m_bRunPaused) {
+    // A run kept through the loss of the link stands still until the link is back.
+    if (!m_bRunActive || m_bRunPaused || !m_bConnected) {
         return;
     }
     if (m_dwWaitLeft > 0) {

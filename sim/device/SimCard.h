@@ -42,6 +42,10 @@ enum class SimCardOp {
     PrepareDownload,
     StartDownload,
     Download,  // the Nth download stops at the configured failure code
+    // The Nth loss of the link during a run (SetConnected(false)) leaves the run as it was: the
+    // card goes on reporting its state ("marking") and its run no longer moves while the link is
+    // gone, as a card whose link dropped in the middle of a run looks to the host.
+    LinkLossKeepsRun,
     Count,
 };
 
@@ -104,7 +108,8 @@ public:
 
     // ---- Connection, status, power ----
     bool IsConnected() const;
-    // Losing the link ends a run in state 10 and a download at -4.
+    // Losing the link ends a run in state 10 (unless SimCardOp::LinkLossKeepsRun hits) and a
+    // download at -4. A run kept that way moves on again once the link is back.
     void SetConnected(bool bConnected);
     tagDevStatus GetStatus() const;
     void SetDoorClosed(bool bClosed);

@@ -8,6 +8,7 @@
 
 #include "markbar/DlgMarkMcd.h"
 #include "platform/text/Paths.h"
+#include "res/DlgMarkMgrChild.h"
 #include "sim/documents/SimRectangle.h"
 #include "sim/documents/SimTextShape.h"
 #include "tests/markbar/MarkBarFixture.h"
@@ -293,4 +294,96 @@ TEST_F(MarkBarTest, StatisticsThatOutgrowTheirKeysNeverTurnNegative) {
     ASSERT_EQ(Card().GetMarkCount(), 1);
     EXPECT_EQ(MainStore().GetInt(kSet, L"MARKTOTALTIME", -1), INT_MAX);
     EXPECT_EQ(MainStore().GetInt(kSet, L"TOTALPARTNUM", -1), 0);
+}
+
+// A total the edit's range refuses (0 to 999999999) is refused on every way to a run: the
+// operator sees the range message once, and nothing is handed to a card.
+TEST_F(MarkBarTest, ATotalOutOfRangeIsRefusedOnEveryWayToARun) {
+    const struct {
+        const char* name;
+        bool multiCard;
+        std::function<markui::InputResult(HWND hBar)> request;
+    } cases[] = {
+        {"the Mark button", false,
+         [](HWND hBar) { return input::Click(markui::WindowRef::Of(hBar), IDC_BUTTON_MARK); }},
+        {"the host's mark message", false,
+         [](HWND hBar) { return input::Send(markui::WindowRef::Of(hBar), kMsgDoMark); }},
+        {"the Red light button", false,
+         [](HWND hBar) { return input::Click(markui::WindowRef::Of(hBar), IDC_BUTTON_REDLIGHT); }},
+        {"the host's red-light message", false,
+         [](HWND hBar) {
+             return input::Send(markui::WindowRef::Of(hBar), kMsgRedLight,
+                                reinterpret_cast<WPARAM>(hBar));
+         }},
+        {"the multi-card Mark button", true,
+         [](HWND hBar) { return input::Click(markui::WindowRef::Of(hBar), IDC_BUTTON_MARK); }},
+    };
+    const std::wstring kRange = L"Please enter an integer between 0 and 999999999.";
+    Open();
+    int nPolls = 0;
+    // A run that started anyway ends at its first poll, so that the case ends.
+    BarWindow().m_onPoll = [&](bool) {
+        if (nPolls++ == 0) {
+            Card().Stop();
+            input::Send(kStatus, kMsgCloseStatus);
+        }
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Check(IDC_CHK_MULTIMARK, c.multiCard ? 1 : 0);
+        Type(IDC_EDIT_TOTAL, L"1234567890");
+        const size_t nAsked = m_operator.Transcript().size();
+        m_operator.ExpectMessageBox(kRange, IDOK);
+        Deliver(c.request(BarWindow().GetSafeHwnd()));
+        const auto transcript = m_operator.Transcript();
+        ASSERT_EQ(transcript.size(), nAsked + 1) << Questions();
+        EXPECT_EQ(transcript.back().text, kRange);
+        EXPECT_EQ(nPolls, 0) << "no status window";
+        EXPECT_FALSE(Card().HasRunRecord());
+        EXPECT_FALSE(Card(L"SIM-CARD-2").HasRunRecord());
+        EXPECT_FALSE(BarWindow().IsMarkBusy());
+        EXPECT_TRUE(BarWindow().IsMarkIdle());
+        EXPECT_EQ(Frame().GetMarkCTime(), 0);
+        Type(IDC_EDIT_TOTAL, L"1");
+        Check(IDC_CHK_MULTIMARK, 0);
+    }
+}
+
+// The pen editor refuses a value the card cannot take: the run is abandoned, and the bar is
+// idle again, not left busy.
+TEST_F(MarkBarTest, ARunThePenEditorRefusesLeavesTheBarIdle) {
+    const struct {
+        const char* name;
+        UINT message;  // 0: the Mark button
+        size_t refusals;
+    } cases[] = {
+        {"the host's mark message", kMsgDoMark, 1},
+        // The click takes the focus from the field, which the editor checks as well.
+        {"the Mark button", 0, 2},
+    };
+    Open();
+    const markui::WindowRef kEditor = markui::WindowRef::Class("CDlgMarkMgrChild");
+    Deliver(input::EnterText(kEditor, IDC_EDIT_SPEED, L"99999", false));
+    int nPolls = 0;
+    BarWindow().m_onPoll = [&](bool) {
+        if (nPolls++ == 0) {
+            Card().Stop();
+            input::Send(kStatus, kMsgCloseStatus);
+        }
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (size_t i = 0; i < c.refusals; ++i)
+            m_operator.ExpectMessageBox(L"IDS_SPDGREATEMAXSPD", IDOK);
+        if (c.message != 0)
+            Deliver(input::Send(Bar(), c.message));
+        else
+            Mark();
+        EXPECT_EQ(m_operator.PendingAnswers(), 0u);
+        EXPECT_EQ(nPolls, 0);
+        EXPECT_FALSE(Card().HasRunRecord());
+        EXPECT_FALSE(BarWindow().IsMarkBusy());
+        EXPECT_TRUE(BarWindow().IsMarkIdle());
+        EXPECT_EQ(Frame().GetMarkCTime(), 0);
+    }
 }

@@ -413,3 +413,124 @@ TEST_F(MultiCardClockTest, TheAutomaticRedLightEndsBeforeAMultiCardRun) {
     platform::ManualClock::Advance(3 * CAutoRedLight::kCycleMs);
     EXPECT_FALSE(RedLightShows(Card())) << "not restarted";
 }
+
+// Runs of the multi-file dialog, offline downloads and single runs carry the automatic
+// red-light flag too: a card busy with one still blocks both multi-card buttons. Only the bar's
+// own automatic red light makes way (it ends before the busy test).
+TEST_F(MultiCardTest, ACardBusyWithARunFlaggedAutomaticRedLightBlocksAMultiCardRun) {
+    Open();
+    MultiOn();
+    SimRunPlan plan;
+    plan.m_ctlData.m_bMulMark = true;
+    plan.m_ctlData.m_nAutoRedLight = 1;
+    plan.m_ctlData.m_nMarkCount = 1000000;
+    plan.m_docs.push_back(SimRunDoc{DocPath(0), 1000});
+    ASSERT_TRUE(Card(kCard2).StartRun(plan));
+    // A run that started anyway ends once its task window is up, so that the case ends.
+    const int nHook = platform::AddIdleHook([this] {
+        if (TaskOpen())
+            MarkMgr().StopMark(L"", 1);
+        return false;
+    });
+    for (int id : {IDC_BUTTON_MARK, IDC_BUTTON_REDLIGHT}) {
+        SCOPED_TRACE(id);
+        const size_t nAsked = QuestionCount();
+        m_operator.ExpectMessageBox(L"ID_MARK_WARNING", IDOK);
+        Click(id);
+        EXPECT_EQ(QuestionsSince(nAsked).size(), 1u) << Questions();
+        EXPECT_FALSE(Card(kCard1).HasRunRecord()) << "nothing started beside the busy card";
+        EXPECT_FALSE(TaskOpen());
+    }
+    platform::RemoveIdleHook(nHook);
+    Card(kCard2).Stop();
+}
+
+// Check box 30044 shows "MarkAct" at all times: as multi-card marking comes on, after the
+// operator's choice, and after switching multi-card marking off (which marks the active
+// document only, the box ticked and the setting on). A run marks what the box shows.
+TEST_F(MultiCardTest, TheActiveDocumentBoxAndItsSettingAgreeThroughTheSwitch) {
+    SysPar().nMarkAct = 0;
+    Open();
+    auto agree = [this](const char* step) {
+        const int nBox = BarWindow().IsDlgButtonChecked(IDC_CHK_MARKACTDOC) == BST_CHECKED;
+        EXPECT_EQ(nBox, SysPar().nMarkAct) << step;
+    };
+    MultiOn();
+    agree("multi-card on");
+    Check(IDC_CHK_MARKACTDOC, 1);
+    agree("ticked");
+    Check(IDC_CHK_MARKACTDOC, 0);
+    agree("unticked");
+    Check(IDC_CHK_MULTIMARK, 0);
+    agree("multi-card off");
+    EXPECT_EQ(SysPar().nMarkAct, 1) << "one device marks the active document";
+    MultiOn();
+    agree("multi-card on again");
+    Mark();
+    EXPECT_EQ(Card(kCard1).GetDocStates().size(), SysPar().nMarkAct != 0 ? 1u : 3u)
+        << "the run marked what the box showed";
+}
+
+// A card whose link drops during a run ends the run in error, whether the card ends its run
+// itself or goes on reporting "marking" with its link gone; the main card then gives no
+// finish signal, which it gives only after a run in which no card failed.
+TEST_F(MultiCardClockTest, ACardLostDuringTheRunEndsItWithoutTheMainCardsFinishSignal) {
+    const struct {
+        const char* name;
+        bool loseLink;
+        bool keepsMarking;  // the card goes on reporting "marking" without its link
+        bool finishSignal;
+    } cases[] = {
+        {"the card ends its run as its link goes", true, false, false},
+        {"the card stays marking with its link gone", true, true, false},
+        {"every card finishes", false, false, true},
+    };
+    SysPar().nMarkAct = 0;
+    SysPar().nExitWhenMarkFinished = 1;
+    SysPar().nMainDev = 1;
+    Card(kCard1).SetMainDev(1);
+    for (tagCardPar& par : Frame().GetParaMgr()->GetCardParList()) {
+        par.m_nFinishPort = 3;
+        par.m_nFinishLevel = 0;
+        par.m_nFinishValue = 7;
+    }
+    std::vector<CBaseDoc*> docs;
+    Frame().GetAllBaseDocs(docs);
+    ASSERT_TRUE(MarkMgr().AssocDocToDev(docs.back()->GetPathName(), kCard2));
+    auto finishSignals = [this] {
+        size_t n = 0;
+        for (const SimOutputWrite& write : Card(kCard1).GetOutputWrites())
+            n += write.m_nPort == 3 && write.m_nLevel == 1 && write.m_nArg == 7;
+        return n;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Card(kCard2).SetFault(SimCardOp::LinkLossKeepsRun, c.keepsMarking ? 1 : 0, false);
+        Open();
+        Check(IDC_CHK_MULTIMARK, 1);
+        Type(IDC_EDIT_TOTAL, L"3");
+        const size_t nSignalsBefore = finishSignals();
+        int nCard2State = -1;
+        markbar_test::CIdleScript script;
+        if (c.loseLink)
+            script.When(
+                "card 2 marks", [&] { return TaskOpen() && Card(kCard2).GetState().m_nState == 2; },
+                [&] {
+                    Card(kCard2).SetConnected(false);
+                    nCard2State = Card(kCard2).GetState().m_nState;
+                });
+        Mark();
+        EXPECT_FALSE(TaskOpen()) << "the run ended and the window closed by itself";
+        EXPECT_EQ(Card(kCard1).GetState().m_nState, 4);
+        if (c.loseLink) {
+            EXPECT_EQ(nCard2State, c.keepsMarking ? 2 : 10);
+        }
+        EXPECT_EQ(finishSignals(), nSignalsBefore + (c.finishSignal ? 1 : 0));
+        EXPECT_TRUE(Frame().IsFrameInputEnabled());
+        Close();
+        Card(kCard2).SetConnected(true);
+        Card(kCard2).Stop();
+        Card(kCard1).ClearMarkCount();
+        Card(kCard2).ClearMarkCount();
+    }
+}

@@ -171,40 +171,50 @@ TEST_F(MarkBarTest, AnAutomaticRedLightThreadThatShowedNothingLeavesARunAlone) {
     Card().Stop();
 }
 
-// The host ends the bar's automatic red light through the hook (as the multi-file dialog does
-// when it opens): the boxes it names are unticked, and the bar takes them into its data only
-// when one changed. The automatic red-light member starts at 1 with its box in the case's
-// state, so an exchange that ran (or one that should not have) shows in IsAutoRedLight.
-TEST_F(MarkBarTest, TheHostEndsTheAutomaticRedLightThroughTheBarsHook) {
+// The host ends the bar's automatic red light through the hook, as the multi-file dialog does
+// when it opens and when its marking starts: the thread ends for good (its run flag cleared,
+// its red light ended), and the boxes it names are unticked with their members cleared.
+TEST_F(MarkBarClockTest, TheHostEndsTheAutomaticRedLightForGoodThroughTheBarsHook) {
     const struct {
         const char* name;
-        int nAutoBox;
-        int nContinuousBox;
+        bool bAutoOn;
         bool bContinuousToo;
-        int nContinuousBoxAfter;
-        int nAutoMemberAfter;
+        int nContinuousAfter;  // -1: the thread itself may have unticked it as it drew
     } cases[] = {
-        {"automatic on, continuous kept", 1, 1, false, 1, 0},
-        {"automatic and continuous on, both ended", 1, 1, true, 0, 0},
-        {"automatic off, continuous not asked: nothing changes", 0, 1, false, 1, 1},
-        {"automatic off, continuous ended", 0, 1, true, 0, 0},
-        {"both off: nothing changes", 0, 0, true, 0, 1},
+        {"automatic on, continuous not asked", true, false, -1},
+        {"automatic and continuous on, both ended", true, true, 0},
+        {"automatic off, continuous ended", false, true, 0},
+        {"automatic off, continuous not asked: nothing changes", false, false, 1},
     };
-    Open();
-    CDlgRTSBase* pHook = Frame().GetMarkControlBar();
-    ASSERT_EQ(pHook, m_bar.get());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        BarWindow().SetAutoRedLight(1);
+        Open();
+        CDlgRTSBase* pHook = Frame().GetMarkControlBar();
+        ASSERT_EQ(pHook, m_bar.get());
+        if (c.bAutoOn) {
+            Click(IDC_CHECK_AUTO_REDLIGHT);
+            Doc().SelectShape(0, true);
+            ASSERT_TRUE(markui::WaitFor([&] { return RedLightShows(Card()); }, 200));
+        }
+        // The automatic red light switches the continuous mode off as it draws: the box is
+        // ticked again for the case.
+        BarWindow().CheckDlgButton(IDC_CHECK_CONTINUOUSRED, BST_CHECKED);
         BarWindow().UpdateData(TRUE);
-        ASSERT_EQ(BarWindow().IsAutoRedLight(), 1);
-        BarWindow().SetAutoRedLight(c.nAutoBox);
-        BarWindow().CheckDlgButton(IDC_CHECK_CONTINUOUSRED, c.nContinuousBox);
         pHook->EndAutoRedLight(c.bContinuousToo);
+        EXPECT_FALSE(BarApi().AutoRedLightThreadRunning()) << "the thread has ended";
         EXPECT_EQ(BarWindow().IsDlgButtonChecked(IDC_CHECK_AUTO_REDLIGHT), BST_UNCHECKED);
-        EXPECT_EQ(BarWindow().IsDlgButtonChecked(IDC_CHECK_CONTINUOUSRED),
-                  static_cast<UINT>(c.nContinuousBoxAfter));
-        EXPECT_EQ(BarWindow().IsAutoRedLight(), c.nAutoMemberAfter);
+        EXPECT_EQ(BarWindow().IsAutoRedLight(), 0);
+        platform::ManualClock::Advance(3 * CAutoRedLight::kCycleMs);
+        EXPECT_FALSE(RedLightShows(Card())) << "no red light follows the selection";
+        if (c.nContinuousAfter >= 0) {
+            EXPECT_EQ(BarWindow().IsDlgButtonChecked(IDC_CHECK_CONTINUOUSRED),
+                      static_cast<UINT>(c.nContinuousAfter));
+            // The member follows its box: a data exchange towards the controls shows it.
+            BarWindow().UpdateData(FALSE);
+            EXPECT_EQ(BarWindow().IsDlgButtonChecked(IDC_CHECK_CONTINUOUSRED),
+                      static_cast<UINT>(c.nContinuousAfter));
+        }
+        Close();
+        Doc().SelectShape(0, false);
     }
-    EXPECT_FALSE(BarApi().AutoRedLightThreadRunning()) << "the hook starts nothing";
 }

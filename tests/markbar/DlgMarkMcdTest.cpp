@@ -87,12 +87,17 @@ TEST_F(MarkBarDeviceListTest, ListsEachDeviceWithAliasAndSetAndTellsTheFrameTheC
 // Right 5 guards the parameter buttons, right 6 marking: without right 6 the buttons are
 // disabled and every other way to a run or a red light is refused without a word.
 TEST_F(MarkBarTest, RightsDisableTheirButtonsAndRightSixGuardsEveryWayToARun) {
+    // The automatic red light is a red light: its box goes with the Red light button, so that
+    // the operator sees it cannot be switched on rather than a click that undoes itself.
+    const std::vector<int> kMarkingControls = {IDC_BUTTON_MARK, IDC_BUTTON_REDLIGHT,
+                                               IDC_BUTTON_CLEARCOUNT, IDC_CHECK_AUTO_REDLIGHT};
     const struct {
         int right;
         std::vector<int> disabled;
+        std::vector<int> enabled;
     } cases[] = {
-        {5, {IDC_BTN_MULTI_PARAM, IDC_BTN_PARAM}},
-        {6, {IDC_BUTTON_MARK, IDC_BUTTON_REDLIGHT, IDC_BUTTON_CLEARCOUNT}},
+        {5, {IDC_BTN_MULTI_PARAM, IDC_BTN_PARAM}, kMarkingControls},
+        {6, kMarkingControls, {IDC_BTN_MULTI_PARAM, IDC_BTN_PARAM}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.right);
@@ -100,6 +105,8 @@ TEST_F(MarkBarTest, RightsDisableTheirButtonsAndRightSixGuardsEveryWayToARun) {
         Open();
         for (int id : c.disabled)
             EXPECT_FALSE(BarWindow().GetDlgItem(id)->IsWindowEnabled()) << id;
+        for (int id : c.enabled)
+            EXPECT_TRUE(BarWindow().GetDlgItem(id)->IsWindowEnabled()) << id;
         Close();
         Frame().SetUserPower(c.right, true);
     }
@@ -114,8 +121,14 @@ TEST_F(MarkBarTest, RightsDisableTheirButtonsAndRightSixGuardsEveryWayToARun) {
     // A host that presses the buttons by command (its function keys) is refused as well.
     Deliver(input::Send(Bar(), WM_COMMAND, MAKEWPARAM(IDC_BUTTON_MARK, BN_CLICKED)));
     Deliver(input::Send(Bar(), WM_COMMAND, MAKEWPARAM(IDC_BUTTON_REDLIGHT, BN_CLICKED)));
-    Click(IDC_CHECK_AUTO_REDLIGHT);
+    const markui::InputResult autoRedLight = input::Click(Bar(), IDC_CHECK_AUTO_REDLIGHT);
+    Pump();
+    EXPECT_TRUE(autoRedLight->Refused()) << "the box is disabled";
+    // The host ticking the box and a click reaching the handler still start nothing.
+    BarWindow().SetAutoRedLight(1);
+    Deliver(input::Send(Bar(), WM_COMMAND, MAKEWPARAM(IDC_CHECK_AUTO_REDLIGHT, BN_CLICKED)));
     EXPECT_EQ(BarWindow().IsDlgButtonChecked(IDC_CHECK_AUTO_REDLIGHT), BST_UNCHECKED);
+    EXPECT_FALSE(BarApi().AutoRedLightThreadRunning());
     EXPECT_EQ(nPolls, 0) << "no status window opened";
     EXPECT_FALSE(Card().HasRunRecord());
     EXPECT_EQ(Card().GetState().m_nState, 0);
@@ -150,6 +163,39 @@ TEST_F(MarkBarTest, CheckBoxesAndTheTotalEditStoreTheirSettings) {
     // An empty total is not a count: the edit turns it into 1.
     Type(IDC_EDIT_TOTAL, L"");
     EXPECT_EQ(ItemText(IDC_EDIT_TOTAL), L"1");
+}
+
+// With "SAVEMARKEDCOUNT" on, the count goes on from the saved one: one part after a saved 42
+// shows 43, and closing the bar keeps 43.
+TEST_F(MarkBarTest, TheSavedPartCountGoesOnFromWhereItWas) {
+    SysPar().nSaveMarkedCount = 1;
+    DialogStore().SetInt(L"MARKMCD", L"m_nMarkedCount", 42);
+    Open();
+    ASSERT_EQ(ItemText(IDC_EDIT_PART), L"42");
+    Mark();
+    ASSERT_EQ(Card().GetMarkCount(), 1);
+    EXPECT_EQ(ItemText(IDC_EDIT_PART), L"43");
+    Close();
+    EXPECT_EQ(DialogStore().GetInt(L"MARKMCD", L"m_nMarkedCount", -1), 43);
+    // The R button starts the count again from 0.
+    Open();
+    EXPECT_EQ(ItemText(IDC_EDIT_PART), L"43");
+    Click(IDC_BUTTON_RESET);
+    Mark();
+    EXPECT_EQ(ItemText(IDC_EDIT_PART), L"1");
+}
+
+// The host asks whether the bar marks continuously: the answer is the box as the operator left
+// it, with no data exchange in between.
+TEST_F(MarkBarTest, TheContinuousAnswerIsTheBoxAsItShows) {
+    Open();
+    for (int nState : {1, 0, 1}) {
+        SCOPED_TRACE(nState);
+        Check(IDC_CHECK_CONTINUOUS, nState);
+        int nContinuous = -1;
+        BarWindow().GetContinuousMark(nContinuous);
+        EXPECT_EQ(nContinuous, nState);
+    }
 }
 
 TEST_F(MarkBarTest, ClosingTheBarSavesTheSettingsAndThePartCountItShowed) {
