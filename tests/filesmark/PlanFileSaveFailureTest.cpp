@@ -34,46 +34,43 @@ std::string Native(const CString& path) {
     return ToNativePath(path.View());
 }
 
-// What keeps a file from being written, put in place and taken away again.
-struct tagWriteFault {
-    const char* name;
-    std::function<void(const CString& file)> apply;
-    std::function<void(const CString& file)> undo;
-};
-
 CString FolderOf(const CString& file) {
     return file.Left(file.ReverseFind(L'\\'));
 }
 
+// What keeps a file from being written, put in place and taken away again.
+struct tagWriteFault {
+    const char* name;
+    bool bWholeFolder;  // every file of the folder is stopped, not only this one
+    std::function<void(const CString& file)> apply;
+    std::function<void(const CString& file)> undo;
+};
+
 // A folder where the file was: nobody can replace it, whatever their rights.
-const tagWriteFault kFolderInTheWay{"a folder where the file was",
+const tagWriteFault kFolderInTheWay{"FolderInTheWay", false,
                                     [](const CString& file) {
                                         ASSERT_TRUE(RemoveFile(file));
                                         ASSERT_TRUE(CreateFolder(file));
                                     },
                                     [](const CString& file) { RemoveFolder(file); }};
+const tagWriteFault kReadOnlyFile{"ReadOnlyFile", false,
+                                  [](const CString& file) { chmod(Native(file).c_str(), 0444); },
+                                  [](const CString& file) { chmod(Native(file).c_str(), 0644); }};
+const tagWriteFault kReadOnlyFolder{
+    "ReadOnlyFolder", true,
+    [](const CString& file) { chmod(Native(FolderOf(file)).c_str(), 0555); },
+    [](const CString& file) { chmod(Native(FolderOf(file)).c_str(), 0755); }};
 
-// A read-only file in a read-only folder.
-const tagWriteFault kReadOnly{"a read-only file in a read-only folder",
-                              [](const CString& file) {
-                                  chmod(Native(file).c_str(), 0444);
-                                  chmod(Native(FolderOf(file)).c_str(), 0555);
-                              },
-                              [](const CString& file) {
-                                  chmod(Native(FolderOf(file)).c_str(), 0755);
-                                  chmod(Native(file).c_str(), 0644);
-                              }};
-
-// Whether modes alone stop this process's saves (a process run as root may write anyway).
-bool ReadOnlyStopsSaves(const CString& folder) {
+// Whether the fault stops this process's saves (a process run as root may write anyway).
+bool StopsSaves(const tagWriteFault& fault, const CString& folder) {
     const CString probe = folder + L"probe\\file";
     CreateFolders(FolderOf(probe));
     WriteFileAtomic(probe, "x");
-    kReadOnly.apply(probe);
-    const bool refused = !WriteFileAtomic(probe, "y");
-    kReadOnly.undo(probe);
+    fault.apply(probe);
+    const bool bRefused = !WriteFileAtomic(probe, "y");
+    fault.undo(probe);
     RemoveFolderTree(FolderOf(probe));
-    return refused;
+    return bRefused;
 }
 
 class PlanFileSaveFailureTest : public ::testing::TestWithParam<const tagWriteFault*> {
@@ -88,7 +85,7 @@ protected:
     ~PlanFileSaveFailureTest() override { SetTriggerSettings(1, 50); }
 
     void SetUp() override {
-        if (GetParam() == &kReadOnly && !ReadOnlyStopsSaves(m_station.Folder())) {
+        if (!StopsSaves(*GetParam(), m_station.Folder())) {
             GTEST_SKIP() << "file modes do not stop this process's saves";
         }
     }
@@ -187,19 +184,19 @@ TEST_P(PlanFileSaveFailureTest, SaveAllFilesNamesADocumentItCouldNotWrite) {
         ASSERT_FALSE(api.IsRunning());
         fault.apply(plate);
         Deliver(input::Click(kDialog, IDC_BTN_SAVEALLFILE));
+        EXPECT_EQ(m_operator.Transcript().size(), 1u) << "one message for every failed file";
         EXPECT_EQ(MessagesNaming(plate), 1u);
-        EXPECT_EQ(MessagesNaming(serial), 0u) << "only the file that failed is named";
+        EXPECT_EQ(MessagesNaming(serial), fault.bWholeFolder ? 1u : 0u)
+            << "the files that failed are named, and only they";
         fault.undo(plate);
     });
     input::Click(kDialog, IDCANCEL);
     EXPECT_EQ(Run(dialog), IDCANCEL);
-    EXPECT_FALSE(Bytes(serial).empty()) << "the other document was saved";
+    EXPECT_FALSE(Bytes(serial).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, PlanFileSaveFailureTest,
-                         ::testing::Values(&kFolderInTheWay, &kReadOnly), [](const auto& info) {
-                             return std::string(info.param == &kFolderInTheWay ? "FolderInTheWay"
-                                                                               : "ReadOnly");
-                         });
+                         ::testing::Values(&kFolderInTheWay, &kReadOnlyFile, &kReadOnlyFolder),
+                         [](const auto& info) { return std::string(info.param->name); });
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "filesmark/PlanFile.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <functional>
 #include <optional>
@@ -9,6 +10,7 @@
 #include "core/IniFile.h"
 #include "filesmark/PlanCommands.h"
 #include "platform/text/FileSystem.h"
+#include "platform/text/Paths.h"
 #include "platform/text/Profile.h"
 #include "tests/filesmark/FilesMarkFixture.h"
 #include "tests/support/FileBytes.h"
@@ -30,8 +32,21 @@ std::string Utf16(const std::string& ascii) {
 
 class PlanFileTest : public ::testing::Test {
 protected:
-    void SetUp() override { m_folder = markui_test::MakeTestFolder("filesmark"); }
-    void TearDown() override { RemoveFolderTree(m_folder); }
+    void SetUp() override {
+        m_folder = markui_test::MakeTestFolder("filesmark");
+        // The key-by-key reference writes are durable one by one, thousands of them: in
+        // memory-backed files where there are such.
+        m_reference = m_folder;
+        if (FolderExists(ToLogicalPath("/dev/shm"))) {
+            m_reference =
+                ToLogicalPath("/dev/shm/markui-plan-reference-" + std::to_string(getpid())) + L"\\";
+            CreateFolders(m_reference);
+        }
+    }
+    void TearDown() override {
+        RemoveFolderTree(m_reference);
+        RemoveFolderTree(m_folder);
+    }
 
     CString PlanPath() const { return m_folder + L"plan.fcd"; }
     void Write(const std::vector<tagFileItem>& items, int nStartPort = 0) {
@@ -49,6 +64,7 @@ protected:
     void WriteText(const std::string& text) { ASSERT_TRUE(WriteFileAtomic(PlanPath(), text)); }
 
     CString m_folder;
+    CString m_reference;  // where the key-by-key writes go
 };
 
 std::vector<tagFileItem> ExamplePlan() {
@@ -140,12 +156,12 @@ TEST_F(PlanFileTest, ASaveGivesTheKeyByKeyBytesOfANewFileWhateverTheFileHeld) {
         {"one item", 7, [] { return NumberedPlan(1, L"DEV-B"); }, {L"DEV-B"}},
         {"the list's device cell wins", 3, [] { return NumberedPlan(2, L"DEV-A"); }, {L"DEV-X"}},
         {"odd values", 2, odd, {}},
-        {"500 items", 1, [] { return NumberedPlan(500, L"DEV-C"); },
-         DevicesOf(NumberedPlan(500, L"DEV-C"))},
+        {"200 items", 1, [] { return NumberedPlan(200, L"DEV-C"); },
+         DevicesOf(NumberedPlan(200, L"DEV-C"))},
     };
-    const CString fresh = m_folder + L"fresh.fcd";
-    const CString longer = m_folder + L"longer.fcd";
-    WriteKeyByKey(longer, 5, NumberedPlan(600, L"OLD"), {});
+    const CString fresh = m_reference + L"fresh.fcd";
+    const CString longer = m_reference + L"longer.fcd";
+    WriteKeyByKey(longer, 5, NumberedPlan(300, L"OLD"), {});
     const struct {
         const char* name;
         std::string bytes;  // empty: no file
@@ -177,6 +193,18 @@ TEST_F(PlanFileTest, ASaveGivesTheKeyByKeyBytesOfANewFileWhateverTheFileHeld) {
                 << "only the plan's own sections";
         }
     }
+}
+
+// A plan file in UTF-16 stays in UTF-16, as the key-by-key writes kept it.
+TEST_F(PlanFileTest, ASaveKeepsTheEncodingOfTheFileItReplaces) {
+    const std::string bom("\xFF\xFE", 2);
+    const CString reference = m_reference + L"utf16.fcd";
+    markui_test::WriteBytes(reference, bom);
+    WriteKeyByKey(reference, 0, ExamplePlan(), DevicesOf(ExamplePlan()));
+    WriteText(bom + Utf16("[BAS]\r\nITEMNUM=3\r\n[ITEM_1_2]\r\nFILENAME=old\r\n"));
+    ASSERT_TRUE(SavePlan(PlanPath(), 0, ExamplePlan(), DevicesOf(ExamplePlan())));
+    EXPECT_EQ(Bytes(), markui_test::ReadBytes(reference));
+    EXPECT_EQ(ReadPlanFile(PlanPath()).m_items.size(), 2u);
 }
 
 // Every condition other than -1 and 1 asks for a low input, as the matcher reads it: such an
