@@ -9,6 +9,7 @@
 #include "platform/text/CodePage.h"
 #include "platform/text/FileLock.h"
 #include "platform/text/FileSystem.h"
+#include "platform/text/Profile.h"
 #include "platform/text/WinFormat.h"
 
 namespace {
@@ -23,6 +24,7 @@ constexpr const wchar_t* kKeyMarkedCount = L"MARKEDCOUNT";
 constexpr const wchar_t* kKeyDevice = L"RELEVANT_DEV";
 constexpr const wchar_t* kItemSectionPrefix = L"ITEM_1_";
 constexpr int kHighestInput = 7;
+constexpr const wchar_t* kLineEnd = L"\r\n";
 
 // The item sections present in the file below the count, in ascending order. The loop over
 // the count the file claims would take for ever on a hand-edited "ITEMNUM"; a section the file
@@ -89,6 +91,39 @@ void AddProblem(std::vector<CString>& problems, const wchar_t* format, const Arg
     problems.push_back(text);
 }
 
+void AppendLine(std::wstring& text, const wchar_t* key, const CString& value) {
+    text += key;
+    text += L'=';
+    text += value.View();
+    text += kLineEnd;
+}
+
+// The bytes that writing the plan key by key, in the order of the file's table, gives to a new
+// file in this encoding: the writer adds each new section at the end with a header line, and
+// each new key after the last of its section, every line ending in CR LF. Made here in one pass:
+// the writer's own path indexes the whole text again for every section it adds, 58 ms for a
+// plan of 500 items.
+std::string PlanBytes(int nStartPort, const std::vector<tagFileItem>& items,
+                      const std::vector<CString>& deviceIds, TextEncoding encoding) {
+    std::wstring text = L"[BAS]";
+    text += kLineEnd;
+    AppendLine(text, kKeyStartPort, WinFormat(L"%d", nStartPort).c_str());
+    AppendLine(text, kKeyItemCount, WinFormat(L"%d", static_cast<int>(items.size())).c_str());
+    for (size_t i = 0; i < items.size(); ++i) {
+        const tagFileItem& item = items[i];
+        text += L"[";
+        text += PlanItemSection(static_cast<int>(i)).View();
+        text += L"]";
+        text += kLineEnd;
+        AppendLine(text, kKeyFileName, item.m_strFileName);
+        AppendLine(text, kKeyParName, item.m_strParName);
+        AppendLine(text, kKeyPorts, item.FormatPorts());
+        AppendLine(text, kKeyMarkedCount, WinFormat(L"%d", item.m_nMarkedCount).c_str());
+        AppendLine(text, kKeyDevice, i < deviceIds.size() ? deviceIds[i] : item.m_strDevID);
+    }
+    return std::string(ByteOrderMark(encoding)) + EncodeText(text, encoding);
+}
+
 }  // namespace
 
 CString PlanItemSection(int nItem) {
@@ -144,27 +179,6 @@ tagPlanFileContent ReadPlanFile(const CString& strPath) {
     return content;
 }
 
-std::vector<ProfileWrite> PlanWrites(int nStartPort, const std::vector<tagFileItem>& items,
-                                     const std::vector<CString>& deviceIds) {
-    std::vector<ProfileWrite> writes;
-    writes.reserve(2 + 5 * items.size());
-    auto write = [&writes](const CString& section, const wchar_t* key, const CString& value) {
-        writes.push_back({section, CString(key), value});
-    };
-    write(kBasSection, kKeyStartPort, WinFormat(L"%d", nStartPort).c_str());
-    write(kBasSection, kKeyItemCount, WinFormat(L"%d", static_cast<int>(items.size())).c_str());
-    for (size_t i = 0; i < items.size(); ++i) {
-        const tagFileItem& item = items[i];
-        const CString section = PlanItemSection(static_cast<int>(i));
-        write(section, kKeyFileName, item.m_strFileName);
-        write(section, kKeyParName, item.m_strParName);
-        write(section, kKeyPorts, item.FormatPorts());
-        write(section, kKeyMarkedCount, WinFormat(L"%d", item.m_nMarkedCount).c_str());
-        write(section, kKeyDevice, i < deviceIds.size() ? deviceIds[i] : item.m_strDevID);
-    }
-    return writes;
-}
-
 bool WritePlanFile(const CString& strPath, int nStartPort, const std::vector<tagFileItem>& items,
                    const std::vector<CString>& deviceIds) {
     // Taken as every profile writer takes it, so that a key written by another process is not
@@ -179,10 +193,8 @@ bool WritePlanFile(const CString& strPath, int nStartPort, const std::vector<tag
         (status.isFolder || status.size > kMaxProfileFileBytes || !ReadFileBytes(strPath, old))) {
         return false;
     }
-    // The plan is written whole, so that nothing of an older plan stays behind: the writes go to
-    // an empty text in the old file's encoding, as they would have gone to a new file.
-    CProfileText text{std::string(ByteOrderMark(DetectTextEncoding(old)))};
-    text.Apply(PlanWrites(nStartPort, items, deviceIds));
-    const std::string bytes = text.Bytes();
+    // The plan is written whole, so that nothing of an older plan stays behind, in the old file's
+    // encoding, as the key-by-key writes would have kept it.
+    const std::string bytes = PlanBytes(nStartPort, items, deviceIds, DetectTextEncoding(old));
     return (bExists && bytes == old) || WriteFileAtomic(strPath, bytes);
 }

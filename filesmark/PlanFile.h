@@ -8,7 +8,6 @@
 
 #include "filesmark/PlanModel.h"
 #include "platform/text/CString.h"
-#include "platform/text/Profile.h"
 
 // The name of item i's section: "ITEM_1_" and i in decimal.
 CString PlanItemSection(int nItem);
@@ -32,17 +31,13 @@ struct tagPlanFileContent {
 // without alias and document.
 tagPlanFileContent ReadPlanFile(const CString& strPath);
 
-// The writes of a plan, one key each in the order of the file's table: "MARKIO", "ITEMNUM",
-// then every item's keys in plan order. deviceIds gives each item's "RELEVANT_DEV" (the plan
-// list's device column); an item without an entry there writes its own device id.
-std::vector<ProfileWrite> PlanWrites(int nStartPort, const std::vector<tagFileItem>& items,
-                                     const std::vector<CString>& deviceIds);
-
-// Replaces the plan file at strPath (a full path) with the plan in one atomic replace: the file
-// holds exactly the bytes the writes above give to a new file (in the encoding the old file was
-// in), nothing of what it held before, and a kill leaves the old plan or the new one, whole. A
-// file that already holds those bytes is not written. False, the file as it was, when the file
-// cannot be written, or when something other than a readable file of at most the profile size
-// limit is in its place.
+// Replaces the plan file at strPath (a full path) with the plan in one atomic replace: "MARKIO",
+// "ITEMNUM", then every item's keys in plan order, exactly the bytes that writing them one key
+// at a time gives to a new file (in the encoding the old file was in); nothing of what the file
+// held before stays, and a kill leaves the old plan or the new one, whole. deviceIds gives each
+// item's "RELEVANT_DEV" (the plan list's device column); an item without an entry there writes
+// its own device id. A file that already holds those bytes is not written. False, the file as it
+// was, when the file cannot be written, or when something other than a readable file of at most
+// the profile size limit is in its place.
 bool WritePlanFile(const CString& strPath, int nStartPort, const std::vector<tagFileItem>& items,
                    const std::vector<CString>& deviceIds);
