@@ -281,7 +281,10 @@ BOOL CDlgFilesMark::PreTranslateMessage(MSG* pMsg) {
 
 int CDlgFilesMark::SavePlanFile() {
     if (!m_strPlanPath.IsEmpty()) {
-        SavePlan(m_strPlanPath, StartPort(), m_items, m_planList.DeviceCells());
+        // A plan its file did not take stays changed: the operator was told which file.
+        if (!SavePlan(m_strPlanPath, StartPort(), m_items, m_planList.DeviceCells())) {
+            return 0;
+        }
         m_bPlanFileIncomplete = false;
     }
     m_bModified = false;
@@ -351,8 +354,11 @@ bool CDlgFilesMark::AskToSaveChangedPlan(bool bWithCancel) {
         if (!ChoosePlanPathIfNone()) {
             return false;
         }
-        SavePlanFile();
+        const bool bSaved = SavePlanFile() != 0;
         ShowPlanPath();
+        if (!bSaved) {
+            return false;  // stay with the plan that could not be saved
+        }
     }
     m_bModified = false;
     return true;

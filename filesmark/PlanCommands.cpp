@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/IniFile.h"
 #include "filesmark/PlanFile.h"
 #include "host/BaseDoc.h"
 #include "host/BaseFrame.h"
@@ -140,11 +139,15 @@ tagLoadedPlan LoadPlan(const CString& strPath, CBaseMarkMgr* pMarkMgr) {
     return plan;
 }
 
-void SavePlan(const CString& strPath, int nStartPort, const std::vector<tagFileItem>& items,
+bool SavePlan(const CString& strPath, int nStartPort, const std::vector<tagFileItem>& items,
               const std::vector<CString>& deviceIds) {
-    CIniFile* store = CBaseMarkMgr::InstanceOfIni(strPath, 1, 0);
-    WritePlanFile(*store, nStartPort, items, deviceIds);
-    store->Save();
+    if (WritePlanFile(strPath, nStartPort, items, deviceIds)) {
+        return true;
+    }
+    CString text;
+    text.Format(L"方案文件[%s]无法保存: 该文件或其文件夹不可写. 方案未保存.", strPath.GetString());
+    AfxMessageBox(text, MB_OK | MB_ICONERROR);
+    return false;
 }
 
 tagPlanCheck CheckPlanItems(CBaseMarkMgr* pMarkMgr, std::vector<tagFileItem>& items,
@@ -211,8 +214,21 @@ bool OpenPlanDocuments(CBaseFrame* pFrame, const std::vector<tagFileItem>& items
     return true;
 }
 
-void SaveItemDocuments(const std::vector<tagFileItem>& items) {
+bool SaveItemDocuments(const std::vector<tagFileItem>& items) {
+    std::vector<CString> failed;
     for (const tagFileItem& item : items) {
-        item.SaveItemDocument();
+        if (!item.m_strFileName.IsEmpty() && !item.SaveItemDocument() &&
+            std::find(failed.begin(), failed.end(), item.m_strFileName) == failed.end()) {
+            failed.push_back(item.m_strFileName);
+        }
     }
+    if (failed.empty()) {
+        return true;
+    }
+    // One message for all of them: the operator leaving with several unwritable documents is
+    // asked once.
+    std::vector<CString> lines{L"以下文件无法保存:"};
+    lines.insert(lines.end(), failed.begin(), failed.end());
+    AfxMessageBox(PlanProblemsText(lines), MB_OK | MB_ICONERROR);
+    return false;
 }

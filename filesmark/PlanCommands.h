@@ -37,9 +37,10 @@ struct tagLoadedPlan {
 };
 tagLoadedPlan LoadPlan(const CString& strPath, CBaseMarkMgr* pMarkMgr);
 
-// Writes the plan into its file (through the process's store of that path) and saves it.
-// deviceIds are the plan list's device cells, as WritePlanFile takes them.
-void SavePlan(const CString& strPath, int nStartPort, const std::vector<tagFileItem>& items,
+// Writes the plan into its file in one replace (WritePlanFile); deviceIds are the plan list's
+// device cells. False, the operator told which file, when the file could not be written: the
+// plan is then not saved and stays as changed as it was.
+bool SavePlan(const CString& strPath, int nStartPort, const std::vector<tagFileItem>& items,
               const std::vector<CString>& deviceIds);
 
 // What the check of a plan found: the service's devices with the parameter sets the items
@@ -61,5 +62,6 @@ CString PlanProblemsText(const std::vector<CString>& problems);
 // Opens the items' documents in the frame's editor and closes the open documents that are no
 // item's. False, the operator told, when an item's file does not exist; true without frame.
 bool OpenPlanDocuments(CBaseFrame* pFrame, const std::vector<tagFileItem>& items);
-// Saves every item's document.
-void SaveItemDocuments(const std::vector<tagFileItem>& items);
+// Saves every item's document. False, the operator told which files, when a document with a
+// path could not be written.
+bool SaveItemDocuments(const std::vector<tagFileItem>& items);

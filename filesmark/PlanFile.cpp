@@ -1,8 +1,14 @@
 #include "filesmark/PlanFile.h"
 
+#include <algorithm>
+#include <string>
+
 #include "core/IniFile.h"
 #include "core/NumberedSections.h"
 #include "core/SplitString.h"
+#include "platform/text/CodePage.h"
+#include "platform/text/FileLock.h"
+#include "platform/text/FileSystem.h"
 #include "platform/text/Profile.h"
 #include "platform/text/WinFormat.h"
 
@@ -18,6 +24,7 @@ constexpr const wchar_t* kKeyMarkedCount = L"MARKEDCOUNT";
 constexpr const wchar_t* kKeyDevice = L"RELEVANT_DEV";
 constexpr const wchar_t* kItemSectionPrefix = L"ITEM_1_";
 constexpr int kHighestInput = 7;
+constexpr const wchar_t* kLineEnd = L"\r\n";
 
 // The item sections present in the file below the count, in ascending order. The loop over
 // the count the file claims would take for ever on a hand-edited "ITEMNUM"; a section the file
@@ -26,15 +33,55 @@ std::vector<int> PresentItemSections(const CString& strPath, int nCount) {
     return NumberedSectionsBelow(GetProfileSectionNames(strPath), kItemSectionPrefix, nCount);
 }
 
-// A condition as the item dialog makes them: -1, 0 or 1, written as a decimal number.
-bool ReadCondition(const CString& strPiece, tagFileItem::tagCtlPort& value) {
-    const CString digits = strPiece[0] == L'-' || strPiece[0] == L'+' ? strPiece.Mid(1) : strPiece;
-    if (digits.IsEmpty() || digits.SpanIncluding(L"0123456789") != digits ||
-        digits.GetLength() > 10) {
-        return false;
+// A condition as the matcher reads it: -1 ignores the input, 1 wants it high, and every other
+// value wants it low, so a plan from elsewhere that writes "2" for low keeps its item.
+tagFileItem::tagCtlPort ReadCondition(const CString& strPiece) {
+    const int value = _wtoi(strPiece);
+    return value == tagFileItem::kPortIgnored || value == tagFileItem::kPortHigh
+               ? value
+               : tagFileItem::kPortLow;
+}
+
+bool IsBlank(wchar_t ch) {
+    return ch == L' ' || ch == L'\t' || ch == L'\r' || ch == L'\n';
+}
+
+bool IsControl(wchar_t ch) {
+    return (ch < 0x20 && ch != L'\t' && ch != L'\r' && ch != L'\n') || ch == 0x7F;
+}
+
+// Why a file's text cannot be a plan; empty when it may be one. The profile parser would read
+// such a file as an empty plan, or as pieces of one, without a word.
+CString NotAPlanText(const std::string& bytes) {
+    const std::wstring text = DecodeText(bytes, DetectTextEncoding(bytes));
+    if (text.find(L'\0') != std::wstring::npos) {
+        return L"文件含有 NUL 字节, 不是方案文本";
     }
-    value = _wtoi(strPiece);
-    return value >= tagFileItem::kPortIgnored && value <= tagFileItem::kPortHigh;
+    if (std::any_of(text.begin(), text.end(), IsControl)) {
+        return L"文件含有二进制数据 (控制字符), 不是方案文本";
+    }
+    if (std::all_of(text.begin(), text.end(), IsBlank)) {
+        return L"文件为空, 不含方案";
+    }
+    return CString();
+}
+
+// Why the file at strPath as a whole cannot be read as a plan; empty when it can, or when there
+// is no file (a plan never saved).
+CString NotAPlanFile(const CString& strPath) {
+    FileStatus status;
+    if (!GetFileStatus(strPath, status)) {
+        return CString();
+    }
+    // Looked at before reading: a huge file is refused without being held in memory.
+    if (status.isFolder || status.size > kMaxProfileFileBytes) {
+        return status.isFolder ? L"此处是文件夹, 不是方案文件" : L"文件大于 16 MiB, 不是方案文件";
+    }
+    std::string bytes;
+    if (!ReadFileBytes(strPath, bytes)) {
+        return L"文件无法读取";
+    }
+    return NotAPlanText(bytes);
 }
 
 template <typename... Args>
@@ -42,6 +89,39 @@ void AddProblem(std::vector<CString>& problems, const wchar_t* format, const Arg
     CString text;
     text.Format(format, args...);
     problems.push_back(text);
+}
+
+void AppendLine(std::wstring& text, const wchar_t* key, const CString& value) {
+    text += key;
+    text += L'=';
+    text += value.View();
+    text += kLineEnd;
+}
+
+// The bytes that writing the plan key by key, in the order of the file's table, gives to a new
+// file in this encoding: the writer adds each new section at the end with a header line, and
+// each new key after the last of its section, every line ending in CR LF. Made here in one pass:
+// the writer's own path indexes the whole text again for every section it adds, 58 ms for a
+// plan of 500 items.
+std::string PlanBytes(int nStartPort, const std::vector<tagFileItem>& items,
+                      const std::vector<CString>& deviceIds, TextEncoding encoding) {
+    std::wstring text = L"[BAS]";
+    text += kLineEnd;
+    AppendLine(text, kKeyStartPort, WinFormat(L"%d", nStartPort).c_str());
+    AppendLine(text, kKeyItemCount, WinFormat(L"%d", static_cast<int>(items.size())).c_str());
+    for (size_t i = 0; i < items.size(); ++i) {
+        const tagFileItem& item = items[i];
+        text += L"[";
+        text += PlanItemSection(static_cast<int>(i)).View();
+        text += L"]";
+        text += kLineEnd;
+        AppendLine(text, kKeyFileName, item.m_strFileName);
+        AppendLine(text, kKeyParName, item.m_strParName);
+        AppendLine(text, kKeyPorts, item.FormatPorts());
+        AppendLine(text, kKeyMarkedCount, WinFormat(L"%d", item.m_nMarkedCount).c_str());
+        AppendLine(text, kKeyDevice, i < deviceIds.size() ? deviceIds[i] : item.m_strDevID);
+    }
+    return std::string(ByteOrderMark(encoding)) + EncodeText(text, encoding);
 }
 
 }  // namespace
@@ -52,6 +132,11 @@ CString PlanItemSection(int nItem) {
 
 tagPlanFileContent ReadPlanFile(const CString& strPath) {
     tagPlanFileContent content;
+    const CString notAPlan = NotAPlanFile(strPath);
+    if (!notAPlan.IsEmpty()) {
+        content.m_problems.push_back(notAPlan);
+        return content;
+    }
     const CIniFile store(strPath, true);
     content.m_nStartPort = store.GetInt(kBasSection, kKeyStartPort, 0);
     if (content.m_nStartPort < -1 || content.m_nStartPort > kHighestInput) {
@@ -83,16 +168,8 @@ tagPlanFileContent ReadPlanFile(const CString& strPath) {
             AddProblem(content.m_problems, L"[%s] PORTS 为空, 已跳过", section);
             continue;
         }
-        bool bValid = true;
         for (const CString& piece : pieces) {
-            tagFileItem::tagCtlPort value = 0;
-            bValid = bValid && ReadCondition(piece, value);
-            item.m_ports.push_back(value);
-        }
-        if (!bValid) {
-            AddProblem(content.m_problems, L"[%s] PORTS=%s: 条件只能是 -1, 0 或 1, 已跳过", section,
-                       ports);
-            continue;
+            item.m_ports.push_back(ReadCondition(piece));
         }
         item.m_strParName = store.GetString(section, kKeyParName, L"");
         item.m_nMarkedCount = store.GetInt(section, kKeyMarkedCount, 0);
@@ -102,17 +179,22 @@ tagPlanFileContent ReadPlanFile(const CString& strPath) {
     return content;
 }
 
-void WritePlanFile(CIniFile& store, int nStartPort, const std::vector<tagFileItem>& items,
+bool WritePlanFile(const CString& strPath, int nStartPort, const std::vector<tagFileItem>& items,
                    const std::vector<CString>& deviceIds) {
-    store.SetInt(kBasSection, kKeyStartPort, nStartPort);
-    store.SetInt(kBasSection, kKeyItemCount, static_cast<int>(items.size()));
-    for (size_t i = 0; i < items.size(); ++i) {
-        const tagFileItem& item = items[i];
-        const CString section = PlanItemSection(static_cast<int>(i));
-        store.SetString(section, kKeyFileName, item.m_strFileName);
-        store.SetString(section, kKeyParName, item.m_strParName);
-        store.SetString(section, kKeyPorts, item.FormatPorts());
-        store.SetInt(section, kKeyMarkedCount, item.m_nMarkedCount);
-        store.SetString(section, kKeyDevice, i < deviceIds.size() ? deviceIds[i] : item.m_strDevID);
+    // Taken as every profile writer takes it, so that a key written by another process is not
+    // lost between the read and the replace.
+    CFileLock besideLock;
+    besideLock.Acquire(CFileLock::BesidePath(strPath), CFileLock::Mode::Exclusive, true);
+    FileStatus status;
+    std::string old;
+    const bool bExists = GetFileStatus(strPath, status);
+    // What the profile functions could not read they never replace, and neither does a save.
+    if (bExists &&
+        (status.isFolder || status.size > kMaxProfileFileBytes || !ReadFileBytes(strPath, old))) {
+        return false;
     }
+    // The plan is written whole, so that nothing of an older plan stays behind, in the old file's
+    // encoding, as the key-by-key writes would have kept it.
+    const std::string bytes = PlanBytes(nStartPort, items, deviceIds, DetectTextEncoding(old));
+    return (bExists && bytes == old) || WriteFileAtomic(strPath, bytes);
 }

@@ -256,14 +256,14 @@ TEST_F(DlgFilesMarkTest, ADamagedPlanIsReportedOnceAndKeptUntilTheOperatorSaves)
         "[BAS]\r\nMARKIO=0\r\nITEMNUM=5\r\n"
         "[ITEM_1_0]\r\nFILENAME=$DOCS$plate.orzx\r\nPARNAME=Default\r\nPORTS=0,1,0\r\n"
         "RELEVANT_DEV=SIM-CARD-1\r\n"
-        "[ITEM_1_1]\r\nFILENAME=$DOCS$serial.orzx\r\nPARNAME=Default\r\nPORTS=0,9\r\n"
+        "[ITEM_1_1]\r\nFILENAME=$DOCS$serial.orzx\r\nPARNAME=Default\r\nPORTS=,\r\n"
         "RELEVANT_DEV=SIM-CARD-1\r\n"
         "[ITEM_1_3]\r\nFILENAME=$DOCS$gone.orz\r\nPARNAME=Default\r\nPORTS=0,0,1\r\n"
         "RELEVANT_DEV=SIM-CARD-1\r\n"
         "[ITEM_1_4]\r\nFILENAME=$DOCS$logo.orz\r\nPARNAME=Default\r\nPORTS=0,1\r\n"
         "RELEVANT_DEV=NO-SUCH-CARD\r\n");
     const std::string before = Bytes(plan);
-    m_operator.ExpectMessageBox(L"[ITEM_1_1] PORTS=0,9", IDOK);
+    m_operator.ExpectMessageBox(L"[ITEM_1_1] PORTS", IDOK);
     CDlgFilesMark dialog;
     WhileOpen([&] {
         ASSERT_EQ(m_operator.Transcript().size(), 1u) << "one message for every problem";

@@ -1,29 +1,60 @@
 #include "filesmark/PlanFile.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <functional>
+#include <optional>
+#include <string>
 
 #include "core/IniFile.h"
+#include "filesmark/PlanCommands.h"
 #include "platform/text/FileSystem.h"
+#include "platform/text/Paths.h"
+#include "platform/text/Profile.h"
 #include "tests/filesmark/FilesMarkFixture.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/TestFolder.h"
 
 using filesmark_test::MakeItem;
 
 namespace {
 
+// Text as UTF-16LE bytes, without a byte-order mark.
+std::string Utf16(const std::string& ascii) {
+    std::string bytes;
+    for (char ch : ascii) {
+        bytes += ch;
+        bytes += '\0';
+    }
+    return bytes;
+}
+
 class PlanFileTest : public ::testing::Test {
 protected:
-    void SetUp() override { m_folder = markui_test::MakeTestFolder("filesmark"); }
-    void TearDown() override { RemoveFolderTree(m_folder); }
+    void SetUp() override {
+        m_folder = markui_test::MakeTestFolder("filesmark");
+        // The key-by-key reference writes are durable one by one, thousands of them: in
+        // memory-backed files where there are such.
+        m_reference = m_folder;
+        if (FolderExists(ToLogicalPath("/dev/shm"))) {
+            m_reference =
+                ToLogicalPath("/dev/shm/markui-plan-reference-" + std::to_string(getpid())) + L"\\";
+            CreateFolders(m_reference);
+        }
+    }
+    void TearDown() override {
+        RemoveFolderTree(m_reference);
+        RemoveFolderTree(m_folder);
+    }
 
     CString PlanPath() const { return m_folder + L"plan.fcd"; }
     void Write(const std::vector<tagFileItem>& items, int nStartPort = 0) {
-        CIniFile store(PlanPath(), true);
         std::vector<CString> devices;
         for (const tagFileItem& item : items) {
             devices.push_back(item.m_strDevID);
         }
-        WritePlanFile(store, nStartPort, items, devices);
+        SavePlan(PlanPath(), nStartPort, items, devices);
     }
     std::string Bytes() const {
         std::string bytes;
@@ -33,6 +64,7 @@ protected:
     void WriteText(const std::string& text) { ASSERT_TRUE(WriteFileAtomic(PlanPath(), text)); }
 
     CString m_folder;
+    CString m_reference;  // where the key-by-key writes go
 };
 
 std::vector<tagFileItem> ExamplePlan() {
@@ -67,24 +99,117 @@ TEST_F(PlanFileTest, TheWorkedExampleIsWrittenByteForByteAndReadsBack) {
     }
 }
 
-TEST_F(PlanFileTest, AShorterPlanSavedOverALongerOneLeavesStaleSectionsThatLoadingIgnores) {
-    Write(ExamplePlan());
-    std::vector<tagFileItem> shorter;
-    shorter.push_back(MakeItem(L"DEV-B", L"P2", {1, -1}, L"D:\\jobs\\cap.orz", 3));
-    Write(shorter, 2);
-    const std::string bytes = Bytes();
-    EXPECT_NE(bytes.find("ITEMNUM=1\r\n"), std::string::npos);
-    EXPECT_NE(bytes.find("[ITEM_1_1]\r\nFILENAME=D:\\jobs\\base.orz"), std::string::npos)
-        << "the former second item stays in the file";
-
-    const tagPlanFileContent read = ReadPlanFile(PlanPath());
-    EXPECT_TRUE(read.m_problems.empty());
-    EXPECT_EQ(read.m_nStartPort, 2);
-    ASSERT_EQ(read.m_items.size(), 1u);
-    EXPECT_EQ(read.m_items[0].m_strDevID, CString(L"DEV-B"));
-    EXPECT_EQ(read.m_items[0].m_ports, (std::vector<tagFileItem::tagCtlPort>{1, -1}));
+// The way plans were written before they were saved whole: one profile write per key, in the
+// order of the file's table, into the file as it is. The bytes a save must still give.
+void WriteKeyByKey(const CString& path, int nStartPort, const std::vector<tagFileItem>& items,
+                   const std::vector<CString>& devices) {
+    auto write = [&](const CString& section, const wchar_t* key, const CString& value) {
+        ASSERT_NE(WritePrivateProfileStringW(section, key, value, path), 0) << "cannot write";
+    };
+    write(L"BAS", L"MARKIO", std::to_wstring(nStartPort).c_str());
+    write(L"BAS", L"ITEMNUM", std::to_wstring(items.size()).c_str());
+    for (size_t i = 0; i < items.size(); ++i) {
+        const CString section = (L"ITEM_1_" + std::to_wstring(i)).c_str();
+        write(section, L"FILENAME", items[i].m_strFileName);
+        write(section, L"PARNAME", items[i].m_strParName);
+        write(section, L"PORTS", items[i].FormatPorts());
+        write(section, L"MARKEDCOUNT", std::to_wstring(items[i].m_nMarkedCount).c_str());
+        write(section, L"RELEVANT_DEV", i < devices.size() ? devices[i] : items[i].m_strDevID);
+    }
 }
 
+std::vector<tagFileItem> NumberedPlan(int nItems, const wchar_t* device) {
+    std::vector<tagFileItem> items;
+    for (int i = 0; i < nItems; ++i) {
+        items.push_back(MakeItem(device, L"P1", {0, i & 1, -1, (i >> 1) & 1},
+                                 (L"D:\\jobs\\part-" + std::to_wstring(i) + L".orz").c_str(),
+                                 i * 3));
+    }
+    return items;
+}
+
+std::vector<CString> DevicesOf(const std::vector<tagFileItem>& items) {
+    std::vector<CString> devices;
+    for (const tagFileItem& item : items) {
+        devices.push_back(item.m_strDevID);
+    }
+    return devices;
+}
+
+// A save gives exactly the bytes the key-by-key writes give to a new file, whatever the file
+// held before: nothing of an older, longer plan survives, and the shorter plan reads back.
+TEST_F(PlanFileTest, ASaveGivesTheKeyByKeyBytesOfANewFileWhateverTheFileHeld) {
+    auto odd = [] {
+        std::vector<tagFileItem> items;
+        items.push_back(MakeItem(L"", L"", {}, L"D:\\任务\\盖 子.orz", -5));
+        items.push_back(MakeItem(L"DEV=1", L" P 1 ", {1}, L"\"quoted.orz\"", 2147483647));
+        return items;
+    };
+    const struct {
+        const char* name;
+        int nStartPort;
+        std::function<std::vector<tagFileItem>()> items;
+        std::vector<CString> devices;  // the plan list's device cells
+    } plans[] = {
+        {"worked example", 0, ExamplePlan, DevicesOf(ExamplePlan())},
+        {"no item", -1, [] { return std::vector<tagFileItem>{}; }, {}},
+        {"one item", 7, [] { return NumberedPlan(1, L"DEV-B"); }, {L"DEV-B"}},
+        {"the list's device cell wins", 3, [] { return NumberedPlan(2, L"DEV-A"); }, {L"DEV-X"}},
+        {"odd values", 2, odd, {}},
+        {"200 items", 1, [] { return NumberedPlan(200, L"DEV-C"); },
+         DevicesOf(NumberedPlan(200, L"DEV-C"))},
+    };
+    const CString fresh = m_reference + L"fresh.fcd";
+    const CString longer = m_reference + L"longer.fcd";
+    WriteKeyByKey(longer, 5, NumberedPlan(300, L"OLD"), {});
+    const struct {
+        const char* name;
+        std::string bytes;  // empty: no file
+    } before[] = {
+        {"no file", ""},
+        {"an older, longer plan", markui_test::ReadBytes(longer)},
+        {"a hand-edited plan",
+         "[bas]\nitemnum=9\nmarkio=4\n[Item_1_0]\nfilename=x.orz\nports=1\n[ITEM_1_8]\nPORTS=0\n"},
+        {"text before the first section", "stray=1\r\n[OTHER]\r\nk=v\r\n"},
+    };
+    for (const auto& plan : plans) {
+        SCOPED_TRACE(plan.name);
+        const std::vector<tagFileItem> items = plan.items();
+        RemoveFile(fresh);
+        WriteKeyByKey(fresh, plan.nStartPort, items, plan.devices);
+        std::string expected;
+        ASSERT_TRUE(ReadFileBytes(fresh, expected));
+        for (const auto& old : before) {
+            SCOPED_TRACE(old.name);
+            RemoveFile(PlanPath());
+            if (!old.bytes.empty()) {
+                WriteText(old.bytes);
+            }
+            SavePlan(PlanPath(), plan.nStartPort, items, plan.devices);
+            EXPECT_EQ(Bytes(), expected);
+            const tagPlanFileContent read = ReadPlanFile(PlanPath());
+            EXPECT_EQ(read.m_nStartPort, plan.nStartPort);
+            EXPECT_EQ(GetProfileSectionNames(PlanPath()).size(), items.size() + 1)
+                << "only the plan's own sections";
+        }
+    }
+}
+
+// A plan file in UTF-16 stays in UTF-16, as the key-by-key writes kept it.
+TEST_F(PlanFileTest, ASaveKeepsTheEncodingOfTheFileItReplaces) {
+    const std::string bom("\xFF\xFE", 2);
+    const CString reference = m_reference + L"utf16.fcd";
+    markui_test::WriteBytes(reference, bom);
+    WriteKeyByKey(reference, 0, ExamplePlan(), DevicesOf(ExamplePlan()));
+    WriteText(bom + Utf16("[BAS]\r\nITEMNUM=3\r\n[ITEM_1_2]\r\nFILENAME=old\r\n"));
+    ASSERT_TRUE(SavePlan(PlanPath(), 0, ExamplePlan(), DevicesOf(ExamplePlan())));
+    EXPECT_EQ(Bytes(), markui_test::ReadBytes(reference));
+    EXPECT_EQ(ReadPlanFile(PlanPath()).m_items.size(), 2u);
+}
+
+// Every condition other than -1 and 1 asks for a low input, as the matcher reads it: such an
+// item is kept, with the condition as "low". A "PORTS" without any value would match any
+// inputs and is skipped.
 TEST_F(PlanFileTest, PortsAndStartPortValues) {
     const struct {
         const char* ports;
@@ -94,9 +219,12 @@ TEST_F(PlanFileTest, PortsAndStartPortValues) {
         {" 1 , 0 ,  -1 ,", {1, 0, -1}},
         {"", {}},
         {" , ,", {}},
-        {"1,2", {}},
-        {"1,high", {}},
-        {"-", {}},
+        {",", {}},
+        {"1,2", {1, 0}},
+        {"0,9,-7,1,-1", {0, 0, 0, 1, -1}},
+        {"1,high", {1, 0}},
+        {"-", {0}},
+        {"+1,1x,99999999999", {1, 1, 0}},
     };
     for (const auto& c : portCases) {
         SCOPED_TRACE(c.ports);
@@ -131,13 +259,15 @@ TEST_F(PlanFileTest, PortsAndStartPortValues) {
 }
 
 TEST_F(PlanFileTest, ADamagedFileLoadsWhatItCanReportsTheRestAndIsNotWritten) {
+    const std::string plan = "[BAS]\r\nITEMNUM=1\r\n[ITEM_1_0]\r\nFILENAME=a\r\nPORTS=1\r\n";
     const struct {
         const char* name;
-        std::string text;
-        std::vector<CString> devices;  // of the items loaded, in order
+        std::optional<std::string> text;  // none: no file
+        std::vector<CString> devices;     // of the items loaded, in order
         size_t problems;
+        const wchar_t* problem = L"";  // a part of the first problem
     } cases[] = {
-        {"missing file", "", {}, 0},
+        {"missing file", std::nullopt, {}, 0},
         {"count past the sections",
          "[BAS]\nITEMNUM=2\n[ITEM_1_0]\nFILENAME=a\nPORTS=1\nRELEVANT_DEV=A\n"
          "[ITEM_1_2]\nFILENAME=c\nPORTS=1\nRELEVANT_DEV=C\n",
@@ -154,13 +284,19 @@ TEST_F(PlanFileTest, ADamagedFileLoadsWhatItCanReportsTheRestAndIsNotWritten) {
          "RELEVANT_DEV=B\r\n",
          {L"B"},
          1},
-        {"not a plan at all", std::string("\x00\xff[\r\n=\r\n[BAS\r\n", 14), {}, 0},
+        {"UTF-16 text", std::string("\xFF\xFE", 2) + Utf16(plan), {L""}, 0},
+        {"empty file", "", {}, 1, L"为空"},
+        {"blank lines only", "\r\n  \r\n\t\r\n", {}, 1, L"为空"},
+        {"not a plan at all", std::string("\x00\xff[\r\n=\r\n[BAS\r\n", 14), {}, 1, L"NUL"},
+        {"a plan with NUL bytes", plan + std::string(8, '\0'), {}, 1, L"NUL"},
+        {"UTF-16 text with a NUL", std::string("\xFF\xFE", 2) + Utf16(plan + '\0'), {}, 1, L"NUL"},
+        {"binary bytes", "[BAS]\r\nITEMNUM=1\x01\x02\x1b\x7f\r\n", {}, 1, L"二进制"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         RemoveFile(PlanPath());
-        if (!c.text.empty()) {
-            WriteText(c.text);
+        if (c.text) {
+            WriteText(*c.text);
         }
         const std::string before = Bytes();
         const tagPlanFileContent read = ReadPlanFile(PlanPath());
@@ -169,10 +305,21 @@ TEST_F(PlanFileTest, ADamagedFileLoadsWhatItCanReportsTheRestAndIsNotWritten) {
             devices.push_back(item.m_strDevID);
         }
         EXPECT_EQ(devices, c.devices);
-        EXPECT_EQ(read.m_problems.size(), c.problems);
+        ASSERT_EQ(read.m_problems.size(), c.problems);
+        if (c.problems > 0) {
+            EXPECT_NE(read.m_problems[0].Find(c.problem), -1) << read.m_problems[0].StdString();
+        }
         EXPECT_EQ(Bytes(), before) << "reading never writes";
-        EXPECT_EQ(FileExists(PlanPath()), !c.text.empty());
+        EXPECT_EQ(FileExists(PlanPath()), c.text.has_value());
     }
+}
+
+TEST_F(PlanFileTest, AFileTheLoaderRefusesIsNamedInWhatTheDialogShows) {
+    WriteText("");
+    const tagLoadedPlan plan = LoadPlan(PlanPath(), nullptr);
+    EXPECT_TRUE(plan.m_items.empty());
+    ASSERT_EQ(plan.m_problems.size(), 2u);
+    EXPECT_NE(plan.m_problems[0].Find(PlanPath()), -1) << plan.m_problems[0].StdString();
 }
 
 TEST(PlanModelTest, FindMaskConflictComparesTheIgnoredInputsOfEachDevice) {
