@@ -259,6 +259,11 @@ int ServeStation(const SStationOptions& options) {
     serverOptions.metricsHost = options.metricsHost;
     serverOptions.metricsPort = options.metricsPort;
     serverOptions.metricsToken = metricsToken;
+    // A page spent the login code of the address: the next page opens the new one.
+    serverOptions.addressChanged = [](const std::string& address) {
+        std::printf("console: %s\n", address.c_str());
+        std::fflush(stdout);
+    };
     CConsoleServer server(
         hub, [&hub, &bridge](const json& action) { return ActByName(hub, bridge, action); },
         serverOptions);
@@ -268,6 +273,8 @@ int ServeStation(const SStationOptions& options) {
     }
     std::printf("markui-station: station folder %s\n", station.Folder().c_str());
     std::printf("console: %s\n", server.Address().c_str());
+    std::printf("console token: %s (scripts: X-Markui-Token header)\n",
+                server.Guard().Token().c_str());
     std::printf("metrics: %s%s\n", MetricsAddress(options.listen, server.Port()).c_str(),
                 metricsToken.empty() ? " (clients on this machine only)" : " (bearer token)");
     if (server.MetricsPort() > 0) {
