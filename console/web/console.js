@@ -888,7 +888,7 @@
     for (const e of [activeName, activeFlag, saveButton]) setProp(e, "hidden", !current);
     if (current) {
       setText(activeName, t("activeDocument", current.title));
-      setProp(activeName, "title", current.path || "");
+      setProp(activeName, "title", showControls(current.path || ""));
       setProp(activeFlag, "className", current.modified ? "modified" : "saved");
       setText(activeFlag, current.modified ? t("modified") : t("saved"));
       setText(saveButton, t("save"));
@@ -950,7 +950,7 @@
       setText(tab, d.modified ? d.title + " *" : d.title);
       tab.classList.toggle("active", !!d.active);
       tab.classList.toggle("modified", !!d.modified);
-      setProp(tab, "title", d.modified ? `${d.path}\n${t("modified")}` : d.path);
+      setProp(tab, "title", showControls(d.modified ? `${d.path}\n${t("modified")}` : d.path));
     }
     for (const [path, tab] of tabEls) {
       if (!seen.has(path)) {
@@ -1053,7 +1053,8 @@
     const buttons = el("div", "buttons");
     const ok = el("button", "", q.save ? t("save") : t("open"));
     ok.dataset.answer = "ok";
-    ok.onclick = () => answerFile(q, name.value === showControls(name._real) ? name._real : name.value);
+    ok.onclick = () =>
+      answerFile(q, name.value === showControls(name._real) ? name._real : name.value);
     const cancel = el("button", "", t("cancel"));
     cancel.dataset.answer = "cancel";
     cancel.onclick = () => act({ kind: "answer", question: q.id, button: "cancel" });

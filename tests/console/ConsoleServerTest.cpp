@@ -349,6 +349,9 @@ TEST_F(ConsoleServerTest, AnswersAreNotHeldBackForAcknowledgements) {
     const std::vector<int> settings = AcceptedNoDelay(m_server->Port());
     ASSERT_FALSE(settings.empty()) << "no accepted connection found";
     EXPECT_EQ(settings, std::vector<int>(settings.size(), 1));
+    // The server closes the connection on this thread, after the look at its descriptor,
+    // rather than when the client goes.
+    m_server->Stop();
 }
 
 TEST(ConsoleServer, StopClosesEveryConnectionAtOnce) {

@@ -2,7 +2,8 @@
 // Drives the station's console in Debian's chromium, headless: starts markui-station on a free
 // port, checks that foreign requests are refused, loads the page (which takes the token out of
 // its address and history, sets no cookie and runs no inline script), sees that another server
-// on 127.0.0.1 receives nothing of the console, sees the pen panel's rows, clicks a row,
+// on 127.0.0.1 receives nothing of the console, sees bidirectional controls of names spelled
+// out, sees the pen panel's rows, clicks a row,
 // answers a message box, sees a simulated card's change arrive, marks from the control bar
 // (status window, part counter), downloads into a card from the bar's offline dialog (progress
 // bar), names controls as scenarios do,
@@ -239,6 +240,54 @@ async function checkOtherServerSeesNoCredential(context, token) {
   assert.deepEqual(await context.cookies("http://127.0.0.1/"), [], "the console left a cookie");
 }
 
+// Bidirectional controls in a name reorder what follows: "new\u202Egpj.mfa" would read as
+// "newafm.jpg". The page spells them out in a file dialog and in a card's alias; the answer
+// still names the file itself. The page is served a stream of a station with such names.
+async function checkBidiControlsShown(context, { port }) {
+  const trick = "new\u202Egpj.mfa";
+  const shown = "new⟨U+202E⟩gpj.mfa";
+  const state = {
+    station: { title: "markui station", lang: "en" },
+    windows: {},
+    questions: { 1: { id: 1, order: 1, kind: "file", save: false, caption: "Open", name: "",
+                      filters: [], folder: "", entries: [{ name: trick, dir: false }] } },
+    panels: { simulator: { cards: [{ id: "CARD-A", alias: "laser\u2067 1\u2069", inputs: 0,
+                                     outputs: 0, state: "idle" }] } },
+  };
+  const page = await context.newPage();
+  page.setDefaultTimeout(kStepMs);
+  const answers = [];
+  // A stream that sends the snapshot and stays open.
+  await page.addInitScript((snapshot) => {
+    window.EventSource = class {
+      constructor() {
+        this.listeners = {};
+        setTimeout(() => this.listeners.snapshot({ data: snapshot }), 0);
+      }
+      addEventListener(name, listener) { this.listeners[name] = listener; }
+      close() {}
+    };
+  }, JSON.stringify({ seq: 1, state }));
+  await page.route("**/ticket", (route) => route.fulfill({
+    status: 200, contentType: "application/json", body: '{"ticket":"t"}' }));
+  await page.route("**/act", (route) => {
+    answers.push(JSON.parse(route.request().postData()));
+    route.fulfill({ status: 200, contentType: "application/json", body: '{"ok":true}' });
+  });
+  await page.goto(`http://127.0.0.1:${port}/`);
+  const entry = page.locator("#questions li.file");
+  await entry.waitFor();
+  assert.equal(await entry.textContent(), shown);
+  await entry.click();
+  assert.equal(await page.locator("#questions input.name").inputValue(), shown);
+  assert.equal(await page.locator("#sim section.card h3").first().textContent(),
+               "laser⟨U+2067⟩ 1⟨U+2069⟩ (CARD-A)");
+  await page.locator('#questions [data-answer="ok"]').click();
+  for (let i = 0; i < 100 && answers.length === 0; i++) await page.waitForTimeout(20);
+  assert.deepEqual(answers[0], { kind: "answer", question: 1, button: "ok", path: trick });
+  await page.close();
+}
+
 // Neither the browser's history nor its session files keep the token of the printed address
 // (the tab's own session storage holds it while the tab lives).
 function checkProfileKeepsNoToken(profile, token) {
@@ -313,6 +362,7 @@ async function main() {
     assert.deepEqual(await context.cookies(bare), [], "the page has a cookie");
     await checkOtherServerSeesNoCredential(context, where.token);
     await checkScriptPolicy(page, policyErrors);
+    await checkBidiControlsShown(context, where);
     await page.reload();
     await page.waitForFunction(() => window.markuiConsole && window.markuiConsole.connected);
 
