@@ -1,5 +1,6 @@
 #include "console/ActionLimits.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -63,6 +64,17 @@ SNumberRange RangeOf(const std::string& field, const json& action) {
         return kReal;  // the simulator's time scale, a factor
     }
     return kInt;
+}
+
+// The fields read as numbers only. A window and a control may also be named; every other
+// field a panel reads as a number would otherwise take text that reads as one ("3.7", "1e12")
+// past the range and whole-number rules.
+bool TakesOnlyANumber(const std::string& field) {
+    static const char* const kNumberFields[] = {"bit",   "value",  "code",    "call",
+                                                "row",   "column", "index",   "delta",
+                                                "state", "item",   "question"};
+    return std::any_of(std::begin(kNumberFields), std::end(kNumberFields),
+                       [&](const char* name) { return field == name; });
 }
 
 size_t LongestText(const std::string& field) {
@@ -135,6 +147,9 @@ std::string CheckActionFields(const json& action) {
     }
     for (auto it = action.begin(); it != action.end(); ++it) {
         const json& value = it.value();
+        if (!value.is_number() && TakesOnlyANumber(it.key())) {
+            return Quoted(it.key()) + " takes a number";
+        }
         if (value.is_number()) {
             if (std::string why = CheckNumber(it.key(), value, action); !why.empty()) {
                 return why;

@@ -26,7 +26,8 @@ constexpr size_t kMaxNameChars = 255;
 // checked on the text, before it is parsed.
 std::string ParseAction(std::string_view body, nlohmann::json& action);
 
-// Checks the fields of an action: every number of a known field lies in that field's range
+// Checks the fields of an action: a field read as a number holds a JSON number (not text or a
+// truth value that reads as one), every number of a known field lies in that field's range
 // (a whole number where the field takes one), every text is within its length. Returns "" or
 // why not, naming the field.
 std::string CheckActionFields(const nlohmann::json& action);

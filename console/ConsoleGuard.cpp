@@ -37,7 +37,10 @@ std::string UrlHost(const std::string& host) {
 
 CConsoleGuard::CConsoleGuard(std::string listenHost, int port, std::string token,
                              std::vector<std::string> extraHosts)
-    : m_listenHost(std::move(listenHost)), m_port(port), m_token(std::move(token)) {
+    : m_listenHost(std::move(listenHost)),
+      m_port(port),
+      m_token(std::move(token)),
+      m_code(MakeToken()) {
     const std::string suffix = ":" + std::to_string(port);
     std::vector<std::string> names = {m_listenHost, "127.0.0.1", "localhost", "[::1]"};
     names.insert(names.end(), extraHosts.begin(), extraHosts.end());
@@ -70,35 +73,47 @@ std::string CConsoleGuard::Address() const {
     } else if (host == "::") {
         host = "::1";
     }
-    return "http://" + UrlHost(host) + ":" + std::to_string(m_port) + "/?token=" + m_token;
+    std::lock_guard<std::mutex> hold(m_codeLock);
+    return "http://" + UrlHost(host) + ":" + std::to_string(m_port) + "/#code=" + m_code;
 }
 
-std::string CConsoleGuard::CookieName() const {
-    return "markui-token-" + std::to_string(m_port);
-}
-
-std::string CConsoleGuard::SessionCookie() const {
-    return CookieName() + "=" + m_token + "; HttpOnly; SameSite=Strict; Path=/";
-}
-
-std::string CConsoleGuard::CookieToken(std::string_view cookies) const {
-    const std::string name = CookieName() + "=";
-    size_t start = 0;
-    while (start < cookies.size()) {
-        size_t end = cookies.find(';', start);
-        if (end == std::string_view::npos) {
-            end = cookies.size();
-        }
-        std::string_view one = cookies.substr(start, end - start);
-        while (!one.empty() && one.front() == ' ') {
-            one.remove_prefix(1);
-        }
-        if (one.substr(0, name.size()) == name) {
-            return std::string(one.substr(name.size()));
-        }
-        start = end + 1;
+std::optional<std::string> CConsoleGuard::Login(std::string_view code) {
+    std::lock_guard<std::mutex> hold(m_codeLock);
+    if (code.empty() || !SameSecret(code, m_code)) {
+        return std::nullopt;
     }
-    return "";
+    m_code = MakeToken();
+    return m_token;
+}
+
+std::string CConsoleGuard::IssueTicket() {
+    // At most a few waiting tickets: a page takes one per stream it opens (six at most).
+    constexpr size_t kMaxTickets = 16;
+    const auto now = std::chrono::steady_clock::now();
+    std::string ticket = MakeToken();
+    std::lock_guard<std::mutex> hold(m_ticketLock);
+    while (!m_tickets.empty() &&
+           (m_tickets.size() >= kMaxTickets || m_tickets.front().expires <= now)) {
+        m_tickets.pop_front();
+    }
+    m_tickets.push_back({ticket, now + std::chrono::seconds(kTicketSeconds)});
+    return ticket;
+}
+
+bool CConsoleGuard::RedeemTicket(std::string_view ticket) {
+    if (ticket.empty()) {
+        return false;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    std::lock_guard<std::mutex> hold(m_ticketLock);
+    for (auto it = m_tickets.begin(); it != m_tickets.end(); ++it) {
+        if (SameSecret(ticket, it->ticket)) {
+            const bool valid = it->expires > now;
+            m_tickets.erase(it);
+            return valid;
+        }
+    }
+    return false;
 }
 
 bool CConsoleGuard::IsOwnHost(std::string_view host) const {
@@ -115,16 +130,30 @@ bool CConsoleGuard::IsOwnOrigin(std::string_view origin) const {
     return IsOwnHost(std::string_view(lower).substr(kScheme.size()));
 }
 
-CConsoleGuard::Verdict CConsoleGuard::Check(std::string_view host,
-                                            std::optional<std::string_view> origin,
-                                            std::string_view token) const {
-    // Host first: a page of another site reaching us through a rebinding name never learns
-    // whether its token guess was right.
+CConsoleGuard::Verdict CConsoleGuard::CheckSource(std::string_view host,
+                                                  std::optional<std::string_view> origin,
+                                                  std::optional<std::string_view> fetchSite) const {
     if (!IsOwnHost(host)) {
         return Verdict::ForeignHost;
     }
     if (origin && !IsOwnOrigin(*origin)) {
         return Verdict::ForeignOrigin;
+    }
+    // "same-site" is another port of this machine: another server's page, not the console's.
+    if (fetchSite && *fetchSite != "same-origin" && *fetchSite != "none") {
+        return Verdict::ForeignSite;
+    }
+    return Verdict::Allowed;
+}
+
+CConsoleGuard::Verdict CConsoleGuard::Check(std::string_view host,
+                                            std::optional<std::string_view> origin,
+                                            std::string_view token,
+                                            std::optional<std::string_view> fetchSite) const {
+    // The source first: a page of another site reaching us through a rebinding name never
+    // learns whether its token guess was right.
+    if (const Verdict source = CheckSource(host, origin, fetchSite); source != Verdict::Allowed) {
+        return source;
     }
     if (token.empty()) {
         return Verdict::NoToken;
@@ -147,6 +176,8 @@ const char* CConsoleGuard::Describe(Verdict verdict) {
             return "refused: the Host header does not name this station";
         case Verdict::ForeignOrigin:
             return "refused: the request comes from a foreign page (Origin)";
+        case Verdict::ForeignSite:
+            return "refused: the request comes from another site's page (Sec-Fetch-Site)";
     }
     return "refused";
 }

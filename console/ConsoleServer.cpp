@@ -1,5 +1,6 @@
 #include "console/ConsoleServer.h"
 
+#include <arpa/inet.h>
 #include <httplib.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@ using nlohmann::json;
 namespace {
 
 constexpr const char* kTokenHeader = "X-Markui-Token";
+constexpr const char* kCodeHeader = "X-Markui-Code";
 
 const std::string& AssetText(const std::string& name) {
     static const std::string kNone;
@@ -64,20 +66,36 @@ bool IsLoopbackAddress(std::string_view address) {
     return address.starts_with("127.") || address == "::1";
 }
 
-// The name in a Host header, without its port: what a client that reaches the station through
-// the loopback interface sends. A page that had its own name resolve to 127.0.0.1 sends that
-// name instead, and is refused.
-bool IsLoopbackHost(std::string_view host) {
-    if (host.starts_with('[')) {
-        const size_t end = host.find(']');
-        host = host.substr(1, end == std::string_view::npos ? host.size() : end - 1);
-    } else if (const size_t colon = host.rfind(':'); colon != std::string_view::npos) {
-        host = host.substr(0, colon);
-    }
-    std::string name(host);
-    std::transform(name.begin(), name.end(), name.begin(),
+std::string Lower(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return name == "localhost" || IsLoopbackAddress(name);
+    return out;
+}
+
+// True when a Host header names the station as a client on the loopback interface does:
+// "localhost", "[::1]", an IPv4 address of 127.0.0.0/8 written out in full, or one of `names`,
+// each with or without a port. A page that had its own name resolve to 127.0.0.1 sends that
+// name instead ("127.0.0.1.evil.example" too), and is refused.
+bool IsLoopbackHost(std::string_view host, const std::vector<std::string>& names) {
+    std::string name = Lower(host);
+    const size_t close = name.find(']');
+    const size_t colon = name.rfind(':');
+    if (colon != std::string::npos && (close == std::string::npos || colon > close)) {
+        const std::string port = name.substr(colon + 1);
+        if (port.empty() || port.size() > 5 ||
+            !std::all_of(port.begin(), port.end(),
+                         [](unsigned char c) { return std::isdigit(c); })) {
+            return false;
+        }
+        name.resize(colon);
+    }
+    if (name == "localhost" || name == "[::1]" ||
+        std::find(names.begin(), names.end(), name) != names.end()) {
+        return !name.empty();
+    }
+    in_addr address{};
+    return inet_pton(AF_INET, name.c_str(), &address) == 1 && (ntohl(address.s_addr) >> 24) == 127;
 }
 
 // The token of an "Authorization: Bearer TOKEN" header, "" when it has none.
@@ -98,9 +116,9 @@ std::string_view BearerToken(std::string_view header) {
     return header;
 }
 
-std::unique_ptr<CConsoleHttp> MakeServer(const CConsoleHttp::SLimits& limits, size_t pool) {
+std::unique_ptr<CConsoleHttp> MakeServer(CConsoleHttp::SLimits limits, size_t workers) {
+    limits.workers = workers;
     auto server = std::make_unique<CConsoleHttp>(limits);
-    server->new_task_queue = [pool] { return new httplib::ThreadPool(pool); };
     // The library's default also sets SO_REUSEPORT, which lets a second station bind the same
     // port and take half of the first one's requests. Reusing an address in TIME_WAIT (a
     // quick restart) is all a station needs.
@@ -111,7 +129,110 @@ std::unique_ptr<CConsoleHttp> MakeServer(const CConsoleHttp::SLimits& limits, si
     server->set_read_timeout(5);
     server->set_write_timeout(5);
     server->set_payload_max_length(kMaxActionBytes);
+    // A client that waits to be invited before it sends a body is invited only where a body
+    // is taken (and refused there before a byte of it is read, when it is no action).
+    server->set_expect_100_continue_handler([](const httplib::Request& req, httplib::Response&) {
+        return req.method == "POST" && req.path == "/act" ? 100 : 417;
+    });
     return server;
+}
+
+// The requests the console answers: anything else is refused before the library would read a
+// body for it.
+struct SRoute {
+    const char* path;
+    bool head;  // HEAD is answered as GET
+    const char* method;
+    bool body;  // the request carries a body
+};
+constexpr SRoute kRoutes[] = {
+    {"/", true, "GET", false},
+    {"/console.js", true, "GET", false},
+    {"/console.css", true, "GET", false},
+    {"/events", false, "GET", false},
+    {"/metrics", true, "GET", false},
+    {"/act", false, "POST", true},
+    {"/ticket", false, "POST", false},
+    {"/login", false, "POST", false},
+};
+
+bool IsPageFile(const std::string& path) {
+    return std::any_of(std::begin(kServedFiles), std::end(kServedFiles),
+                       [&](const SServedFile& file) { return path == file.path; });
+}
+
+struct SRefusal {
+    int status = 0;  // 0: none
+    std::string why;
+    const char* allow = nullptr;  // the methods a 405 names
+};
+
+// Decides a request's method and path against the routes the listener serves (`metricsOnly`:
+// /metrics alone), and its body against what the route takes, from the headers alone.
+SRefusal RefuseRequest(const httplib::Request& req, bool metricsOnly, bool metrics) {
+    const SRoute* route = nullptr;
+    for (const SRoute& candidate : kRoutes) {
+        const bool served = metricsOnly ? std::string_view(candidate.path) == "/metrics"
+                                        : metrics || std::string_view(candidate.path) != "/metrics";
+        if (served && req.path == candidate.path) {
+            route = &candidate;
+        }
+    }
+    if (route == nullptr) {
+        return {404, "the station serves no such page"};
+    }
+    if (req.method != route->method && !(route->head && req.method == "HEAD")) {
+        return {405, "the station answers " + std::string(route->method) + " here",
+                route->head ? "GET, HEAD" : route->method};
+    }
+    // A compressed body could grow without bound when unpacked, past every size limit.
+    if (req.has_header("Content-Encoding")) {
+        return {415, "the station takes no compressed requests"};
+    }
+    const std::string coding = req.get_header_value("Transfer-Encoding");
+    const bool chunked = Lower(coding) == "chunked";
+    const bool hasLength = req.has_header("Content-Length");
+    const std::string length = req.get_header_value("Content-Length");
+    if ((!coding.empty() && !chunked) || (chunked && hasLength) ||
+        (hasLength && (length.empty() || length.size() > 19 ||
+                       !std::all_of(length.begin(), length.end(),
+                                    [](unsigned char c) { return std::isdigit(c); })))) {
+        return {400, "the request's length cannot be read"};
+    }
+    const unsigned long long declared = hasLength ? std::strtoull(length.c_str(), nullptr, 10) : 0;
+    if (!route->body) {
+        if (chunked || declared > 0) {
+            return {413, "this request takes no body"};
+        }
+        return {};
+    }
+    if (!chunked && !hasLength) {
+        return {411, "an action says its length"};  // else it would be read until the client closes
+    }
+    if (declared > kMaxActionBytes) {
+        return {413, "the action is larger than " + std::to_string(kMaxActionBytes / 1024) + " KB"};
+    }
+    return {};
+}
+
+// Answers a refused request (an action in the form of every action's answer). The rest of its
+// body is never read, so its connection ends.
+httplib::Server::HandlerResponse Refuse(const httplib::Request& req, httplib::Response& res,
+                                        const SRefusal& refusal) {
+    res.status = refusal.status;
+    res.set_header("Cache-Control", "no-store");
+    res.set_header("X-Content-Type-Options", "nosniff");
+    res.set_header("Connection", "close");
+    if (refusal.allow != nullptr) {
+        res.set_header("Allow", refusal.allow);
+    }
+    if (req.path == "/act") {
+        res.set_content(json{{"ok", false}, {"error", refusal.why}}.dump(), "application/json");
+    } else {
+        res.set_content(refusal.why, "text/plain; charset=utf-8");
+    }
+    CConsoleHttp::EndCurrentConnection();
+    return httplib::Server::HandlerResponse::Handled;
 }
 
 // Serves on a thread of its own. Stopping a server that has not started listening yet would be
@@ -149,6 +270,7 @@ bool CConsoleServer::Start() {
     CConsoleHttp::SLimits limits;
     limits.headerDeadlineMs = m_options.headerDeadlineMs;
     limits.untrustedPerAddress = m_options.untrustedPerAddress;
+    limits.untrustedWaiting = m_options.untrustedWaiting;
     m_server = MakeServer(limits, static_cast<size_t>(std::max(m_options.poolThreads, 4)));
     m_port = Bind(*m_server, m_options.listenHost, m_options.port);
     if (m_port <= 0) {
@@ -170,10 +292,15 @@ bool CConsoleServer::Start() {
         m_options.token.empty() ? CConsoleGuard::MakeToken() : m_options.token;
     m_guard =
         std::make_unique<CConsoleGuard>(m_options.listenHost, m_port, token, m_options.extraHosts);
+    m_loopbackNames.clear();
+    for (const std::string& name : m_options.extraHosts) {
+        m_loopbackNames.push_back(Lower(
+            name.find(':') != std::string::npos && name.front() != '[' ? "[" + name + "]" : name));
+    }
     Route();
     StartListening(*m_server, m_listener, m_listenerDone);
     if (separateMetrics) {
-        RouteMetrics(*m_metricsServer);
+        RouteMetrics(*m_metricsServer, true);
         StartListening(*m_metricsServer, m_metricsListener, m_metricsListenerDone);
     }
     return true;
@@ -195,7 +322,14 @@ int CConsoleServer::Bind(CConsoleHttp& server, const std::string& host, int port
     return bound;
 }
 
-void CConsoleServer::RouteMetrics(CConsoleHttp& server) {
+void CConsoleServer::RouteMetrics(CConsoleHttp& server, bool metricsOnly) {
+    if (metricsOnly) {
+        server.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+            const SRefusal refusal = RefuseRequest(req, true, true);
+            return refusal.status != 0 ? Refuse(req, res, refusal)
+                                       : httplib::Server::HandlerResponse::Unhandled;
+        });
+    }
     server.Get("/metrics", [this](const httplib::Request& req, httplib::Response& res) {
         res.set_header("Cache-Control", "no-store");
         res.set_header("X-Content-Type-Options", "nosniff");
@@ -212,7 +346,8 @@ void CConsoleServer::RouteMetrics(CConsoleHttp& server) {
             }
             return;
         }
-        CConsoleHttp::TrustCurrentConnection();
+        // A scrape is answered, and its connection stays a stranger's: only the console's
+        // token makes a connection the station keeps open.
         res.set_content(m_options.metrics(), m_options.metricsContentType);
     });
 }
@@ -222,8 +357,10 @@ int CConsoleServer::CheckScrape(const httplib::Request& req) const {
         const std::string header = req.get_header_value("Authorization");
         return CConsoleGuard::SameSecret(BearerToken(header), m_options.metricsToken) ? 0 : 401;
     }
-    return IsLoopbackAddress(req.remote_addr) && IsLoopbackHost(req.get_header_value("Host")) ? 0
-                                                                                              : 403;
+    return IsLoopbackAddress(req.remote_addr) &&
+                   IsLoopbackHost(req.get_header_value("Host"), m_loopbackNames)
+               ? 0
+               : 403;
 }
 
 bool CConsoleServer::CountStreams(int change) {
@@ -236,57 +373,96 @@ bool CConsoleServer::CountStreams(int change) {
     return true;
 }
 
+CConsoleServer::Verdict CConsoleServer::Admit(const httplib::Request& req) {
+    std::optional<std::string> origin;
+    if (req.has_header("Origin")) {
+        origin = req.get_header_value("Origin");
+    }
+    std::optional<std::string> fetchSite;
+    if (req.has_header("Sec-Fetch-Site")) {
+        fetchSite = Lower(req.get_header_value("Sec-Fetch-Site"));
+    }
+    const std::string host = req.get_header_value("Host");
+    // The page, its script and its style sheet hold nothing of the station: they are served
+    // to whoever names the station, and the page then sends its token with every request.
+    const std::string token = req.has_header(kTokenHeader) ? req.get_header_value(kTokenHeader)
+                                                           : req.get_param_value("token");
+    if (IsPageFile(req.path) && token.empty()) {
+        return m_guard->CheckSource(host, origin);
+    }
+    if (req.path == "/login") {
+        return m_guard->CheckSource(host, origin, fetchSite);  // the code is the handler's
+    }
+    if (req.path == "/events" && token.empty() && req.has_param("ticket")) {
+        const Verdict source = m_guard->CheckSource(host, origin, fetchSite);
+        if (source != Verdict::Allowed) {
+            return source;
+        }
+        return m_guard->RedeemTicket(req.get_param_value("ticket")) ? Verdict::Allowed
+                                                                    : Verdict::BadToken;
+    }
+    const Verdict verdict = m_guard->Check(host, origin, token, fetchSite);
+    if (verdict == Verdict::Allowed) {
+        CConsoleHttp::TrustCurrentConnection();
+    }
+    return verdict;
+}
+
 void CConsoleServer::Route() {
     m_server->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-        if (m_options.metrics && req.path == "/metrics") {
+        if (const SRefusal refusal = RefuseRequest(req, false, !!m_options.metrics);
+            refusal.status != 0) {
+            return Refuse(req, res, refusal);
+        }
+        if (req.path == "/metrics") {
             return httplib::Server::HandlerResponse::Unhandled;  // a rule of its own
         }
-        std::optional<std::string> origin;
-        if (req.has_header("Origin")) {
-            origin = req.get_header_value("Origin");
-        }
-        // Scripts send the token in the header or the query; the page, once loaded, in its
-        // cookie.
-        std::string token = req.get_header_value(kTokenHeader);
-        if (token.empty()) {
-            token = req.get_param_value("token");
-        }
-        if (token.empty()) {
-            token = m_guard->CookieToken(req.get_header_value("Cookie"));
-        }
-        const CConsoleGuard::Verdict verdict =
-            m_guard->Check(req.get_header_value("Host"), origin, token);
-        if (verdict == CConsoleGuard::Verdict::Allowed) {
-            CConsoleHttp::TrustCurrentConnection();
+        const Verdict verdict = Admit(req);
+        if (verdict == Verdict::Allowed) {
             return httplib::Server::HandlerResponse::Unhandled;
         }
         SetPrivacyHeaders(res);
-        res.set_header("Connection", "close");
-        res.status = 403;
-        res.set_content(CConsoleGuard::Describe(verdict), "text/plain; charset=utf-8");
-        return httplib::Server::HandlerResponse::Handled;
+        return Refuse(req, res, {403, CConsoleGuard::Describe(verdict)});
     });
 
     for (const SServedFile& file : kServedFiles) {
-        m_server->Get(file.path, [this, file](const httplib::Request& req, httplib::Response& res) {
+        m_server->Get(file.path, [file](const httplib::Request&, httplib::Response& res) {
             SetPrivacyHeaders(res);
             res.set_header("Content-Security-Policy", kPagePolicy);
-            if (std::string_view(file.path) == "/" && req.has_param("token")) {
-                // The printed address carries the token: trade it for a cookie the page's
-                // script cannot read, and show the bare address, so that the token stays out
-                // of the address bar and the browser's history.
-                res.status = 303;
-                res.set_header("Set-Cookie", m_guard->SessionCookie());
-                res.set_header("Location", "/");
-                return;
-            }
             res.set_content(AssetText(file.asset), file.type);
         });
     }
 
     if (m_options.metrics) {
-        RouteMetrics(*m_server);
+        RouteMetrics(*m_server, false);
     }
+
+    // The page trades the login code of its address (X-Markui-Code) for the token. The
+    // request has no body, and none is read.
+    m_server->Post("/login", [this](const httplib::Request& req, httplib::Response& res,
+                                    const httplib::ContentReader&) {
+        SetPrivacyHeaders(res);
+        const std::optional<std::string> token = m_guard->Login(req.get_header_value(kCodeHeader));
+        if (!token) {
+            res.status = 403;
+            res.set_header("Connection", "close");
+            res.set_content("refused: the address was used already or is not this station's",
+                            "text/plain; charset=utf-8");
+            return;
+        }
+        res.set_content(json{{"token", *token}}.dump(), "application/json");
+        if (m_options.addressChanged) {
+            m_options.addressChanged(m_guard->Address());
+        }
+    });
+
+    // The page's stream ticket (see CConsoleGuard::IssueTicket); the request has no body, and
+    // none is read.
+    m_server->Post("/ticket", [this](const httplib::Request&, httplib::Response& res,
+                                     const httplib::ContentReader&) {
+        SetPrivacyHeaders(res);
+        res.set_content(json{{"ticket", m_guard->IssueTicket()}}.dump(), "application/json");
+    });
 
     m_server->Get("/events", [this](const httplib::Request&, httplib::Response& res) {
         SetPrivacyHeaders(res);
@@ -345,20 +521,15 @@ void CConsoleServer::Route() {
     });
 }
 
-json CConsoleServer::Act(const httplib::Request& req, const httplib::ContentReader& read,
-                         int& status) {
+json CConsoleServer::Act(const httplib::Request&, const httplib::ContentReader& read, int& status) {
     auto refuse = [&status](int code, const std::string& why) {
         status = code;
         return json{{"ok", false}, {"error", why}};
     };
-    // A body larger than any action is refused before a byte of it is read; one that does
-    // not say its length is read only up to the limit.
-    const std::string declared = req.get_header_value("Content-Length");
+    // A body that says it is larger than any action was refused before routing; a chunked one
+    // is read only up to the limit, and what follows is never read.
     const std::string tooLargeText =
         "the action is larger than " + std::to_string(kMaxActionBytes / 1024) + " KB";
-    if (!declared.empty() && std::strtoull(declared.c_str(), nullptr, 10) > kMaxActionBytes) {
-        return refuse(413, tooLargeText);
-    }
     std::string body;
     bool tooLarge = false;
     const bool whole = read([&](const char* data, size_t length) {

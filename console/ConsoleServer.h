@@ -3,7 +3,8 @@
 // Events (a full snapshot, then numbered deltas, with a heartbeat when nothing changes), and
 // takes the operator's actions as POST requests. Its handler threads never touch the window
 // tree: state comes from the hub, and actions go to the `act` function, which hands them to
-// the UI thread. Every request passes the guard (token, Host, Origin) first, except /metrics,
+// the UI thread. Every request passes the guard (token, Host, Origin, Sec-Fetch-Site) first,
+// except the page's own files, which need no token, and /metrics,
 // the station's figures for a plant's Prometheus, which has a rule of its own: a bearer token
 // when one is set, otherwise loopback clients only. /metrics may also be served on an address of
 // its own (a second listener of the same server that answers nothing else).
@@ -38,9 +39,11 @@ public:
         int maxStreams = 6;                    // each stream holds a pool thread
         int poolThreads = 24;                  // streams plus requests
         // A connection without the token must have sent its first request's headers this
-        // soon, and one address keeps at most so many of them waiting (see CConsoleHttp).
+        // soon; one address, and all addresses together, keep at most so many of them
+        // waiting (see CConsoleHttp).
         int headerDeadlineMs = 2000;
         int untrustedPerAddress = 8;
+        int untrustedWaiting = 256;  // over all addresses
         // The figures /metrics serves, in the Prometheus text format; empty: no /metrics.
         // Called on server threads.
         std::function<std::string()> metrics;
@@ -52,6 +55,9 @@ public:
         // The token a scrape must send as "Authorization: Bearer TOKEN"; empty: none, and
         // only clients on the loopback interface may scrape.
         std::string metricsToken;
+        // Called with the next address to open once a page spent the login code of the last
+        // one (see CConsoleGuard::Address), on a server thread; null: nobody is told.
+        std::function<void(const std::string& address)> addressChanged;
     };
 
     // Carries out one action from the page and returns its result ({"ok":true,...} or
@@ -84,7 +90,12 @@ private:
     void Route();
     // Binds a server to host:port (0: any free port); returns the port, or -1.
     int Bind(CConsoleHttp& server, const std::string& host, int port);
-    void RouteMetrics(CConsoleHttp& server);
+    // metricsOnly: the server is the listener for /metrics alone.
+    void RouteMetrics(CConsoleHttp& server, bool metricsOnly);
+    using Verdict = CConsoleGuard::Verdict;
+    // Decides a console request by its source and credential; trusts its connection when it
+    // carries the token.
+    Verdict Admit(const httplib::Request& req);
     // Decides a request for /metrics: 0 when it may scrape, otherwise the status to refuse it.
     int CheckScrape(const httplib::Request& req) const;
     // Opens (change +1) or closes (-1) a stream; the console-clients figure follows. False
@@ -103,6 +114,7 @@ private:
     int m_metricsPort = 0;
     std::mutex m_streamCount;  // keeps the figure in step with m_streams
     std::unique_ptr<CConsoleGuard> m_guard;
+    std::vector<std::string> m_loopbackNames;  // further Host names of a loopback scrape
     std::thread m_listener;
     int m_streams = 0;  // guarded by m_streamCount
     std::atomic<bool> m_stopping{false};

@@ -81,6 +81,14 @@ UINT VirtualKey(const std::string& name) {
     return 0;
 }
 
+// The page draws a close box only on a top-level window with a title bar. Closing any other
+// (a docked panel, a document view, a button inside the main window) would leave nothing to
+// drive until a restart. An unknown window is left to the door, which says so.
+bool HasCloseBox(HWND handle) {
+    const markui::WindowNode* node = markui::FindNode(handle);
+    return node == nullptr || (node->parent == nullptr && (node->style & WS_CAPTION) == WS_CAPTION);
+}
+
 // Starts the input the action describes; null with `why` set when the action is malformed or
 // would close `keepOpen`.
 markui::InputResult StartInput(const json& action, HWND keepOpen, std::string& why) {
@@ -131,8 +139,15 @@ markui::InputResult StartInput(const json& action, HWND keepOpen, std::string& w
         return input::PickMenu(action.value("item", 0u));
     }
     if (what == "close") {
-        if (keepOpen != nullptr && ResolveWindow(window) == keepOpen) {
+        const HWND target = ResolveWindow(window);
+        if (keepOpen != nullptr && target == keepOpen) {
             why = "the station's main window is not closed from the console (stop the station)";
+            return nullptr;
+        }
+        if (!HasCloseBox(target)) {
+            why =
+                "the window has no close box (a window inside another, or one without a title "
+                "bar, closes with its own controls)";
             return nullptr;
         }
         return input::Close(window);

@@ -273,6 +273,11 @@ int ServeStation(const SStationOptions& options) {
     serverOptions.metricsHost = options.metricsHost;
     serverOptions.metricsPort = options.metricsPort;
     serverOptions.metricsToken = metricsToken;
+    // A page spent the login code of the address: the next page opens the new one.
+    serverOptions.addressChanged = [](const std::string& address) {
+        std::printf("console: %s\n", address.c_str());
+        std::fflush(stdout);
+    };
     CConsoleServer server(
         hub, [&hub, &bridge](const json& action) { return ActByName(hub, bridge, action); },
         serverOptions);
@@ -285,6 +290,8 @@ int ServeStation(const SStationOptions& options) {
         std::printf("markui-station: warning: %s\n", warning.c_str());
     }
     std::printf("console: %s\n", server.Address().c_str());
+    std::printf("console token: %s (scripts: X-Markui-Token header)\n",
+                server.Guard().Token().c_str());
     std::printf("metrics: %s%s\n", MetricsAddress(options.listen, server.Port()).c_str(),
                 metricsToken.empty() ? " (clients on this machine only)" : " (bearer token)");
     if (server.MetricsPort() > 0) {

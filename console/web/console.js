@@ -3,9 +3,7 @@
 // questions it asks, the simulator's cards) as one snapshot followed by numbered merge
 // patches; this page keeps that state, draws it, and sends the operator's actions back.
 (() => {
-  const params = new URLSearchParams(location.search);
-  const token = params.get("token") || sessionStorage.getItem("markui-token") || "";
-  sessionStorage.setItem("markui-token", token);
+  let token = sessionStorage.getItem("markui-token") || "";
 
   // Read by the browser test: the state as the page holds it and the last change number.
   const consoleView = { state: {}, seq: -1, deltas: 0, connected: false, errors: [] };
@@ -138,6 +136,28 @@
 
   // ---- talking to the station ---------------------------------------------------------------
 
+  // The printed address carries a login code in its fragment, which the browser never sends:
+  // the page trades it for the token once (the browser's history keeps only a spent code),
+  // keeps the token for this tab, sends it as a header, and clears the address bar. A script
+  // may name the token itself in the query.
+  async function login() {
+    const fragment = new URLSearchParams(location.hash.slice(1));
+    const code = fragment.get("code");
+    const named = fragment.get("token") || new URLSearchParams(location.search).get("token");
+    if (code || named) history.replaceState(null, "", "/");
+    if (named) token = named;
+    if (code) {
+      try {
+        const res = await fetch("/login", { method: "POST", cache: "no-store",
+                                            headers: { "X-Markui-Code": code } });
+        if (res.ok) token = (await res.json()).token;
+      } catch (_) {
+        // the station is away: the stream says so
+      }
+    }
+    sessionStorage.setItem("markui-token", token);
+  }
+
   async function act(action) {
     // While the station is away the controls are greyed; an action that still comes (a key)
     // waits for the connection instead of failing with a network error.
@@ -221,20 +241,45 @@
     return target;
   }
 
+  // A stream cannot send a header: it names a ticket the token buys, good for one stream. The
+  // browser's own retry would name a spent ticket, so every retry buys a new one.
   let source = null;
-  function connect() {
+  let attempt = 0;  // the newest connect(); an older one that finishes late gives way
+  let retry = null;
+  async function connect() {
+    const mine = ++attempt;
+    clearTimeout(retry);
     if (source) {
       source.close();
+      source = null;
     }
-    source = new EventSource("/events?token=" + encodeURIComponent(token));
-    source.addEventListener("snapshot", (e) => {
+    let ticket;
+    try {
+      const res = await fetch("/ticket", { method: "POST", cache: "no-store",
+                                           headers: { "X-Markui-Token": token } });
+      if (res.status === 403) {
+        showStatus(t("restarted"), true);  // the station no longer knows this page's token
+      }
+      ticket = res.ok ? (await res.json()).ticket : null;
+    } catch (_) {
+      ticket = null;  // not back yet
+    }
+    if (mine !== attempt) return;
+    if (!ticket) {
+      setConnected(false);
+      retry = setTimeout(connect, 2000);
+      return;
+    }
+    const stream = new EventSource("/events?ticket=" + encodeURIComponent(ticket));
+    source = stream;
+    stream.addEventListener("snapshot", (e) => {
       const data = JSON.parse(e.data);
       consoleView.state = data.state || {};
       consoleView.seq = data.seq;
       setConnected(true);
       render();
     });
-    source.addEventListener("delta", (e) => {
+    stream.addEventListener("delta", (e) => {
       const data = JSON.parse(e.data);
       // A page that fell behind gets the changes it had not taken as one patch, from the
       // change it last had ("from") to the newest.
@@ -248,26 +293,13 @@
       consoleView.deltas++;
       render(data.patch || {});
     });
-    source.onerror = () => {
+    stream.onerror = () => {
+      if (source !== stream) return;
       setConnected(false);
-      if (source.readyState === EventSource.CLOSED) {
-        // The browser gave up (the station refused the stream): look again in a while, and
-        // say so when the station no longer knows this page's token.
-        setTimeout(probe, 2000);
-      }
+      stream.close();
+      source = null;
+      retry = setTimeout(connect, 1000);
     };
-  }
-
-  async function probe() {
-    try {
-      const res = await fetch("/?token=" + encodeURIComponent(token), { cache: "no-store" });
-      if (res.status === 403) {
-        showStatus(t("restarted"), true);
-      }
-    } catch (_) {
-      // not back yet
-    }
-    connect();
   }
 
   // Without the station the page shows what it last knew, greyed, and takes no input.
@@ -337,16 +369,24 @@
   // the same button while the station streams a run, a focused control keeps the focus, and a
   // change costs what it touches rather than the size of the desk.
 
+  // Bidirectional controls reorder what follows them: a file named "new\u202Egpj.mfa" would
+  // read as "newafm.jpg". Every text the page shows has them spelled out ("⟨U+202E⟩").
+  const bidiControls = /[\u202A-\u202E\u2066-\u2069]/g;
+  function showControls(text) {
+    return String(text).replace(bidiControls,
+                                (c) => "⟨U+" + c.charCodeAt(0).toString(16).toUpperCase() + "⟩");
+  }
+
   function el(tag, className, text) {
     const e = document.createElement(tag);
     if (className) e.className = className;
-    if (text !== undefined) e.textContent = text;
+    if (text !== undefined) e.textContent = showControls(text);
     return e;
   }
 
   // Writes only what differs: an unchanged value costs no style recalculation.
   function setText(e, text) {
-    text = String(text);
+    text = showControls(text);
     if (e.textContent !== text) e.textContent = text;
   }
   function setStyle(e, name, value) {
@@ -806,7 +846,7 @@
       const about = e.dataset.about;
       e.classList.toggle("cut", cut);
       e.classList.toggle("fitted", !cut && e.style.fontSize !== "");
-      setProp(e, "title", cut ? e.dataset.caption + (about ? "\n" + about : "") : about);
+      setProp(e, "title", cut ? showControls(e.dataset.caption) + (about ? "\n" + about : "") : about);
     }
   }
 
@@ -961,7 +1001,7 @@
     for (const e of [activeName, activeFlag, saveButton]) setProp(e, "hidden", !current);
     if (current) {
       setText(activeName, t("activeDocument", current.title));
-      setProp(activeName, "title", current.path || "");
+      setProp(activeName, "title", showControls(current.path || ""));
       setProp(activeFlag, "className", current.modified ? "modified" : "saved");
       setText(activeFlag, current.modified ? t("modified") : t("saved"));
       setText(saveButton, t("save"));
@@ -1030,7 +1070,7 @@
       setText(tab, d.modified ? d.title + " *" : d.title);
       tab.classList.toggle("active", !!d.active);
       tab.classList.toggle("modified", !!d.modified);
-      setProp(tab, "title", d.modified ? `${d.path}\n${t("modified")}` : d.path);
+      setProp(tab, "title", showControls(d.modified ? `${d.path}\n${t("modified")}` : d.path));
     }
     for (const [path, tab] of tabEls) {
       if (!seen.has(path)) {
@@ -1225,7 +1265,12 @@
     part.append(el("div", "folder", q.folder || "/"));
     const list = el("ul", "entries");
     const name = el("input", "name");
-    name.value = q.name || "";
+    // The field shows a chosen name spelled out; the answer names the file itself.
+    const choose = (real) => {
+      name.value = showControls(real);
+      name._real = real;
+    };
+    choose(q.name || "");
     if (q.folder) {
       const up = el("li", "dir", "..");
       up.ondblclick = () => act({ kind: "browse", question: q.id, folder: q.folder + "/.." });
@@ -1234,7 +1279,7 @@
     for (const entry of q.entries || []) {
       const li = el("li", entry.dir ? "dir" : "file", entry.name);
       li.onclick = () => {
-        if (!entry.dir) name.value = entry.name;
+        if (!entry.dir) choose(entry.name);
       };
       li.ondblclick = () => {
         if (entry.dir) {
@@ -1248,7 +1293,8 @@
     const buttons = el("div", "buttons");
     const ok = el("button", "", q.save ? t("save") : t("open"));
     ok.dataset.answer = "ok";
-    ok.onclick = () => answerFile(q, name.value);
+    ok.onclick = () =>
+      answerFile(q, name.value === showControls(name._real) ? name._real : name.value);
     const cancel = el("button", "", t("cancel"));
     cancel.dataset.answer = "cancel";
     cancel.onclick = () => act({ kind: "answer", question: q.id, button: "cancel" });
@@ -1346,7 +1392,7 @@
       return;
     }
     scaleInput.classList.remove("bad");
-    simAct("timescale", { value: typed });
+    simAct("timescale", { value });
   };
   sim.append(simTitle, simEmpty, scaleRow);
   const cardEls = new Map();  // card id -> { box, key }
@@ -1544,5 +1590,5 @@
     sendKey(activeWindow, ev);
   });
 
-  connect();
+  login().then(connect);
 })();

@@ -43,30 +43,52 @@ TEST(ConsoleGuard, WildcardBindAcceptsOnlyNamedHosts) {
     const CConsoleGuard guard("0.0.0.0", 9000, "t0k3n", {"station-7"});
     EXPECT_EQ(guard.Check("station-7:9000", "http://station-7:9000", "t0k3n"), Verdict::Allowed);
     EXPECT_EQ(guard.Check("0.0.0.0:9000", std::nullopt, "t0k3n"), Verdict::ForeignHost);
-    EXPECT_EQ(guard.Address(), "http://127.0.0.1:9000/?token=t0k3n");
+    EXPECT_EQ(guard.Address().rfind("http://127.0.0.1:9000/#code=", 0), 0u) << guard.Address();
 }
 
 TEST(ConsoleGuard, Ipv6AddressesStandInBrackets) {
     const CConsoleGuard loopback("::1", 8765, "t0k3n");
-    EXPECT_EQ(loopback.Address(), "http://[::1]:8765/?token=t0k3n");
+    EXPECT_EQ(loopback.Address().rfind("http://[::1]:8765/#code=", 0), 0u);
     EXPECT_EQ(loopback.Check("[::1]:8765", "http://[::1]:8765", "t0k3n"), Verdict::Allowed);
     const CConsoleGuard any("::", 8765, "t0k3n", {"fe80::1"});
-    EXPECT_EQ(any.Address(), "http://[::1]:8765/?token=t0k3n");
+    EXPECT_EQ(any.Address().rfind("http://[::1]:8765/#code=", 0), 0u);
     EXPECT_EQ(any.Check("[fe80::1]:8765", "http://[FE80::1]:8765", "t0k3n"), Verdict::Allowed);
     EXPECT_EQ(any.Check("fe80::1:8765", std::nullopt, "t0k3n"), Verdict::ForeignHost);
 }
 
-TEST(ConsoleGuard, TheCookieIsThisStationsOwn) {
+// Sec-Fetch-Site says which site's page made a request: another port of this machine is the
+// same site to a browser, but not the console.
+TEST(ConsoleGuard, OnlyThePageItselfOrTheOperatorTypingMayAsk) {
     const CConsoleGuard guard("127.0.0.1", 8765, "t0k3n");
-    EXPECT_EQ(guard.SessionCookie(), "markui-token-8765=t0k3n; HttpOnly; SameSite=Strict; Path=/");
-    const std::pair<const char*, const char*> cases[] = {
-        {"markui-token-8765=abc", "abc"}, {"a=1; markui-token-8765=abc; b=2", "abc"},
-        {"markui-token-8766=abc", ""},  // another station on the same machine
-        {"xmarkui-token-8765=abc", ""},   {"", ""},
+    const std::pair<std::optional<std::string_view>, Verdict> cases[] = {
+        {std::nullopt, Verdict::Allowed},     {"same-origin", Verdict::Allowed},
+        {"none", Verdict::Allowed},           {"same-site", Verdict::ForeignSite},
+        {"cross-site", Verdict::ForeignSite}, {"", Verdict::ForeignSite},
     };
-    for (const auto& [cookies, token] : cases) {
-        EXPECT_EQ(guard.CookieToken(cookies), token) << cookies;
+    for (const auto& [site, verdict] : cases) {
+        EXPECT_EQ(guard.Check("127.0.0.1:8765", std::nullopt, "t0k3n", site), verdict)
+            << site.value_or("(none)");
     }
+    EXPECT_EQ(guard.CheckSource("127.0.0.1:8765", "http://127.0.0.1:8765"), Verdict::Allowed);
+    EXPECT_EQ(guard.CheckSource("127.0.0.1:8765", "http://127.0.0.1:9000"), Verdict::ForeignOrigin);
+}
+
+TEST(ConsoleGuard, ATicketOpensOneStream) {
+    CConsoleGuard guard("127.0.0.1", 8765, "t0k3n");
+    const std::string first = guard.IssueTicket();
+    const std::string second = guard.IssueTicket();
+    EXPECT_NE(first, second);
+    EXPECT_FALSE(guard.RedeemTicket("t0k3n")) << "the token is no ticket";
+    EXPECT_FALSE(guard.RedeemTicket(""));
+    EXPECT_TRUE(guard.RedeemTicket(second));
+    EXPECT_FALSE(guard.RedeemTicket(second)) << "a ticket opens one stream";
+    EXPECT_TRUE(guard.RedeemTicket(first));
+    // Tickets nobody redeems do not pile up: the oldest go.
+    const std::string oldest = guard.IssueTicket();
+    for (int i = 0; i < 100; ++i) {
+        guard.IssueTicket();
+    }
+    EXPECT_FALSE(guard.RedeemTicket(oldest));
 }
 
 TEST(ConsoleGuard, TokensAreFreshHex) {

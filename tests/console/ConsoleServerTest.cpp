@@ -133,18 +133,21 @@ TEST_F(ConsoleServerTest, RefusesRequestsWithoutTokenOrFromForeignPages) {
         httplib::Headers headers;
         int status;
     };
+    // The page's own files hold nothing of the station: they need a Host naming the station,
+    // not the token.
     const Case cases[] = {
-        {"/", {}, 403},
+        {"/", {}, 200},
+        {"/console.js", {}, 200},
+        {"/", {{"Host", "evil.example"}}, 403},
+        {"/", {{"Origin", "http://evil.example"}}, 403},
         {"/?token=wrong", {}, 403},
         {"/?token=" + m_token, {{"Origin", "http://evil.example"}}, 403},
         {"/?token=" + m_token, {{"Host", "evil.example"}}, 403},
         {"/events", {}, 403},
-        {"/", {{"Cookie", Cookie("0000")}}, 403},
-        {"/console.js", {}, 403},
-        {"/?token=" + m_token, {}, 303},
+        {"/events", {{"Cookie", Cookie(m_token)}}, 403},
+        {"/events?token=wrong", {}, 403},
+        {"/?token=" + m_token, {}, 200},
         {"/", {{"X-Markui-Token", m_token}, {"Origin", Own()}}, 200},
-        {"/", {{"Cookie", "other=1; " + Cookie(m_token)}}, 200},
-        {"/console.js", {{"Cookie", Cookie(m_token)}}, 200},
     };
     for (const Case& c : cases) {
         auto res = client.Get(c.path.c_str(), c.headers);
@@ -161,23 +164,16 @@ TEST_F(ConsoleServerTest, RefusesRequestsWithoutTokenOrFromForeignPages) {
 
 TEST_F(ConsoleServerTest, ServesThePageAndCarriesActions) {
     httplib::Client client = Client();
-    // The printed address trades its token for a cookie and shows the bare address.
-    auto first = client.Get(("/?token=" + m_token).c_str());
-    ASSERT_TRUE(first);
-    EXPECT_EQ(first->status, 303);
-    EXPECT_EQ(first->get_header_value("Location"), "/");
-    EXPECT_EQ(first->get_header_value("Set-Cookie"), m_server->Guard().SessionCookie());
-
-    const httplib::Headers page = {{"Cookie", Cookie(m_token)}};
-    auto html = client.Get("/", page);
+    auto html = client.Get("/");
     ASSERT_TRUE(html);
+    EXPECT_FALSE(html->has_header("Set-Cookie"));
     EXPECT_NE(html->body.find("<script src=\"/console.js\"></script>"), std::string::npos);
     EXPECT_EQ(html->body.find("<script>"), std::string::npos) << "no inline script";
     const std::string policy = html->get_header_value("Content-Security-Policy");
     EXPECT_NE(policy.find("script-src 'self'"), std::string::npos) << policy;
     EXPECT_EQ(policy.find("unsafe-inline"), std::string::npos) << policy;
     EXPECT_EQ(html->get_header_value("X-Frame-Options"), "DENY");
-    auto script = client.Get("/console.js", page);
+    auto script = client.Get("/console.js");
     ASSERT_TRUE(script);
     EXPECT_NE(script->body.find("EventSource"), std::string::npos);
 
@@ -353,6 +349,9 @@ TEST_F(ConsoleServerTest, AnswersAreNotHeldBackForAcknowledgements) {
     const std::vector<int> settings = AcceptedNoDelay(m_server->Port());
     ASSERT_FALSE(settings.empty()) << "no accepted connection found";
     EXPECT_EQ(settings, std::vector<int>(settings.size(), 1));
+    // The server closes the connection on this thread, after the look at its descriptor,
+    // rather than when the client goes.
+    m_server->Stop();
 }
 
 TEST(ConsoleServer, StopClosesEveryConnectionAtOnce) {

@@ -253,3 +253,36 @@ TEST_F(ConsoleWindowsTest, TheMainWindowIsNotClosedFromTheConsole) {
         EXPECT_TRUE(::IsWindow(m_dialog.GetSafeHwnd()));
     }
 }
+
+// The page draws a close box only on a top-level window with a title bar: a docked panel, a
+// view or a button inside the main window, or a bare popup, would leave nothing to drive.
+TEST_F(ConsoleWindowsTest, OnlyWindowsThePageOffersACloseBoxForAreClosed) {
+    markui::DialogTemplate docked = PanelTemplate();
+    docked.id = kTemplate + 1;
+    docked.style = markui::DlgStyle::Child | markui::DlgStyle::Visible;
+    markui::DialogTemplate bare = PanelTemplate();
+    bare.id = kTemplate + 2;
+    bare.style = markui::DlgStyle::Popup | markui::DlgStyle::Visible;
+    m_module.AddDialog(docked);
+    m_module.AddDialog(bare);
+    CDialog child;
+    ASSERT_TRUE(child.Create(docked.id, &m_dialog));
+    CDialog popup;
+    ASSERT_TRUE(popup.Create(bare.id, nullptr));
+    HWND button = nullptr;
+    m_dialog.GetDlgItem(1001, &button);
+    ASSERT_NE(button, nullptr);
+    for (const HWND hwnd : {child.GetSafeHwnd(), popup.GetSafeHwnd(), button}) {
+        const std::string why = Inject({{"action", "close"}, {"window", HwndId(hwnd)}});
+        EXPECT_NE(why.find("no close box"), std::string::npos) << HwndId(hwnd) << " -> " << why;
+        markui::PumpMessages();
+        EXPECT_TRUE(::IsWindow(hwnd));
+    }
+    CDialog captioned;
+    ASSERT_TRUE(captioned.Create(kTemplate, nullptr));
+    const HWND closing = captioned.GetSafeHwnd();
+    EXPECT_EQ(Inject({{"action", "close"}, {"window", HwndId(closing)}}), "")
+        << "a window with a close box closes";
+    child.DestroyWindow();
+    popup.DestroyWindow();
+}

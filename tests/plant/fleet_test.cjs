@@ -75,9 +75,10 @@ async function startStation(index, extraArgs, name = `station${index}`) {
     const log = readLog(name);
     return /^metrics: /m.test(log) ? log : undefined;
   });
-  const console = /^console: (http:\/\/[^/]+)\/\?token=(\w+)/m.exec(text);
+  const console = /^console: (http:\/\/[^/]+)\//m.exec(text);
+  const token = /^console token: (\w+)/m.exec(text);
   const metrics = [...text.matchAll(/^metrics: (http:\/\/\S+)/gm)].map((m) => m[1]);
-  return { name, base: console[1], token: console[2], metrics: metrics[metrics.length - 1] };
+  return { name, base: console[1], token: token[1], metrics: metrics[metrics.length - 1] };
 }
 
 async function act(st, action) {

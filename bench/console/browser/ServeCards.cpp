@@ -125,7 +125,11 @@ int main(int argc, char** argv) {
     MSG ignored;
     PeekMessage(&ignored, nullptr, 0, 0, PM_NOREMOVE);
     // The bar loads the scheme as the host has it load it: multi-card on, then the message.
-    std::thread watch([uiThread, count, address = server.Address()] {
+    // The bench opens its pages with the token itself (a script may), not the address's
+    // login code, which is good for one page.
+    const std::string address =
+        "http://127.0.0.1:" + std::to_string(server.Port()) + "/#token=" + server.Guard().Token();
+    std::thread watch([uiThread, count, address] {
         if (count > 2) {
             using markui::WindowRef;
             markui::InputResult check =

@@ -24,7 +24,7 @@ function startServe(home) {
     let output = "";
     child.stdout.on("data", (chunk) => {
       output += chunk;
-      const found = output.match(/http:\/\/127\.0\.0\.1:(\d+)\/\?token=([0-9a-f]+)/);
+      const found = output.match(/http:\/\/127\.0\.0\.1:(\d+)\/#token=([0-9a-f]+)/);
       if (found) resolve({ url: found[0], port: Number(found[1]), token: found[2] });
     });
     child.on("exit", (code) => reject(new Error(`the station ended (${code}): ${output}`)));

@@ -1,7 +1,9 @@
 "use strict";
 // Drives the station's console in Debian's chromium, headless: starts markui-station on a free
-// port, checks that foreign requests are refused, loads the page (which trades the token in its
-// address for a cookie and runs no inline script), sees the pen panel's rows, clicks a row,
+// port, checks that foreign requests are refused, loads the page (which takes the token out of
+// its address and history, sets no cookie and runs no inline script), sees that another server
+// on 127.0.0.1 receives nothing of the console, sees bidirectional controls of names spelled
+// out, sees the pen panel's rows, clicks a row,
 // answers a message box, sees a simulated card's change arrive, marks from the control bar
 // (status window, part counter), downloads into a card from the bar's offline dialog (progress
 // bar), names controls as scenarios do,
@@ -15,6 +17,7 @@ const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
 const assert = require("node:assert/strict");
+const http = require("node:http");
 
 const shared = require("./station.cjs");
 const { kStepMs, startStation, stopStation, pageAct, launchChromium } = shared;
@@ -90,7 +93,8 @@ async function checkNewcomerSights(page) {
   assert.equal(await page.evaluate(() => window.markuiConsole.state.panels.simulator.cards[1].message),
                "cooling down");
 
-  // A time scale that is no number is refused in a sentence, by the page and by the station.
+  // A time scale that is no number is refused in a sentence by the page; the station takes
+  // only a number there, not text that might read as one.
   const scale = page.locator("#sim input.timescale");
   await scale.fill("fast");
   await scale.press("Tab");
@@ -98,7 +102,7 @@ async function checkNewcomerSights(page) {
                "The time scale is a number above 0 and at most 100, such as 1 or 0.5.");
   assert.deepEqual(
     await pageAct(page, { kind: "panel", panel: "simulator", action: "timescale", value: "1,5" }),
-    { ok: false, error: "the time scale \"1,5\" is not a number: give a factor above 0 and at most 100" });
+    { ok: false, error: "field \"value\" takes a number" });
   await page.evaluate(() => { window.markuiConsole.errors.length = 0; });
 
   // Left unsaved for the stop at the end.
@@ -178,9 +182,14 @@ async function checkConfiguredLanguage(context, scratch) {
 async function checkRefusals({ port, token }) {
   const base = `http://127.0.0.1:${port}`;
   const cases = [
-    { what: "no token", url: `${base}/`, init: {} },
     { what: "wrong token", url: `${base}/?token=0000`, init: {} },
     { what: "stream without token", url: `${base}/events`, init: {} },
+    { what: "ticket without token", url: `${base}/ticket`, init: { method: "POST" } },
+    {
+      what: "action without token",
+      url: `${base}/act`,
+      init: { method: "POST", headers: { "Content-Type": "application/json" }, body: "{}" },
+    },
     {
       what: "foreign origin",
       url: `${base}/act`,
@@ -196,18 +205,107 @@ async function checkRefusals({ port, token }) {
     const res = await fetch(c.url, c.init);
     assert.equal(res.status, 403, `${c.what} must be refused`);
   }
-  // The printed address trades its token for the page's cookie; scripts keep the header and
-  // the query.
-  const first = await fetch(`${base}/?token=${token}`, { redirect: "manual" });
-  assert.equal(first.status, 303, "the printed address redirects");
-  assert.equal(first.headers.get("location"), "/");
-  assert.match(first.headers.get("set-cookie"), /HttpOnly; SameSite=Strict; Path=\//);
+  // The page holds nothing of the station and sets no cookie; scripts keep the header and the
+  // query.
+  const page = await fetch(`${base}/`, { redirect: "manual" });
+  assert.equal(page.status, 200, "the page needs no token");
+  assert.equal(page.headers.get("set-cookie"), null, "the page sets a cookie");
   const byHeader = await fetch(`${base}/`, { headers: { "X-Markui-Token": token } });
   assert.equal(byHeader.status, 200, "a script's header carries the token");
   const stream = new AbortController();
   const byQuery = await fetch(`${base}/events?token=${token}`, { signal: stream.signal });
   assert.equal(byQuery.status, 200, "a script's query carries the token");
   stream.abort();
+}
+
+// Cookies do not tell ports apart: another web server on 127.0.0.1 that the operator opens in
+// the same browser must receive nothing of the console.
+async function checkOtherServerSeesNoCredential(context, token) {
+  const seen = [];
+  const other = http.createServer((req, res) => {
+    seen.push(JSON.stringify(req.headers) + " " + req.url);
+    res.end("<!doctype html><title>other</title>");
+  });
+  await new Promise((resolve) => other.listen(0, "127.0.0.1", resolve));
+  try {
+    const page = await context.newPage();
+    await page.goto(`http://127.0.0.1:${other.address().port}/`);
+    await page.evaluate(() => fetch("/probe", { credentials: "include" }));
+    await page.close();
+  } finally {
+    other.close();
+  }
+  assert.ok(seen.length >= 2, "the other server saw no request");
+  for (const request of seen) {
+    assert.ok(!request.includes(token), `another server received the token: ${request}`);
+  }
+  assert.deepEqual(await context.cookies("http://127.0.0.1/"), [], "the console left a cookie");
+}
+
+// Bidirectional controls in a name reorder what follows: "new\u202Egpj.mfa" would read as
+// "newafm.jpg". The page spells them out in a file dialog and in a card's alias; the answer
+// still names the file itself. The page is served a stream of a station with such names.
+async function checkBidiControlsShown(context, { port }) {
+  const trick = "new\u202Egpj.mfa";
+  const shown = "new⟨U+202E⟩gpj.mfa";
+  const state = {
+    station: { title: "markui station", lang: "en" },
+    windows: {},
+    questions: { 1: { id: 1, order: 1, kind: "file", save: false, caption: "Open", name: "",
+                      filters: [], folder: "", entries: [{ name: trick, dir: false }] } },
+    panels: { simulator: { cards: [{ id: "CARD-A", alias: "laser\u2067 1\u2069", inputs: 0,
+                                     outputs: 0, state: "idle" }] } },
+  };
+  const page = await context.newPage();
+  page.setDefaultTimeout(kStepMs);
+  const answers = [];
+  // A stream that sends the snapshot and stays open.
+  await page.addInitScript((snapshot) => {
+    window.EventSource = class {
+      constructor() {
+        this.listeners = {};
+        setTimeout(() => this.listeners.snapshot({ data: snapshot }), 0);
+      }
+      addEventListener(name, listener) { this.listeners[name] = listener; }
+      close() {}
+    };
+  }, JSON.stringify({ seq: 1, state }));
+  await page.route("**/ticket", (route) => route.fulfill({
+    status: 200, contentType: "application/json", body: '{"ticket":"t"}' }));
+  await page.route("**/act", (route) => {
+    answers.push(JSON.parse(route.request().postData()));
+    route.fulfill({ status: 200, contentType: "application/json", body: '{"ok":true}' });
+  });
+  await page.goto(`http://127.0.0.1:${port}/`);
+  const entry = page.locator("#questions li.file");
+  await entry.waitFor();
+  assert.equal(await entry.textContent(), shown);
+  await entry.click();
+  assert.equal(await page.locator("#questions input.name").inputValue(), shown);
+  assert.equal(await page.locator("#sim section.card h3").first().textContent(),
+               "laser⟨U+2067⟩ 1⟨U+2069⟩ (CARD-A)");
+  await page.locator('#questions [data-answer="ok"]').click();
+  for (let i = 0; i < 100 && answers.length === 0; i++) await page.waitForTimeout(20);
+  assert.deepEqual(answers[0], { kind: "answer", question: 1, button: "ok", path: trick });
+  await page.close();
+}
+
+// Neither the browser's history nor its session files keep the token of the printed address
+// (the tab's own session storage holds it while the tab lives).
+function checkProfileKeepsNoToken(profile, token) {
+  const holding = [];
+  const walk = (dir) => {
+    for (const entry of fs.readdirSync(dir, { withFileTypes: true })) {
+      const where = path.join(dir, entry.name);
+      if (entry.isDirectory()) {
+        if (entry.name !== "Session Storage") walk(where);
+      } else if (entry.isFile() && fs.readFileSync(where).includes(token)) {
+        holding.push(path.relative(profile, where));
+      }
+    }
+  };
+  walk(profile);
+  assert.deepEqual(holding, [], "the browser profile keeps the token");
 }
 
 // The page's own files load under a policy that refuses inline scripts.
@@ -232,7 +330,7 @@ async function checkIpv6Address(home) {
   try {
     const where = await run.address;
     const res = await fetch(where.url, { redirect: "manual" });
-    assert.equal(res.status, 303, "the printed IPv6 address opens the page");
+    assert.equal(res.status, 200, "the printed IPv6 address opens the page");
   } finally {
     const status = await stopStation(run);
     assert.equal(status, 0, `the IPv6 station did not stop cleanly:\n${run.log()}`);
@@ -244,8 +342,10 @@ async function main() {
   const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "markui-console-"));
   const run = startStation(path.join(scratch, "station"));
   let context = null;
+  let token = null;
   try {
     const where = await run.address;
+    token = where.token;
     await checkRefusals(where);
 
     context = await launchChromium(chromium, path.join(scratch, "profile"));
@@ -258,16 +358,13 @@ async function main() {
     await page.goto(where.url);
     await page.waitForFunction(() => window.markuiConsole && window.markuiConsole.connected);
 
-    // The token left the address bar for a cookie the page's script cannot read.
+    // The token left the address bar and the history entry; no cookie carries it.
     const bare = `http://127.0.0.1:${where.port}/`;
     assert.equal(page.url(), bare, "the address bar still shows the token");
-    const cookie = (await context.cookies(bare)).find((c) => c.name === `markui-token-${where.port}`);
-    assert.ok(cookie, "the page has no station cookie");
-    assert.equal(cookie.httpOnly, true);
-    assert.equal(cookie.sameSite, "Strict");
-    assert.equal(cookie.path, "/");
-    assert.equal(await page.evaluate(() => document.cookie.includes("markui-token")), false);
+    assert.deepEqual(await context.cookies(bare), [], "the page has a cookie");
+    await checkOtherServerSeesNoCredential(context, where.token);
     await checkScriptPolicy(page, policyErrors);
+    await checkBidiControlsShown(context, where);
     await page.reload();
     await page.waitForFunction(() => window.markuiConsole && window.markuiConsole.connected);
 
@@ -370,6 +467,7 @@ async function main() {
     }
   }
   try {
+    if (token) checkProfileKeepsNoToken(path.join(scratch, "profile"), token);
     await checkIpv6Address(path.join(scratch, "station-v6"));
   } catch (e) {
     console.error(e);

@@ -22,22 +22,28 @@ function startStation(home, extra = ["--lang", "en"], host = "127\\.0\\.0\\.1") 
     stdio: ["ignore", "pipe", "pipe"],
   });
   let output = "";
-  const addressPattern = new RegExp(`http://${host}:(\\d+)/\\?token=([0-9a-f]+)`);
+  // The address holds a login code good for one page; the station prints the next address
+  // once a page spent it, and the token scripts send on a line of its own.
+  const addressPattern = new RegExp(`http://${host}:(\\d+)/#code=[0-9a-f]+`, "g");
+  const tokenPattern = /console token: ([0-9a-f]+)/;
   const address = new Promise((resolve, reject) => {
     const timer = setTimeout(() => reject(new Error("the station printed no address:\n" + output)),
                              30000);
     const seen = (chunk) => {
       output += chunk;
-      const found = output.match(addressPattern);
-      if (found) {
+      const found = output.match(new RegExp(addressPattern.source));
+      const token = output.match(tokenPattern);
+      if (found && token) {
         clearTimeout(timer);
-        resolve({ url: found[0], port: Number(found[1]), token: found[2] });
+        resolve({ url: found[0], port: Number(found[1]), token: token[1] });
       }
     };
     child.stdout.on("data", seen);
     child.stderr.on("data", seen);
     child.on("exit", (code) => reject(new Error(`the station ended (${code}):\n${output}`)));
   });
+  // The address the station printed last: the one the next page opens.
+  const latest = () => (output.match(addressPattern) || []).pop();
   // Resolves once the station printed text matching `pattern` (bounded).
   const printed = (pattern) => new Promise((resolve, reject) => {
     const started = Date.now();
@@ -51,7 +57,7 @@ function startStation(home, extra = ["--lang", "en"], host = "127\\.0\\.0\\.1") 
     look();
   });
   const exited = new Promise((resolve) => child.on("exit", (code, signal) => resolve(signal || code)));
-  return { child, address, printed, exited, log: () => output };
+  return { child, address, latest, printed, exited, log: () => output };
 }
 
 // POST /act as the page does, from inside the page.
