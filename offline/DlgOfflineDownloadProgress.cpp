@@ -1,6 +1,7 @@
 #include "offline/DlgOfflineDownloadProgress.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <optional>
 
@@ -19,6 +20,17 @@ ON_MESSAGE(kMsgOfflineWatchFailure, &CDlgOfflineDownloadProgress::OnWatchFailure
 ON_MESSAGE(kMsgOfflineWatchEnd, &CDlgOfflineDownloadProgress::OnWatchEnd)
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
+
+namespace {
+
+// The failure a card whose link went away reports; no reading of a link has this value.
+constexpr int kReadingLinkLost = INT_MIN;
+
+CString Text(const wchar_t* pKey) {
+    return CLang::Instance()->GetString(pKey);
+}
+
+}  // namespace
 
 CDlgOfflineDownloadProgress::CDlgOfflineDownloadProgress(
     const std::vector<tagDevDocs>& downloadList, CWnd* pParent)
@@ -81,9 +93,14 @@ void CDlgOfflineDownloadProgress::WatchDownloads() const {
         for (Entry& entry : entries) {
             if (entry.bFinished)
                 continue;
+            const LPARAM nEntry = static_cast<LPARAM>(&entry - entries.data());
             CCtlLink* pLink = OfflineCtlLink(m_pMarkMgr, entry.strDevID);
             if (!pLink) {
+                // The card cannot get its data: it has failed, and the operator must know which.
                 entry.bFinished = true;
+                ReportOfflineDownloadEnd(entry.strDevID, CCtlLink::kProgressOtherError);
+                ::PostMessage(m_hWatchTarget, kMsgOfflineWatchFailure,
+                              static_cast<WPARAM>(static_cast<intptr_t>(kReadingLinkLost)), nEntry);
                 continue;
             }
             const int nReading = entry.watch.Observe(pLink->GetDownloadProgress(), GetTickCount());
@@ -91,7 +108,7 @@ void CDlgOfflineDownloadProgress::WatchDownloads() const {
                 entry.bFinished = true;
                 ReportOfflineDownloadEnd(entry.strDevID, nReading);
                 ::PostMessage(m_hWatchTarget, kMsgOfflineWatchFailure,
-                              static_cast<WPARAM>(static_cast<intptr_t>(nReading)), 0);
+                              static_cast<WPARAM>(static_cast<intptr_t>(nReading)), nEntry);
                 break;
             }
             nSlowest = std::min(nSlowest.value_or(nReading), nReading);
@@ -126,19 +143,36 @@ LRESULT CDlgOfflineDownloadProgress::OnWatchProgress(WPARAM wParam, LPARAM) {
     return 0;
 }
 
-LRESULT CDlgOfflineDownloadProgress::OnWatchFailure(WPARAM wParam, LPARAM) {
-    if (const wchar_t* pKey =
-            OfflineDownloadFailureKey(static_cast<int>(static_cast<intptr_t>(wParam))))
-        m_messages.push_back(pKey);
+LRESULT CDlgOfflineDownloadProgress::OnWatchFailure(WPARAM wParam, LPARAM lParam) {
+    const size_t nEntry = static_cast<size_t>(lParam);
+    const CString strDevID = nEntry < m_devIDs.size() ? m_devIDs[nEntry] : CString();
+    m_messages.push_back(
+        CardFailureText(strDevID, static_cast<int>(static_cast<intptr_t>(wParam))));
     ShowQueuedMessages();
     return 0;
+}
+
+// Several cards download at once: the message names the card that failed and says why, with
+// the text the single-card download shows for the same reading. A reading without a message of
+// its own still failed the card, and says so.
+CString CDlgOfflineDownloadProgress::CardFailureText(const CString& strDevID, int nReading) {
+    const wchar_t* pReason = L"ID_CARD_LOST_CONNECTION";
+    if (nReading != kReadingLinkLost) {
+        pReason = OfflineDownloadFailureKey(nReading);
+        if (!pReason)
+            pReason = L"IDC_ERROR";
+    }
+    CString text;
+    text.Format(Text(L"IDS_MSG_OFFLINEDOWNLOAD_CARD_FAILED").GetString(), strDevID.GetString(),
+                Text(pReason).GetString());
+    return text;
 }
 
 LRESULT CDlgOfflineDownloadProgress::OnWatchEnd(WPARAM wParam, LPARAM lParam) {
     m_watch.Join();
     m_bAllDownloaded = lParam != 0;
     if (wParam != 0)
-        m_messages.push_back(L"IDS_MSG_OFFLINEDOWNLOAD_FINISH");
+        m_messages.push_back(Text(L"IDS_MSG_OFFLINEDOWNLOAD_FINISH"));
     m_bWatchEnded = true;
     ShowQueuedMessages();
     return 0;
@@ -151,9 +185,9 @@ void CDlgOfflineDownloadProgress::ShowQueuedMessages() {
         return;
     m_bShowingMessages = true;
     while (!m_messages.empty()) {
-        const wchar_t* pKey = m_messages.front();
+        const CString text = m_messages.front();
         m_messages.pop_front();
-        AfxMessageBox(CLang::Instance()->GetString(pKey), MB_OK);
+        AfxMessageBox(text, MB_OK);
     }
     m_bShowingMessages = false;
     if (m_bWatchEnded) {

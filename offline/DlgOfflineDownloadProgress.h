@@ -9,8 +9,10 @@
 //     dlg.DoModal();                  // IDOK when the watch ended
 //     bool bAll = dlg.AllDownloaded();
 //
-// A message per failing card ("IDS_MSG_OFFLINEDOWNLOAD_OVERFLOW", ..., "IDC_ERROR" also for a
-// card that stalled) and, only when every card got its data, "IDS_MSG_OFFLINEDOWNLOAD_FINISH".
+// A message per failing card, naming the card and why ("IDS_MSG_OFFLINEDOWNLOAD_CARD_FAILED"
+// with the reading's text: "IDS_MSG_OFFLINEDOWNLOAD_OVERFLOW", ..., "IDC_ERROR" also for a card
+// that stalled, "ID_CARD_LOST_CONNECTION" for a card whose link went away) and, only when every
+// card got its data, "IDS_MSG_OFFLINEDOWNLOAD_FINISH".
 
 #include <deque>
 #include <vector>
@@ -53,6 +55,7 @@ private:
     static void ThreadDownloadProgress(CDlgOfflineDownloadProgress* pDlg);
     void WatchDownloads() const;
 
+    static CString CardFailureText(const CString& strDevID, int nReading);
     void ShowQueuedMessages();
 
     std::vector<CString> m_devIDs;
@@ -62,7 +65,7 @@ private:
     bool m_bAllDownloaded = false;
 
     // Messages wait here so that they are shown one after another on the window's thread.
-    std::deque<const wchar_t*> m_messages;
+    std::deque<CString> m_messages;
     bool m_bShowingMessages = false;
     bool m_bWatchEnded = false;
 

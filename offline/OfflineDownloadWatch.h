@@ -21,7 +21,8 @@ class CCtlLink;
 constexpr UINT kMsgOfflineWatchEnd = WM_USER + 100;
 // A new progress reading. WPARAM: the bar's position, 0..100.
 constexpr UINT kMsgOfflineWatchProgress = WM_USER + 101;
-// A card's download failed (progress window only). WPARAM: the failing reading, below 0.
+// A card's download failed (progress window only). WPARAM: the failing reading, below 0, or
+// INT_MIN when the card's link went away; LPARAM: the card's index in the download list.
 constexpr UINT kMsgOfflineWatchFailure = WM_USER + 102;
 
 // The device's controller link, or null when the service, the device's marker or its link is

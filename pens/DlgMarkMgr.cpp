@@ -186,6 +186,12 @@ void CDlgMarkMgr::UpdateList(std::vector<tagPenPar>* pPens) {
         }
     }
     if (m_pChild) {
+        // Another document's pens: the editor's pen, and the current pen the menu and the
+        // advanced button use, stay among them.
+        m_pChild->KeepPenInList(pPens);
+        if (pPens != nullptr && m_nCurPen >= pPens->size()) {
+            m_nCurPen = static_cast<uint8_t>(m_pChild->GetPenNo());
+        }
         m_pChild->UpdatePenButtonColor();
     }
 }

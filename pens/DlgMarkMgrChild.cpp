@@ -97,6 +97,13 @@ constexpr int kDefaultLocked[] = {
     IDC_BTN_PEN_NAME,
 };
 
+// The fields that show the editor's pen's values.
+constexpr int kPenValueFields[] = {
+    IDC_EDIT_PEN_NAME,  IDC_EDIT_MACHINE_COUNT, IDC_EDIT_SPEED,      IDC_EDIT_POWER,
+    IDC_EDIT_FREQ,      IDC_EDIT_PULSE,         IDC_EDIT_OPEN_DELAY, IDC_EDIT_SHUT_DELAY,
+    IDC_EDIT_END_DELAY, IDC_EDIT_CORNER_DELAY,  IDC_EDIT_STEP_DELAY,
+};
+
 CString Format(const wchar_t* format, int value) {
     return CString(WinFormat(format, value));
 }
@@ -355,6 +362,17 @@ const tagCardPar& CDlgMarkMgrChild::TakeActiveDocCardPar() {
 
 // ---- Load --------------------------------------------------------------------------------------
 
+// Another document may have fewer pens than the one the editor's pen was picked in: the editor
+// then takes the first pen of the new list, which the list selects with it when the editor
+// loads, so that the editor never shows a pen the list does not.
+void CDlgMarkMgrChild::KeepPenInList(const std::vector<tagPenPar>* pPens) {
+    if (pPens == nullptr || pPens->empty() || m_nPenNo < static_cast<int>(pPens->size())) {
+        return;
+    }
+    m_nPenNo = 0;
+    m_strPenName = pPens->front().m_strName;
+}
+
 void CDlgMarkMgrChild::LoadPen() {
     if (m_pPanel == nullptr || m_pFrame == nullptr) {
         return;
@@ -363,6 +381,7 @@ void CDlgMarkMgrChild::LoadPen() {
     const int n = FieldPenNo();
     tagPenPar* pen = PenOf(n);
     if (pen == nullptr) {
+        ShowNoPen();
         return;
     }
     m_pPanel->ShowPenSelected(n);
@@ -404,6 +423,15 @@ void CDlgMarkMgrChild::LoadPen() {
     SyncSpinsWithBuddies();
     if (!HasPenRight()) {
         DisableGuardedControls();
+    }
+}
+
+// Without that pen (no active document, or one with fewer pens) the editor shows no values: none
+// of another pen stays on view to be edited.
+void CDlgMarkMgrChild::ShowNoPen() {
+    m_strPenName.Empty();
+    for (int id : kPenValueFields) {
+        SetDlgItemText(id, L"");
     }
 }
 

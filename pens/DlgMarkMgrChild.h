@@ -67,8 +67,8 @@ public:
 
     // Sets the captions from the language service.
     void InitCaptions();
-    // Loads the editor from the pen whose number field 12009 shows; does nothing more when the
-    // number names no pen of the active document.
+    // Loads the editor from the pen whose number field 12009 shows; when the number names no pen
+    // of the active document, the value fields are emptied.
     void LoadPen();
     // Checks the editor's values against the card and stores them into the pen. Returns the
     // pen number, kNoPen when the number names no pen, or kRejected when a value was refused
@@ -90,6 +90,9 @@ public:
     const tagCardPar* CardPar() const { return m_pCardPar; }
     void ForgetCardPar() { m_pCardPar = nullptr; }
 
+    // The list now shows pPens (another document's): an editor's pen beyond them becomes the
+    // first of them. Takes effect at the next LoadPen.
+    void KeepPenInList(const std::vector<tagPenPar>* pPens);
     // Recolours the eight pen buttons from pens 0 to 7 of the active document.
     void UpdatePenButtonColor();
     // Recolours pen button nIndex (0 to 7); other indexes are ignored.
@@ -143,6 +146,7 @@ private:
     void SetLabelledText(int nEdit, int nLabel, const tagLabelledText& field);
     void SyncSpinsWithBuddies();
     tagCardPar& LoadCardPar();
+    void ShowNoPen();
     void SetSpinRange(const tagSpinRange& range);
     void ShowLaserFields(const tagLaserFields& fields);
     void ShowDiscretePulseList(const CString& entry);

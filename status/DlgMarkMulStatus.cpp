@@ -161,9 +161,22 @@ void CDlgMarkMulStatus::OnSetTimer() {
 }
 
 BOOL CDlgMarkMulStatus::PreTranslateMessage(MSG* pMsg) {
-    if (pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_ESCAPE))
+    if (pMsg->message == WM_KEYDOWN && WouldEndTheWindow(static_cast<UINT>(pMsg->wParam)))
         return TRUE;
     return CDialogEx::PreTranslateMessage(pMsg);
+}
+
+// Esc, and Enter anywhere but on a focused Stop or Stop all button, would press Exit (the
+// default button) or cancel the window: a key must not end a run's window. Enter on a focused
+// stop button presses that button, which asks before it stops anything.
+bool CDlgMarkMulStatus::WouldEndTheWindow(UINT nKey) const {
+    if (nKey == VK_ESCAPE)
+        return true;
+    if (nKey != VK_RETURN)
+        return false;
+    CWnd* pFocus = CWnd::GetFocus();
+    const int nFocusId = pFocus && IsChild(pFocus) ? pFocus->GetDlgCtrlID() : 0;
+    return nFocusId != IDC_BTN_STOP_SELECTED && nFocusId != IDC_BTN_STOP_ALL;
 }
 
 // ---- Rows ----

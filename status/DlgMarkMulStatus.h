@@ -31,7 +31,7 @@ public:
     CDlgMarkMulStatus(CDlgRTSBase* owner, bool redLight);
 
     BOOL OnInitDialog() override;
-    // Enter and Esc would press the Exit and Stop-all buttons: neither key ends or stops a run.
+    // Neither Enter nor Esc ends the window; Enter on a focused stop button presses it.
     void OnOK() override {}
     void OnCancel() override {}
     BOOL PreTranslateMessage(MSG* pMsg) override;
@@ -70,6 +70,7 @@ private:
     friend class CDlgMarkMulStatusTestApi;
 
     void InitUI();
+    bool WouldEndTheWindow(UINT nKey) const;
     void AppendRow(const tagDocMarkState& doc, int nState, bool bTimeFromState);
     void AppendMissingRows();
     bool HaveUnfinishedTask();

@@ -106,7 +106,7 @@ TEST_F(DlgOfflineDownloadProgressTest,
              t.Card(kCard1).SetConnected(false);
              return list;
          },
-         {},
+         {L"ID_CARD_LOST_CONNECTION"},
          false,
          -1},
         {"only a card without a link",
@@ -115,7 +115,7 @@ TEST_F(DlgOfflineDownloadProgressTest,
              t.Card(kCard2).SetConnected(false);
              return list;
          },
-         {},
+         {L"ID_CARD_LOST_CONNECTION"},
          false,
          -1},
         {"empty list",
@@ -142,6 +142,51 @@ TEST_F(DlgOfflineDownloadProgressTest,
         if (c.nBarAtFirstMessage >= 0) {
             EXPECT_EQ(nBarAtFirstMessage, c.nBarAtFirstMessage);
         }
+    }
+}
+
+// Several cards download at once, so every failure names its card beside the reason: a link
+// that drops midway, a write error, a stall. The other card's download goes on to its end.
+TEST_F(DlgOfflineDownloadProgressTest, AFailingCardIsNamedWithItsReason) {
+    const struct {
+        const char* name;
+        std::function<void(DlgOfflineDownloadProgressTest&)> before;  // before the downloads
+        std::function<void(DlgOfflineDownloadProgressTest&)> midway;  // once the bar moved
+        const wchar_t* reasonKey;
+    } cases[] = {
+        {"the link drops", [](DlgOfflineDownloadProgressTest&) {},
+         [](DlgOfflineDownloadProgressTest& t) { t.Card(kCard1).SetConnected(false); },
+         L"ID_CARD_LOST_CONNECTION"},
+        {"a write error",
+         [](DlgOfflineDownloadProgressTest& t) {
+             t.FailNextDownload(kCard1, CCtlLink::kProgressWriteError, 30);
+         },
+         nullptr, L"ID_OFFLINE_DOWNLOAD_WRITE_ERROR"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Card(kCard1).SetConnected(true);
+        c.before(*this);
+        const std::vector<tagDevDocs> list = {StartDownload(kCard1), StartDownload(kCard2)};
+        const size_t nAskedBefore = Asked().size();
+        m_operator.ExpectMessageBox(kCard1, IDOK);
+        CDlgOfflineDownloadProgress dlg(list);
+        CIdleSteps steps;
+        if (c.midway) {
+            steps.When(
+                "the bar moves", [&] { return BarOf(dlg, IDC_PROGRESS_DOWNLOAD) > 0; },
+                [&] { c.midway(*this); });
+        }
+        EXPECT_EQ(dlg.DoModal(), IDOK);
+        EXPECT_FALSE(dlg.AllDownloaded());
+        CString strExpected;
+        strExpected.Format(
+            CString(Text(L"IDS_MSG_OFFLINEDOWNLOAD_CARD_FAILED").c_str()).GetString(), kCard1,
+            Text(c.reasonKey).c_str());
+        std::vector<std::wstring> asked = Asked();
+        asked.erase(asked.begin(), asked.begin() + static_cast<std::ptrdiff_t>(nAskedBefore));
+        EXPECT_EQ(asked, std::vector<std::wstring>{strExpected.StdString()});
+        EXPECT_EQ(Link(kCard2).GetDownloadProgress(), 100) << "the other card got its data";
     }
 }
 

@@ -271,6 +271,79 @@ TEST_F(PenPanelTest, ListAndEditorFollowTheActiveDocument) {
     EXPECT_EQ(List().GetItemCount(), 0);
 }
 
+// After a switch the editor shows the pen the list selects, of the new document: the same pen
+// number when the new document has that pen, else its first pen, and no pen (both empty) when
+// it has none. An edit then goes to that pen, never to the other document's.
+TEST_F(PenPanelTest, AfterASwitchTheEditorAndTheListShowTheSamePen) {
+    struct Case {
+        const char* what;
+        int nClicked;   // the pen the operator picked in the first document
+        size_t nPens;   // the number of pens of the second document
+        int nExpected;  // the pen both show after the switch; -1: none
+    } const cases[] = {
+        {"the pen exists in the new document", 2, 4, 2},
+        {"the pen is beyond the new document's pens", 5, 3, 0},
+        {"the new document has no pens", 1, 0, -1},
+    };
+    std::vector<CBaseDoc*> docs;
+    Frame().GetAllBaseDocs(docs);
+    ASSERT_GE(docs.size(), 2u);
+    std::vector<tagPenPar>& first = docs[0]->GetPenList();
+    std::vector<tagPenPar>& second = docs[1]->GetPenList();
+    ASSERT_FALSE(first.empty());
+    first.resize(8, first.front());
+    ASSERT_FALSE(second.empty());
+    const std::vector<tagPenPar> secondPens(8, second.front());
+    Open();
+    const auto selectedRows = [this] {
+        std::vector<int> rows;
+        for (int row = List().GetNextItem(-1, LVNI_SELECTED); row >= 0;
+             row = List().GetNextItem(row, LVNI_SELECTED))
+            rows.push_back(row);
+        return rows;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Frame().SetActiveBaseDoc(docs[0]));
+        Pump();
+        ClickRow(c.nClicked, 0);
+        second = secondPens;
+        second.resize(c.nPens);
+        for (size_t i = 0; i < second.size(); ++i) {
+            second[i].m_strName = CString(WinFormat(L"Second %d", static_cast<int>(i)));
+            second[i].m_nPower = 60 + static_cast<int>(i);
+        }
+        const std::vector<std::wstring> firstStored = [&] {
+            std::vector<std::wstring> texts;
+            for (const tagPenPar& pen : first)
+                texts.push_back(penstest::StoredText(pen));
+            return texts;
+        }();
+
+        ASSERT_TRUE(Frame().SetActiveBaseDoc(docs[1]));
+        Pump();
+        if (c.nExpected >= 0) {
+            const tagPenPar& pen = second[static_cast<size_t>(c.nExpected)];
+            EXPECT_EQ(selectedRows(), std::vector<int>{c.nExpected});
+            EXPECT_EQ(FieldText(IDC_EDIT_PEN_NO), CString(WinFormat(L"%d", c.nExpected)));
+            EXPECT_EQ(FieldText(IDC_EDIT_PEN_NAME), pen.m_strName);
+            EXPECT_EQ(FieldText(IDC_EDIT_POWER), CString(WinFormat(L"%d", pen.m_nPower)));
+            EXPECT_EQ(Panel().GetCurrentPen(), c.nExpected) << "the menu's pen";
+            Type(IDC_EDIT_POWER, L"55");
+            EXPECT_EQ(second[static_cast<size_t>(c.nExpected)].m_nPower, 55);
+        } else {
+            EXPECT_EQ(List().GetItemCount(), 0);
+            EXPECT_EQ(FieldText(IDC_EDIT_PEN_NAME), CString());
+            EXPECT_EQ(FieldText(IDC_EDIT_POWER), CString());
+            m_operator.ExpectMessageBox(L"IDS_NO_SELECTED_PEN", IDOK);
+            Type(IDC_EDIT_POWER, L"55");
+        }
+        for (size_t i = 0; i < first.size(); ++i)
+            EXPECT_EQ(penstest::StoredText(first[i]), firstStored[i]) << "pen " << i;
+        EXPECT_EQ(m_operator.PendingAnswers(), 0u);
+    }
+}
+
 TEST_F(PenPanelTest, RedLightMessageAnswersOnlyForNoOwner) {
     Open();
     EXPECT_EQ(Panel().SendMessage(kMsgRedLight, 0, 0), 1);

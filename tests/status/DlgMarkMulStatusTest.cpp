@@ -257,6 +257,64 @@ TEST_F(DlgMarkMulStatusTest, ExitIsRefusedWhileACardMarksAndStopsEndTheRun) {
     EXPECT_EQ(m_operator.PendingAnswers(), 0u);
 }
 
+// Enter presses the push button that has the focus, as it does in any window: Stop on the
+// selected row, then Stop all. On Exit, the default button, Enter is swallowed: it never ends
+// the window.
+TEST_F(DlgMarkMulStatusTest, EnterPressesTheFocusedStopButtonsButNeverExit) {
+    SetExitWhenFinished(false);
+    StartRun(true);
+    ASSERT_TRUE(WaitForEveryCard(2)) << ::testing::PrintToString(CardStates());
+    m_operator.ExpectMessageBox(L"ID_STOP_WARNING", IDYES);
+    m_operator.ExpectMessageBox(L"ID_STOP_ALL_WARNING", IDYES);
+    CDlgMarkMulStatus dlg(&m_owner);
+    const auto focusId = [] {
+        CWnd* pFocus = CWnd::GetFocus();
+        return pFocus ? pFocus->GetDlgCtrlID() : 0;
+    };
+    std::vector<int> focusedIds, statesAfterStop, statesAfterStopAll;
+    bool bOpenAfterEnterOnExit = false;
+    During([&] {
+        input::ListClick(kTask, IDC_LIST_MARK_TASK, 0, 1);
+        input::Key(kTask, VK_TAB);
+        During([&] {
+            focusedIds.push_back(focusId());
+            input::Key(kTask, VK_RETURN);
+            During([&] {
+                markui::WaitFor([&] { return CardStates()[0] == 5; }, 1000);
+                statesAfterStop = CardStates();
+                input::Key(kTask, VK_TAB);
+                During([&] {
+                    focusedIds.push_back(focusId());
+                    input::Key(kTask, VK_RETURN);
+                    During([&] {
+                        WaitForLine(L"Mark finished!");
+                        statesAfterStopAll = CardStates();
+                        input::Key(kTask, VK_TAB);
+                        During([&] {
+                            focusedIds.push_back(focusId());
+                            input::Key(kTask, VK_RETURN);
+                            During([&] {
+                                bOpenAfterEnterOnExit = m_owner.GetMarkStatusWnd() != nullptr;
+                                // Whatever Enter did, the run ends here and Exit closes.
+                                MarkMgr().StopMark(CString(), 1);
+                                WaitForLine(L"Mark finished!");
+                                input::Click(kTask, IDC_BTN_EXIT);
+                            });
+                        });
+                    });
+                });
+            });
+        });
+    });
+    EXPECT_EQ(dlg.DoModal(), CDlgMarkMulStatus::kResult);
+    EXPECT_EQ(focusedIds,
+              (std::vector<int>{IDC_BTN_STOP_SELECTED, IDC_BTN_STOP_ALL, IDC_BTN_EXIT}));
+    EXPECT_EQ(statesAfterStop, (std::vector<int>{5, 2})) << "Enter on Stop stopped the row's card";
+    EXPECT_EQ(statesAfterStopAll, (std::vector<int>{5, 5})) << "Enter on Stop all stopped all";
+    EXPECT_TRUE(bOpenAfterEnterOnExit) << "Enter on Exit ended the window";
+    EXPECT_EQ(m_operator.PendingAnswers(), 0u);
+}
+
 // Stop all first pauses the cards whose parameter set asks to continue: OK resumes them and
 // stops nothing; Cancel goes on to the stop question.
 TEST_F(DlgMarkMulStatusTest, StopAllOffersToContinueCardsThatAsk) {
