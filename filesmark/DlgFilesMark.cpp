@@ -23,6 +23,7 @@
 #include "platform/text/Paths.h"
 #include "platform/windows/App.h"
 #include "platform/windows/Button.h"
+#include "platform/windows/ComboBox.h"
 #include "platform/windows/DataExchange.h"
 #include "res/DlgFilesMark.h"
 
@@ -404,6 +405,16 @@ void CDlgFilesMark::OnBnClickedBtnSaveallfile() {
 }
 
 // ---- Plan list and items -----------------------------------------------------------------------
+
+// The box as it stands: the member is only as new as the last data exchange, and Add, Modify
+// and the prompt to save a changed plan come before any.
+int CDlgFilesMark::StartPort() const {
+    int nIndex = m_choices.m_nStartPortIndex;
+    if (const auto* box = dynamic_cast<const CComboBox*>(GetDlgItem(IDC_CMB_INWORK))) {
+        nIndex = box->GetCurSel();
+    }
+    return std::max(nIndex, 0) - 1;
+}
 
 void CDlgFilesMark::RemoveAllItems() {
     m_planList.Clear();

@@ -113,7 +113,8 @@ private:
     void EnableControl(int nID, bool bEnable);
 
     // ---- Plan list and items ----
-    int StartPort() const { return m_choices.m_nStartPortIndex - 1; }
+    // The start input chosen in its box now (-1 none).
+    int StartPort() const;
     void RemoveAllItems();
     // The first selected row when it is an item's; false otherwise.
     bool SelectedItemRow(int& nRow) const;

@@ -251,6 +251,39 @@ TEST_F(DlgFilesMarkTest, AddingRefusesAMaskConflictAndANewPlanIsSavedWithItsExte
     EXPECT_EQ(Settings().GetString(kSection, L"PLANFILENAME", L""), saved);
 }
 
+// The start input is read from its box when it is used: Add hands it to the item dialog, which
+// holds it low, and the save prompt writes it, although no data exchange came in between.
+TEST_F(DlgFilesMarkTest, TheStartInputJustChosenIsTheOneAddAndTheSavePromptUse) {
+    Settings().SetInt(kSection, L"IOPORT", -1);
+    CDlgFilesMark dialog;
+    CDlgFilesMarkTestApi api(dialog);
+    const CString logo = Path(L"docs\\logo.orz");
+    auto addItem = [&](int nInput, int nLevel) {
+        input::Click(kDialog, IDC_BUTTON_ADD);
+        m_operator.ExpectFileDialog(L"orzx", logo.StdString());
+        input::Click(kItemDialog, IDC_BTN_IO_BROWSE);
+        input::ChooseText(kItemDialog, IDC_CMB_IO_PARAM, L"Fiber20W");
+        input::ChooseText(kItemDialog, IDC_CMB_IO_DEVICE, L"SIM-CARD-2[Right head]");
+        input::SetCheck(kItemDialog, IDC_CHK_IO_INPUT_0 + nInput, nLevel);
+        input::Click(kItemDialog, IDOK);
+    };
+    input::Click(kDialog, IDC_BTN_NEW_PLAN);
+    input::ChooseText(kDialog, IDC_CMB_INWORK, L"0");
+    addItem(1, 0);
+    addItem(1, 1);  // the same inputs as the first: accepted
+    WhileOpen([&] {
+        ASSERT_EQ(api.Items().size(), 2u);
+        EXPECT_EQ(Cell(dialog, 0, 5), CString(L"0,0,-1,-1,-1,-1,-1,-1")) << "input 0 held low";
+        EXPECT_EQ(Cell(dialog, 1, 5), CString(L"0,1,-1,-1,-1,-1,-1,-1"));
+    });
+    input::ChooseText(kDialog, IDC_CMB_INWORK, L"3");
+    m_operator.ExpectMessageBox(L"IDS_PLAN_CHANGED_SAVEORNOT", IDYES);
+    m_operator.ExpectFileDialog(L"fcd", Path(L"plans\\start.fcd").StdString());
+    input::Click(kDialog, IDCANCEL);
+    EXPECT_EQ(Run(dialog), IDCANCEL);
+    EXPECT_EQ(Bytes(Path(L"plans\\start.fcd")).rfind("[BAS]\r\nMARKIO=3\r\nITEMNUM=2\r\n", 0), 0u);
+}
+
 TEST_F(DlgFilesMarkTest, ADamagedPlanIsReportedOnceAndKeptUntilTheOperatorSaves) {
     const CString plan = UsePlan(
         "[BAS]\r\nMARKIO=0\r\nITEMNUM=5\r\n"
