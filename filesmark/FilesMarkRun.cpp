@@ -66,6 +66,19 @@ bool CFilesMarkRun::EveryItemDeviceConnected() const {
     return true;
 }
 
+bool CFilesMarkRun::EveryItemArmed() const {
+    CString text;
+    for (const tagFileItem& item : m_items) {
+        if (!item.m_strNotArmed.IsEmpty()) {
+            text += text.IsEmpty() ? item.m_strNotArmed : L"\n" + item.m_strNotArmed;
+        }
+    }
+    if (!text.IsEmpty()) {
+        ShowMessage(text);
+    }
+    return text.IsEmpty();
+}
+
 bool CFilesMarkRun::BuildJobs() {
     m_engine.BuildJobs(m_items);
     const std::vector<CString> empty = m_engine.EmptyDocuments();
@@ -79,7 +92,7 @@ bool CFilesMarkRun::Start(const tagEngineSetup& setup, bool bPreview) {
     m_engine.SetRunning(true);
     ShowRunState(true, bPreview);
     m_planList.ApplyDevices();
-    if (!EveryItemDeviceConnected() || !BuildJobs()) {
+    if (!EveryItemDeviceConnected() || !EveryItemArmed() || !BuildJobs()) {
         Stop(bPreview);
         return false;
     }

@@ -37,6 +37,9 @@ public:
     // Every item's device is still connected; the caller stops on false, so that a device gone
     // since the plan was checked stops the run before anything is handed over.
     bool EveryItemDeviceConnected() const;
+    // Every item passed the last plan check; false, the unarmed items named in one message,
+    // when one did not (its card or parameter set is unknown).
+    bool EveryItemArmed() const;
     // Builds the engine's jobs over the items; false, a message for each, when documents have
     // nothing to mark.
     bool BuildJobs();

@@ -284,6 +284,41 @@ TEST_F(DlgFilesMarkTest, TheStartInputJustChosenIsTheOneAddAndTheSavePromptUse) 
     EXPECT_EQ(Bytes(Path(L"plans\\start.fcd")).rfind("[BAS]\r\nMARKIO=3\r\nITEMNUM=2\r\n", 0), 0u);
 }
 
+// An item whose parameter set the station does not have is not armed: its document is not read,
+// the operator is told which item and why, at start-up and again at Mark, and no run starts.
+TEST_F(DlgFilesMarkTest, AnItemWithAnUnknownParameterSetIsNamedAndNeverArmed) {
+    UsePlan(
+        "[BAS]\r\nMARKIO=0\r\nITEMNUM=2\r\n"
+        "[ITEM_1_0]\r\nFILENAME=$DOCS$logo.orz\r\nPARNAME=Fiber20W\r\nPORTS=0,0\r\n"
+        "RELEVANT_DEV=SIM-CARD-2\r\n"
+        "[ITEM_1_1]\r\nFILENAME=$DOCS$plate.orzx\r\nPARNAME=Gone\r\nPORTS=0,1\r\n"
+        "RELEVANT_DEV=SIM-CARD-1\r\n");
+    CString notArmed;
+    notArmed.Format(Text(L"IDS_FILESMARK_ITEM_NOT_ARMED").GetString(), 2,
+                    Path(L"docs\\plate.orzx").GetString(), L"参数不存在 [Gone]");
+    m_operator.ExpectMessageBox(notArmed.StdString(), IDOK);
+    Card(L"SIM-CARD-1").SetInputs(kIdle);
+    CDlgFilesMark dialog;
+    CDlgFilesMarkTestApi api(dialog);
+    WhileOpen([&] {
+        ASSERT_EQ(api.Items().size(), 2u);
+        EXPECT_FALSE(api.Items()[0].m_shapes.empty());
+        EXPECT_TRUE(api.Items()[1].m_shapes.empty()) << "its document is not read";
+        m_operator.ExpectMessageBox(notArmed.StdString(), IDOK);
+        Deliver(input::Key(kDialog, VK_F2));
+        EXPECT_FALSE(api.IsRunning());
+        EXPECT_EQ(m_operator.PendingAnswers(), 0u);
+        if (api.IsRunning()) {
+            Card(L"SIM-CARD-1").SetInputs(kStart);
+            EXPECT_FALSE(markui::WaitFor([&] { return Card(L"SIM-CARD-1").GetMarkCount() > 0; }))
+                << "the unarmed item was marked";
+            Deliver(input::Key(kDialog, VK_ESCAPE));
+        }
+        input::Click(kDialog, IDCANCEL);
+    });
+    EXPECT_EQ(Run(dialog), IDCANCEL);
+}
+
 TEST_F(DlgFilesMarkTest, ADamagedPlanIsReportedOnceAndKeptUntilTheOperatorSaves) {
     const CString plan = UsePlan(
         "[BAS]\r\nMARKIO=0\r\nITEMNUM=5\r\n"
