@@ -44,7 +44,8 @@ constexpr const char* kOfflinePlan =
 
 class DlgFilesMarkTest : public ::testing::Test {
 protected:
-    DlgFilesMarkTest() {
+    explicit DlgFilesMarkTest(sim::SimStationConfig config = sim::CSimTestStation::FastConfig())
+        : m_station(std::move(config)) {
         SetTriggerSettings(1, 50);
         m_operator.SetKeyLookup([this](const std::wstring& key) {
             return std::wstring(m_station->GetLang().GetString(key.c_str()));
@@ -715,6 +716,54 @@ TEST_F(DlgFilesMarkTest, APlanIsDownloadedIntoItsCardsWhichThenMarkOnTheirOwnInp
             Card(card).LeaveOfflineMode();
         }
     }
+}
+
+sim::SimStationConfig EnglishStation() {
+    sim::SimStationConfig config = sim::CSimTestStation::FastConfig();
+    config.m_strLanguage = L"en";
+    return config;
+}
+
+class DlgFilesMarkEnglishTest : public DlgFilesMarkTest {
+protected:
+    DlgFilesMarkEnglishTest() : DlgFilesMarkTest(EnglishStation()) {}
+
+    // The text with the literals the dialogs keep in every language taken out holds no Chinese.
+    static bool SpeaksEnglish(std::wstring text) {
+        for (const std::wstring kept : {L"参数不存在"}) {
+            for (size_t at; (at = text.find(kept)) != std::wstring::npos;) {
+                text.erase(at, kept.size());
+            }
+        }
+        return std::none_of(text.begin(), text.end(),
+                            [](wchar_t c) { return c >= 0x4E00 && c <= 0x9FFF; });
+    }
+};
+
+// The messages of a damaged plan and of a card with too many documents for its offline table
+// speak the station's language.
+TEST_F(DlgFilesMarkEnglishTest, ThePlansProblemsAndTheDownloadsRefusalSpeakTheStationsLanguage) {
+    std::string plan = "[BAS]\r\nMARKIO=0\r\nITEMNUM=10\r\n";
+    for (int i = 0; i < 9; ++i) {
+        const CString doc = Path(L"docs\\p") + CString(std::to_wstring(i).c_str()) + L".orzx";
+        ASSERT_TRUE(WriteFileAtomic(doc, Bytes(Path(L"docs\\plate.orzx"))));
+        plan += "[ITEM_1_" + std::to_string(i) + "]\r\nFILENAME=" + Narrow(doc) +
+                "\r\nPARNAME=Default\r\nPORTS=0,0\r\nRELEVANT_DEV=SIM-CARD-1\r\n";
+    }
+    UsePlan(plan);
+    m_operator.ExpectMessageBox(L"The plan file [", IDOK);  // ITEMNUM=10: a section missing
+    CDlgFilesMark dialog;
+    WhileOpen([&] {
+        m_operator.ExpectMessageBox(L"Card SIM-CARD-1 has more than 8 documents", IDOK);
+        Deliver(input::Click(kDialog, IDC_BUT_DLOAD_DATA));
+        input::Click(kDialog, IDCANCEL);
+    });
+    EXPECT_EQ(Run(dialog), IDCANCEL);
+    ASSERT_EQ(m_operator.Transcript().size(), 2u);
+    // The plan file's own lines under the header come from the file reader.
+    const std::wstring damaged = m_operator.Transcript()[0].text;
+    EXPECT_TRUE(SpeaksEnglish(damaged.substr(0, damaged.find(L'\n'))));
+    EXPECT_TRUE(SpeaksEnglish(m_operator.Transcript()[1].text));
 }
 
 // A shape that only has a rectangle.
