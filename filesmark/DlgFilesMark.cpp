@@ -66,6 +66,7 @@ ON_MESSAGE(kMsgFilesMarkQuit, &CDlgFilesMark::OnCustom_Quit)
 ON_MESSAGE(CFilesMarkEngine::kStatusMessage, &CDlgFilesMark::OnMyMessageUpdateUI)
 ON_MESSAGE(CFilesMarkEngine::kReportMessage, &CDlgFilesMark::OnEngineReport)
 ON_MESSAGE(CFilesMarkEngine::kLockFrameMessage, &CDlgFilesMark::OnEngineLockFrame)
+ON_MESSAGE(CFilesMarkEngine::kSettledMessage, &CDlgFilesMark::OnEngineSettled)
 END_MESSAGE_MAP()
 
 namespace {
@@ -615,6 +616,12 @@ LRESULT CDlgFilesMark::OnEngineReport(WPARAM, LPARAM lParam) {
 
 LRESULT CDlgFilesMark::OnEngineLockFrame(WPARAM, LPARAM) {
     m_run.LockFrame();
+    return 0;
+}
+
+// The documents marked took their next serial numbers: the preview shows them.
+LRESULT CDlgFilesMark::OnEngineSettled(WPARAM, LPARAM) {
+    m_preview.Draw();
     return 0;
 }
 

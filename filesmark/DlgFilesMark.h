@@ -97,6 +97,7 @@ protected:
     LRESULT OnMyMessageUpdateUI(WPARAM wParam, LPARAM lParam);
     LRESULT OnEngineReport(WPARAM wParam, LPARAM lParam);
     LRESULT OnEngineLockFrame(WPARAM wParam, LPARAM lParam);
+    LRESULT OnEngineSettled(WPARAM wParam, LPARAM lParam);
     void OnMButtonDown(UINT nFlags, CPoint point);
     void OnMButtonUp(UINT nFlags, CPoint point);
     void OnMButtonDblClk(UINT nFlags, CPoint point);

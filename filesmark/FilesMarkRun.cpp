@@ -113,6 +113,7 @@ void CFilesMarkRun::Stop(bool bPreview) {
         m_pMarkMgr->StopMark(L"", 1);
     }
     m_engine.JoinWorker();
+    m_engine.SettleHandedOver();
     ShowRunState(false, bPreview);
 }
 

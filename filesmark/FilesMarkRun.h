@@ -51,7 +51,7 @@ public:
     // bar's red light is off. False, the run stopped again, when a check failed.
     bool Start(const tagEngineSetup& setup, bool bPreview);
     // Clears the running flag, frees the frame, stops the service's marking, waits for the
-    // worker and shows the commands again.
+    // worker, settles the documents still marking when it stopped and shows the commands again.
     void Stop(bool bPreview);
     // The bar's red light would mark the parts the plan marks: the bar switches it off, with
     // its continuous red light too when bContinuousToo.

@@ -17,6 +17,7 @@
 #include "res/DlgFilesMark.h"
 #include "res/DlgFilesMarkIO.h"
 #include "sim/device/SimMarkMgr.h"
+#include "sim/documents/SimTextShape.h"
 #include "tests/filesmark/DlgFilesMarkTestApi.h"
 #include "tests/filesmark/FilesMarkFixture.h"
 #include "tests/offline/OfflineFixture.h"
@@ -399,6 +400,67 @@ TEST_F(DlgFilesMarkTest, MarkStartsOnF2MarksOnTheStartEdgeAndEscStops) {
     EXPECT_EQ(Run(dialog), IDCANCEL);
     EXPECT_EQ(output1(L"SIM-CARD-1"), 0) << "inactive at exit";
     EXPECT_EQ(Card(L"SIM-CARD-1").GetMarkCount(), 1);
+}
+
+// The text of the first text shape of the shapes, as it reads now.
+std::wstring SerialText(const std::vector<CBaseShape*>& shapes) {
+    for (CBaseShape* shape : shapes) {
+        if (auto* text = dynamic_cast<sim::CSimTextShape*>(shape)) {
+            return text->GetText();
+        }
+    }
+    return L"(no text)";
+}
+
+// serial.orzx holds "SN 998", counting by 2 from 0 to 999: each triggered part takes the next
+// number, the preview shows it, and Save all files writes the number the next part gets.
+TEST_F(DlgFilesMarkTest, EachTriggeredPartTakesTheNextSerialNumber) {
+    const CString serial = Path(L"docs\\serial.orzx");
+    UsePlan("[BAS]\r\nMARKIO=0\r\nITEMNUM=1\r\n[ITEM_1_0]\r\nFILENAME=" + Narrow(serial) +
+            "\r\nPARNAME=Default\r\nPORTS=0,1\r\nRELEVANT_DEV=SIM-CARD-1\r\n");
+    Card(L"SIM-CARD-1").SetInputs(kIdle);
+    CDlgFilesMark dialog;
+    CDlgFilesMarkTestApi api(dialog);
+    WhileOpen(
+        [&] {
+            Deliver(input::ListClick(kDialog, IDC_LIST_FILE_PLAN, 0, 0));
+            ASSERT_EQ(SerialText(api.Items()[0].ShapePointers()), L"SN 998");
+            Deliver(input::Key(kDialog, VK_F2));
+            ASSERT_TRUE(api.IsRunning());
+            const wchar_t* next[] = {L"SN 000", L"SN 002", L"SN 004"};
+            for (int i = 0; i < 3; ++i) {
+                SCOPED_TRACE(i);
+                const std::vector<uint32_t> shownBefore = api.Preview().GetPicturePixels();
+                Card(L"SIM-CARD-1").SetInputs(kStart);
+                const bool bNext = markui::WaitFor([&] {
+                    return Card(L"SIM-CARD-1").GetMarkCount() == i + 1 &&
+                           SerialText(api.Items()[0].ShapePointers()) == next[i];
+                });
+                EXPECT_TRUE(bNext)
+                    << "got "
+                    << CString(SerialText(api.Items()[0].ShapePointers()).c_str()).StdString()
+                    << " after " << Card(L"SIM-CARD-1").GetMarkCount() << " marks";
+                EXPECT_TRUE(markui::WaitFor([&] {
+                    return api.Preview().GetPicturePixels() != shownBefore;
+                })) << "the preview shows the next number";
+                Card(L"SIM-CARD-1").SetInputs(kIdle);
+                markui::WaitFor([] { return false; }, 100);  // the idle level is seen
+                if (!bNext) {
+                    break;
+                }
+            }
+            Deliver(input::Key(kDialog, VK_ESCAPE));
+            Deliver(input::Click(kDialog, IDC_BTN_SAVEALLFILE));
+            input::Click(kDialog, IDCANCEL);
+        });
+    EXPECT_EQ(Run(dialog), IDCANCEL);
+    std::vector<CBaseShape*> saved;
+    std::string error;
+    ASSERT_TRUE(sim::CSimDocFile::Decode(Bytes(serial), saved, error)) << error;
+    EXPECT_EQ(SerialText(saved), L"SN 004");
+    for (CBaseShape* shape : saved) {
+        delete shape;
+    }
 }
 
 TEST_F(DlgFilesMarkTest, AnOpenDoorIsReportedAndStoppingReturnsToIdle) {
