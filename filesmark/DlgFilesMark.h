@@ -108,7 +108,6 @@ protected:
 private:
     // ---- Start-up and exit ----
     void InitUI();
-    void ShowDeviceMode(CBaseMarker* pMarker);
     void ShowSettings(const tagFilesMarkSettings& s);
     void WriteSettings();
     void EnableControl(int nID, bool bEnable);
@@ -136,17 +135,12 @@ private:
     void StartMarking();
     void StopMark();
     tagEngineSetup EngineSetup() const;
-    int SelectedMode() const;
+    int CheckedModeRadio() const;
     void CheckModeRadio(int nID);
 
     // ---- Preview ----
     void OnLbnSelchangeListFilesname();
-    bool ShowItemDeviceMode(const tagFileItem& item);
-    bool InPreviewArea(CPoint point) const;
     void SetReadyLevelIcon();
-
-    // ---- Online and offline ----
-    void SetOfflineButtons(bool bOffline);
 
     CBaseFrame* m_pFrame = nullptr;
     CBaseMarkMgr* m_pMarkMgr = nullptr;

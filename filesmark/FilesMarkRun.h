@@ -53,9 +53,25 @@ public:
     // Clears the running flag, frees the frame, stops the service's marking, waits for the
     // worker, settles the documents still marking when it stopped and shows the commands again.
     void Stop(bool bPreview);
+    // The operator's stop: Stop, then save-all-files is offered again and every known device's
+    // ready output (entry nReadyPort of the box) goes back to its inactive level.
+    void StopByOperator(bool bPreview, int nReadyPort, int nReadyLevel);
     // The bar's red light would mark the parts the plan marks: the bar switches it off, with
     // its continuous red light too when bContinuousToo.
     void SwitchOffBarRedLight(bool bContinuousToo) const;
+
+    // ---- The card's work, online or offline ----
+    // The switch button, and the download and Mark buttons (refused offline), for a card that
+    // works offline or online.
+    void ShowCardMode(bool bOffline);
+    // Those buttons as the default device's link stands (offline without a marker, unchanged
+    // without a link).
+    void ShowDefaultCardMode();
+    // The mode line and those buttons for the item's card; false, the operator told why, when
+    // the item's device has no marker or link.
+    bool ShowItemCardMode(const tagFileItem& item);
+    // The Mark button's caption is the language's "STOP": a run that Esc stops.
+    bool MarkButtonReadsStop() const;
 
     // ---- The worker's messages (LPARAM points at the text while the handler runs) ----
     void ShowStatus(LPARAM lParam) const;
