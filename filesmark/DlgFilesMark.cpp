@@ -95,7 +95,8 @@ constexpr tagCaptionKey kControlTexts[] = {
     {IDCANCEL, L"DLG_ROT0_BTN_EXIT"},
 };
 
-constexpr const wchar_t* kHelpFile = L"help\\KelCAD多文件标刻5.2.chm";
+// The host's compiled help, else the help page a station without its viewer ships.
+constexpr const wchar_t* kHelpFiles[] = {L"help\\KelCAD多文件标刻5.2.chm", L"help\\filesmark.html"};
 CString Text(const wchar_t* key) {
     return CLang::Instance()->GetString(key);
 }
@@ -700,12 +701,13 @@ void CDlgFilesMark::OnBnClickedButtonReadyPortLevel() {
 }
 
 void CDlgFilesMark::OnBnClickedFilemarkHelp() {
-    const CString path = PathAppend(GetModuleFolder(), kHelpFile);
-    if (!FileExists(path)) {
-        ShowMessage(Text(L"IDS_NO_HELPDOC"));
-        return;
+    for (const wchar_t* file : kHelpFiles) {
+        if (const CString path = PathAppend(GetModuleFolder(), file); FileExists(path)) {
+            ExeAttachPrag(path);
+            return;
+        }
     }
-    ExeAttachPrag(path);
+    ShowMessage(Text(L"IDS_NO_HELPDOC"));
 }
 
 // ---- Online and offline ------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "filesmark/PlanSettings.h"
 #include "host/BaseMarkMgr.h"
 #include "host/DocParam.h"
+#include "host/ExeAttachPrag.h"
 #include "platform/runtime/MessageQueue.h"
 #include "platform/runtime/ScriptedOperator.h"
 #include "platform/runtime/Thread.h"
@@ -778,6 +779,28 @@ TEST_F(DlgFilesMarkTest, APlanIsDownloadedIntoItsCardsWhichThenMarkOnTheirOwnInp
             Card(card).LeaveOfflineMode();
         }
     }
+}
+
+// The station ships an HTML help page where the host's compiled help is missing: Help opens the
+// compiled help when there is one, else the page, with the host's viewer.
+TEST_F(DlgFilesMarkTest, HelpOpensTheHelpThatShipsWithTheStation) {
+    std::vector<CString> opened;
+    SetExeAttachPragHandler([&](const CString& path) {
+        opened.push_back(path);
+        return true;
+    });
+    const CString compiled = Path(L"help\\KelCAD多文件标刻5.2.chm");
+    for (const CString& expected : {Path(L"help\\filesmark.html"), compiled}) {
+        opened.clear();
+        CDlgFilesMark dialog;
+        input::Click(kDialog, IDC_BTN_FILEMARK_HELP);
+        input::Click(kDialog, IDCANCEL);
+        EXPECT_EQ(Run(dialog), IDCANCEL);
+        EXPECT_EQ(opened, std::vector<CString>{expected});
+        ASSERT_TRUE(WriteFileAtomic(compiled, "compiled help"));  // the next round has one
+    }
+    SetExeAttachPragHandler({});
+    EXPECT_EQ(m_operator.Transcript().size(), 0u) << "nothing reported missing";
 }
 
 sim::SimStationConfig EnglishStation() {
