@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/RunLog.h"
 #include "filesmark/DlgFilesMarkIO.h"
 #include "filesmark/FilesMarkPlanList.h"
 #include "filesmark/FilesMarkRun.h"
@@ -11,18 +10,16 @@
 #include "filesmark/PlanSettings.h"
 #include "host/BaseFrame.h"
 #include "host/BaseMarkMgr.h"
-#include "host/BaseMarker.h"
 #include "host/CardPar.h"
-#include "host/CtlLink.h"
 #include "host/ExeAttachPrag.h"
 #include "host/FrameMessages.h"
 #include "host/Lang.h"
-#include "host/MarkerState.h"
 #include "platform/runtime/Operator.h"
 #include "platform/text/FileSystem.h"
 #include "platform/text/Paths.h"
 #include "platform/windows/App.h"
 #include "platform/windows/Button.h"
+#include "platform/windows/ComboBox.h"
 #include "platform/windows/DataExchange.h"
 #include "res/DlgFilesMark.h"
 
@@ -65,6 +62,7 @@ ON_MESSAGE(kMsgFilesMarkQuit, &CDlgFilesMark::OnCustom_Quit)
 ON_MESSAGE(CFilesMarkEngine::kStatusMessage, &CDlgFilesMark::OnMyMessageUpdateUI)
 ON_MESSAGE(CFilesMarkEngine::kReportMessage, &CDlgFilesMark::OnEngineReport)
 ON_MESSAGE(CFilesMarkEngine::kLockFrameMessage, &CDlgFilesMark::OnEngineLockFrame)
+ON_MESSAGE(CFilesMarkEngine::kSettledMessage, &CDlgFilesMark::OnEngineSettled)
 END_MESSAGE_MAP()
 
 namespace {
@@ -97,7 +95,8 @@ constexpr tagCaptionKey kControlTexts[] = {
     {IDCANCEL, L"DLG_ROT0_BTN_EXIT"},
 };
 
-constexpr const wchar_t* kHelpFile = L"help\\KelCAD多文件标刻5.2.chm";
+// The host's compiled help, else the help page a station without its viewer ships.
+constexpr const wchar_t* kHelpFiles[] = {L"help\\KelCAD多文件标刻5.2.chm", L"help\\filesmark.html"};
 CString Text(const wchar_t* key) {
     return CLang::Instance()->GetString(key);
 }
@@ -160,29 +159,11 @@ void CDlgFilesMark::InitUI() {
     m_planList.InsertColumns();
     m_parNames = ParameterSetNames(m_pFrame);
     m_planList.SetStyles();
-    ShowDeviceMode(FilesMarkCardMarker(m_pMarkMgr, L""));
+    m_run.ShowDefaultCardMode();
     if (CWnd* markSave = GetDlgItem(IDC_CHK_MARK_SAVE)) {
         markSave->ShowWindow(SW_HIDE);
     }
     SetDlgItemText(IDC_STATIC_DEV_MODE, Text(L"IDS_SELECTCARD"));
-}
-
-// The switch button and the download and Mark buttons as the default device's link stands.
-void CDlgFilesMark::ShowDeviceMode(CBaseMarker* pMarker) {
-    if (!pMarker) {
-        SetOfflineButtons(true);
-        return;
-    }
-    if (CCtlLink* link = pMarker->GetCtlLink()) {
-        SetOfflineButtons(link->IsOfflineMode(1));
-    }
-}
-
-void CDlgFilesMark::SetOfflineButtons(bool bOffline) {
-    SetDlgItemText(IDC_BUT_SWITCH_STATE,
-                   Text(bOffline ? L"IDC_SWITCH_TO_ONLINE_MODE" : L"IDC_SWITCH_TO_OFFLINE_MODE"));
-    EnableControl(IDC_BUT_DLOAD_DATA, !bOffline);
-    EnableControl(IDC_BUTTON_FILES_MARK, !bOffline);
 }
 
 void CDlgFilesMark::EnableControl(int nID, bool bEnable) {
@@ -192,11 +173,7 @@ void CDlgFilesMark::EnableControl(int nID, bool bEnable) {
 }
 
 void CDlgFilesMark::ShowSettings(const tagFilesMarkSettings& s) {
-    const int nRadio = s.m_nWorkMode == tagFilesMarkSettings::kWorkModeInTurn ? IDC_RADIO_SHARE_PORT
-                       : s.m_nWorkMode == tagFilesMarkSettings::kWorkModeAll
-                           ? IDC_RADIO_SHARE_PORT_ALL
-                           : IDC_RADIO_MARK_FIRST;
-    CheckModeRadio(nRadio);
+    CheckModeRadio(WorkModeRadio(s.m_nWorkMode));
     m_choices = tagFilesMarkChoices::Of(s);
     SetReadyLevelIcon();
     SetTriggerSettings(s.m_nPulsePattern, s.m_nTimeInterval);
@@ -206,10 +183,7 @@ void CDlgFilesMark::ShowSettings(const tagFilesMarkSettings& s) {
 
 void CDlgFilesMark::WriteSettings() {
     tagFilesMarkSettings s = m_choices.Settings(m_strPlanPath);
-    s.m_nWorkMode = IsDlgButtonChecked(IDC_RADIO_SHARE_PORT) ? tagFilesMarkSettings::kWorkModeInTurn
-                    : IsDlgButtonChecked(IDC_RADIO_SHARE_PORT_ALL)
-                        ? tagFilesMarkSettings::kWorkModeAll
-                        : tagFilesMarkSettings::kWorkModeFirst;
+    s.m_nWorkMode = WorkModeOfRadio(CheckedModeRadio());
     SaveFilesMarkSettings(s);
 }
 
@@ -245,36 +219,31 @@ LRESULT CDlgFilesMark::OnCustom_Quit(WPARAM, LPARAM) {
     return 0;
 }
 
+// Enter, Esc, F2 and F5 go on to the focused control as ordinary keys: neither closes the dialog
+// nor presses a default button.
 BOOL CDlgFilesMark::PreTranslateMessage(MSG* pMsg) {
-    if (pMsg->message == WM_KEYDOWN) {
-        switch (pMsg->wParam) {
-            case VK_RETURN:
-                return CWnd::PreTranslateMessage(pMsg);
-            case VK_ESCAPE: {
-                CString caption;
-                if (CWnd* mark = GetDlgItem(IDC_BUTTON_FILES_MARK)) {
-                    mark->GetWindowText(caption);
-                }
-                if (m_run.IsRunning() && caption == Text(L"STOP")) {
-                    SendMessage(kMsgFilesMarkMark);
-                }
-                return CWnd::PreTranslateMessage(pMsg);
-            }
-            case VK_F2:
-                if (!m_run.IsRunning()) {
-                    SendMessage(kMsgFilesMarkMark);
-                }
-                return CWnd::PreTranslateMessage(pMsg);
-            case VK_F5:
-                if (!m_run.IsRunning()) {
-                    SendMessage(kMsgFilesMarkQuit);
-                }
-                return CWnd::PreTranslateMessage(pMsg);
-            default:
-                break;
-        }
+    if (pMsg->message != WM_KEYDOWN) {
+        return CDialogEx::PreTranslateMessage(pMsg);
     }
-    return CDialogEx::PreTranslateMessage(pMsg);
+    const bool bRunning = m_run.IsRunning();
+    switch (pMsg->wParam) {
+        case VK_RETURN:
+            break;
+        case VK_ESCAPE:
+            if (bRunning && m_run.MarkButtonReadsStop()) {
+                SendMessage(kMsgFilesMarkMark);
+            }
+            break;
+        case VK_F2:
+        case VK_F5:
+            if (!bRunning) {
+                SendMessage(pMsg->wParam == VK_F2 ? kMsgFilesMarkMark : kMsgFilesMarkQuit);
+            }
+            break;
+        default:
+            return CDialogEx::PreTranslateMessage(pMsg);
+    }
+    return CWnd::PreTranslateMessage(pMsg);
 }
 
 // ---- The plan and its file ---------------------------------------------------------------------
@@ -411,6 +380,16 @@ void CDlgFilesMark::OnBnClickedBtnSaveallfile() {
 
 // ---- Plan list and items -----------------------------------------------------------------------
 
+// The box as it stands: the member is only as new as the last data exchange, and Add, Modify
+// and the prompt to save a changed plan come before any.
+int CDlgFilesMark::StartPort() const {
+    int nIndex = m_choices.m_nStartPortIndex;
+    if (const auto* box = dynamic_cast<const CComboBox*>(GetDlgItem(IDC_CMB_INWORK))) {
+        nIndex = box->GetCurSel();
+    }
+    return std::max(nIndex, 0) - 1;
+}
+
 void CDlgFilesMark::RemoveAllItems() {
     m_planList.Clear();
     m_preview.Forget();
@@ -431,14 +410,10 @@ void CDlgFilesMark::OnBnClickedButtonAdd() {
     }
     tagFileItem item = std::move(dialog.GetItem());
     FillItemAlias(m_pMarkMgr, item);
-    m_planList.AppendItem(std::move(item));
-    if (FindMaskConflict(m_items) >= 0) {
-        ShowMessage(Text(L"IDS_SAME_DEVICE_MASK_CONSISTENT"));
-        m_items.pop_back();
+    if (!m_planList.AddItem(std::move(item))) {
         return;
     }
     m_bModified = true;
-    m_planList.AddLastRow();
     OnLbnSelchangeListFilesname();
     OpenFileMark();
 }
@@ -455,17 +430,12 @@ void CDlgFilesMark::OnBnClickedButtonModify() {
     if (dialog.DoModal() != IDOK) {
         return;
     }
-    const tagFileItem previous = m_items[nRow].CopySettings();
     tagFileItem& edited = dialog.GetItem();
     FillItemAlias(m_pMarkMgr, edited);
-    m_planList.ChangeItem(nRow, edited);
     m_bModified = true;
-    if (FindMaskConflict(m_items) >= 0) {
-        ShowMessage(Text(L"IDS_SAME_DEVICE_MASK_CONSISTENT"));
-        m_planList.RestoreItem(nRow, previous);
-        return;
+    if (m_planList.ModifyItem(nRow, edited)) {
+        OpenFileMark();
     }
-    OpenFileMark();
 }
 
 void CDlgFilesMark::OnBnClickedButtonDel() {
@@ -513,32 +483,29 @@ void CDlgFilesMark::OnBnClickedButtonResetCount() {
 
 LRESULT CDlgFilesMark::OnCustomMessageModifListView(WPARAM, LPARAM lParam) {
     const int* pRow = reinterpret_cast<const int*>(lParam);
-    if (!pRow || *pRow < 0 || *pRow >= static_cast<int>(m_items.size()) ||
-        *pRow >= m_listPlan.GetItemCount()) {
-        return 0;
+    if (pRow && m_planList.RefreshRow(*pRow, m_pMarkMgr ? m_pMarkMgr->GetAllDevices(1, 1)
+                                                        : std::vector<tagDevPar>{})) {
+        OnLbnSelchangeListFilesname();
     }
-    m_planList.RefreshRow(*pRow,
-                          m_pMarkMgr ? m_pMarkMgr->GetAllDevices(1, 1) : std::vector<tagDevPar>{});
-    OnLbnSelchangeListFilesname();
     return 0;
 }
 
 // ---- The engine --------------------------------------------------------------------------------
 
-int CDlgFilesMark::SelectedMode() const {
-    if (IsDlgButtonChecked(IDC_RADIO_SHARE_PORT_ALL)) {
-        return CFilesMarkEngine::kModeAll;
+// The checked same-port button; the first one when none is.
+int CDlgFilesMark::CheckedModeRadio() const {
+    for (int id : {IDC_RADIO_SHARE_PORT_ALL, IDC_RADIO_SHARE_PORT}) {
+        if (IsDlgButtonChecked(id)) {
+            return id;
+        }
     }
-    if (IsDlgButtonChecked(IDC_RADIO_SHARE_PORT)) {
-        return CFilesMarkEngine::kModeInTurn;
-    }
-    return CFilesMarkEngine::kModeFirst;
+    return IDC_RADIO_MARK_FIRST;
 }
 
 tagEngineSetup CDlgFilesMark::EngineSetup() const {
     tagEngineSetup setup;
     setup.m_nStartPort = StartPort();
-    setup.m_nMode = SelectedMode();
+    setup.m_nMode = EngineModeOfRadio(CheckedModeRadio());
     setup.m_nPulsePattern = GetPulsePattern();
     setup.m_nTimeInterval = GetTimeInterval();
     setup.m_nReadyPort = m_choices.m_nReadyPort;
@@ -557,10 +524,8 @@ void CDlgFilesMark::OnBnClickedButtonMark() {
         StartMarking();
         return;
     }
-    StopMark();
-    EnableControl(IDC_BTN_SAVEALLFILE, true);
-    CFilesMarkEngine::DriveReadyOutputs(m_pMarkMgr, m_choices.m_nReadyPort, m_choices.m_nReadyLevel,
-                                        false);
+    m_run.StopByOperator(m_choices.m_nPreview != 0, m_choices.m_nReadyPort,
+                         m_choices.m_nReadyLevel);
 }
 
 // A device gone since the plan was checked stops the run before it hands anything over.
@@ -613,6 +578,12 @@ LRESULT CDlgFilesMark::OnEngineLockFrame(WPARAM, LPARAM) {
     return 0;
 }
 
+// The documents marked took their next serial numbers: the preview shows them.
+LRESULT CDlgFilesMark::OnEngineSettled(WPARAM, LPARAM) {
+    m_preview.Draw();
+    return 0;
+}
+
 void CDlgFilesMark::OnTimer(UINT_PTR nIDEvent) {
     if (nIDEvent != CFilesMarkRun::kStateTimer || !m_pMarkMgr) {
         CDialogEx::OnTimer(nIDEvent);
@@ -624,11 +595,7 @@ void CDlgFilesMark::OnTimer(UINT_PTR nIDEvent) {
 // ---- Preview -----------------------------------------------------------------------------------
 
 void CDlgFilesMark::CalcSelectRect(const std::vector<CBaseShape*>& shapes) {
-    for (CBaseShape* shape : shapes) {
-        if (shape) {
-            UnionShapeRect(m_selectRect, m_selectRect, shape->GetRectangle());
-        }
-    }
+    UnionShapeRects(m_selectRect, shapes);
 }
 
 void CDlgFilesMark::OnNMClickFilePlanList(NMHDR* pNMHDR, LRESULT* pResult) {
@@ -642,28 +609,14 @@ void CDlgFilesMark::OnNMClickFilePlanList(NMHDR* pNMHDR, LRESULT* pResult) {
     const bool bRow = nRow >= 0 && nRow < static_cast<int>(m_items.size());
     if (!bRow) {
         SetDlgItemText(IDC_STATIC_DEV_MODE, Text(L"IDS_SELECTCARD"));
-        SetOfflineButtons(false);
-    } else if (!ShowItemDeviceMode(m_items[nRow])) {
+        m_run.ShowCardMode(false);
+    } else if (!m_run.ShowItemCardMode(m_items[nRow])) {
         return;
     }
     if (m_choices.m_nPreview != 0 && bRow) {
         m_preview.PickItemShapes(nRow);
     }
     m_preview.Draw();
-}
-
-// The mode line and the offline buttons for the item's card; false, the operator told why,
-// when the item's device has no marker or link.
-bool CDlgFilesMark::ShowItemDeviceMode(const tagFileItem& item) {
-    tagCardModeLine line;
-    if (!ItemCardModeLine(m_pMarkMgr, item, line)) {
-        return false;
-    }
-    if (!line.m_strText.IsEmpty()) {
-        SetDlgItemText(IDC_STATIC_DEV_MODE, line.m_strText);
-        SetOfflineButtons(line.m_bOffline);
-    }
-    return true;
 }
 
 void CDlgFilesMark::OnBnClickedChkMfpreview() {
@@ -692,15 +645,8 @@ void CDlgFilesMark::OnPaint() {
     m_preview.Draw();
 }
 
-bool CDlgFilesMark::InPreviewArea(CPoint point) const {
-    CRect area;
-    m_wndPreview.GetWindowRect(&area);
-    ScreenToClient(&area);
-    return area.PtInRect(point) != FALSE;
-}
-
 void CDlgFilesMark::OnMButtonDown(UINT, CPoint point) {
-    if (InPreviewArea(point)) {
+    if (m_preview.Contains(*this, point)) {
         m_preview.StartPan(point);
     }
 }
@@ -710,7 +656,7 @@ void CDlgFilesMark::OnMButtonUp(UINT, CPoint) {
 }
 
 void CDlgFilesMark::OnMButtonDblClk(UINT, CPoint point) {
-    if (InPreviewArea(point)) {
+    if (m_preview.Contains(*this, point)) {
         m_preview.ResetView();
     }
 }
@@ -761,12 +707,13 @@ void CDlgFilesMark::OnBnClickedButtonReadyPortLevel() {
 }
 
 void CDlgFilesMark::OnBnClickedFilemarkHelp() {
-    const CString path = PathAppend(GetModuleFolder(), kHelpFile);
-    if (!FileExists(path)) {
-        ShowMessage(Text(L"IDS_NO_HELPDOC"));
-        return;
+    for (const wchar_t* file : kHelpFiles) {
+        if (const CString path = PathAppend(GetModuleFolder(), file); FileExists(path)) {
+            ExeAttachPrag(path);
+            return;
+        }
     }
-    ExeAttachPrag(path);
+    ShowMessage(Text(L"IDS_NO_HELPDOC"));
 }
 
 // ---- Online and offline ------------------------------------------------------------------------
@@ -776,7 +723,7 @@ void CDlgFilesMark::OnBnClickedButSwitchState() {
     const CString device = SelectedItemRow(nRow) ? m_items[nRow].m_strDevID : CString();
     if (const std::optional<bool> bOffline =
             SwitchCardMode(FilesMarkCardMarker(m_pMarkMgr, device))) {
-        SetOfflineButtons(*bOffline);
+        m_run.ShowCardMode(*bOffline);
     }
 }
 

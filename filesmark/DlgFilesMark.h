@@ -97,6 +97,7 @@ protected:
     LRESULT OnMyMessageUpdateUI(WPARAM wParam, LPARAM lParam);
     LRESULT OnEngineReport(WPARAM wParam, LPARAM lParam);
     LRESULT OnEngineLockFrame(WPARAM wParam, LPARAM lParam);
+    LRESULT OnEngineSettled(WPARAM wParam, LPARAM lParam);
     void OnMButtonDown(UINT nFlags, CPoint point);
     void OnMButtonUp(UINT nFlags, CPoint point);
     void OnMButtonDblClk(UINT nFlags, CPoint point);
@@ -107,13 +108,13 @@ protected:
 private:
     // ---- Start-up and exit ----
     void InitUI();
-    void ShowDeviceMode(CBaseMarker* pMarker);
     void ShowSettings(const tagFilesMarkSettings& s);
     void WriteSettings();
     void EnableControl(int nID, bool bEnable);
 
     // ---- Plan list and items ----
-    int StartPort() const { return m_choices.m_nStartPortIndex - 1; }
+    // The start input chosen in its box now (-1 none).
+    int StartPort() const;
     void RemoveAllItems();
     // The first selected row when it is an item's; false otherwise.
     bool SelectedItemRow(int& nRow) const;
@@ -134,17 +135,12 @@ private:
     void StartMarking();
     void StopMark();
     tagEngineSetup EngineSetup() const;
-    int SelectedMode() const;
+    int CheckedModeRadio() const;
     void CheckModeRadio(int nID);
 
     // ---- Preview ----
     void OnLbnSelchangeListFilesname();
-    bool ShowItemDeviceMode(const tagFileItem& item);
-    bool InPreviewArea(CPoint point) const;
     void SetReadyLevelIcon();
-
-    // ---- Online and offline ----
-    void SetOfflineButtons(bool bOffline);
 
     CBaseFrame* m_pFrame = nullptr;
     CBaseMarkMgr* m_pMarkMgr = nullptr;

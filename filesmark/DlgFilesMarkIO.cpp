@@ -140,7 +140,9 @@ void CDlgFilesMarkIO::FillDevices() {
     if (m_item.m_strDevID.IsEmpty()) {
         m_cmbDevice.SetCurSel(0);
     } else {
-        m_cmbDevice.SelectString(-1, m_item.m_strDevID);
+        // The whole id with the bracket that ends it: the id alone also begins every longer id
+        // (CARD-1 begins CARD-10), and the box sorts the longer one first.
+        m_cmbDevice.SelectString(-1, m_item.m_strDevID + L"[");
     }
 }
 

@@ -7,6 +7,7 @@
 #include "host/BaseMarkMgr.h"
 #include "host/BaseMarker.h"
 #include "host/Lang.h"
+#include "host/MarkerState.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/MessageQueue.h"
 #include "platform/runtime/Metrics.h"
@@ -158,6 +159,7 @@ void CFilesMarkEngine::RunWorker() {
         BuildPolledDevices(planDevices, nStartPort < 0 ? kPolledInputs : wStartMask);
     std::vector<uint16_t> states;
     while (IsRunning()) {
+        SettleEnded(false);
         for (tagDevDocs& job : m_jobs) {
             for (tagDocItem& doc : job.m_docs) {
                 doc.m_shapes.clear();
@@ -293,12 +295,58 @@ void CFilesMarkEngine::HandOver(int nMatched, size_t nPlanDevices,
         if (m_setup.m_hNotify) {
             PostMessage(m_setup.m_hNotify, kLockFrameMessage, 0, 0);
         }
+        PrepareHandOver();
         m_pMarkMgr->DoMark(m_jobs, &m_ctlData, nullptr, true);
         PostText(kStatusMessage, Text(L"IDS_WAIT_IO_MESSAGE"));
     }
     if (static_cast<size_t>(nMatched) != nPlanDevices) {
         CRunLog::Instance()->Write(kRunLogTrace, L"CDlgFilesMark::ThreadIOTest MISS OUT");
         platform::Metrics().CountMissedTrigger();
+    }
+}
+
+// Variable text takes the value each part is marked with, as for a run from the control bar;
+// the device's count then tells, once it stops marking, how far serial numbers advance.
+void CFilesMarkEngine::PrepareHandOver() {
+    for (const tagDevDocs& job : m_jobs) {
+        tagHandedOver handed{job.m_strDevID, m_pMarkMgr->GetMarkCount(job.m_strDevID), {}};
+        for (const tagDocItem& doc : job.m_docs) {
+            handed.m_shapes.insert(handed.m_shapes.end(), doc.m_shapes.begin(), doc.m_shapes.end());
+        }
+        for (CBaseShape* shape : handed.m_shapes) {
+            shape->PrepareBeforeMark(m_ctlData, handed.m_nCountBefore);
+        }
+        if (!handed.m_shapes.empty()) {
+            m_handedOver.push_back(std::move(handed));
+        }
+    }
+}
+
+// A device that marks takes no new work (GetDocShapes skips it), so a document is settled before
+// it can be handed over again, and each part gets the next number.
+void CFilesMarkEngine::SettleEnded(bool bAll) {
+    bool bSettled = false;
+    for (auto it = m_handedOver.begin(); it != m_handedOver.end();) {
+        tagMarkerState state;
+        if (!bAll && IsBusyState(m_pMarkMgr->GetMarkState(it->m_strDevID, state))) {
+            ++it;
+            continue;
+        }
+        const int nCountAfter = m_pMarkMgr->GetMarkCount(it->m_strDevID);
+        for (CBaseShape* shape : it->m_shapes) {
+            shape->CleanupAfterMark(it->m_nCountBefore, nCountAfter, m_ctlData);
+        }
+        it = m_handedOver.erase(it);
+        bSettled = true;
+    }
+    if (bSettled && m_setup.m_hNotify) {
+        PostMessage(m_setup.m_hNotify, kSettledMessage, 0, 0);
+    }
+}
+
+void CFilesMarkEngine::SettleHandedOver() {
+    if (m_pMarkMgr) {
+        SettleEnded(true);
     }
 }
 

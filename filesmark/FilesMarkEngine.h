@@ -53,6 +53,7 @@ public:
     static constexpr UINT kStatusMessage = WM_USER + 601;     // the status line's new text
     static constexpr UINT kReportMessage = WM_USER + 602;     // a refusal to show the operator
     static constexpr UINT kLockFrameMessage = WM_USER + 603;  // lock the frame: a hand-over
+    static constexpr UINT kSettledMessage = WM_USER + 604;    // documents took their next values
     static constexpr DWORD kPollSleepMs = 20;
     static constexpr DWORD kStatusPauseMs = 5;
     // The start port's input and inputs 0..7 as a poll reads them.
@@ -88,6 +89,11 @@ public:
     // calling thread; then forgets it. Clear the running flag first.
     void JoinWorker();
 
+    // Settles every document handed over and not settled yet (their devices were stopped):
+    // variable text and serial numbers advance by the parts each device marked. User-interface
+    // thread, after JoinWorker.
+    void SettleHandedOver();
+
     // Drives the ready output (entry 1..8 of the ready-port box: output 0..7) of every known
     // device to its active level (the ready level) or to the other, inactive level. Nothing
     // for entry 0.
@@ -111,6 +117,13 @@ public:
     uint16_t RecordTrigger(const CString& strDevID, uint32_t dwTick, uint16_t wState);
 
 private:
+    // The documents of one device handed over and not yet settled: their shapes and the
+    // device's count when they were handed over.
+    struct tagHandedOver {
+        CString m_strDevID;
+        int m_nCountBefore = 0;
+        std::vector<CBaseShape*> m_shapes;
+    };
     struct tagPolledDevice {
         CString m_strDevID;
         uint16_t m_wLastWatched = 0;
@@ -124,6 +137,11 @@ private:
     bool PollDevice(tagPolledDevice& device, uint16_t wStartMask, uint32_t dwInterval,
                     std::vector<uint16_t>& states);
     void HandOver(int nMatched, size_t nPlanDevices, const std::vector<uint16_t>& states);
+    // Prepares the shapes each job hands over with its device's count and remembers them.
+    void PrepareHandOver();
+    // Settles the documents of the devices that no longer mark (every one with bAll) and tells
+    // the notify window when any did.
+    void SettleEnded(bool bAll);
     uint32_t LastTriggerTick(const CString& strDevID);
     void FillJob(const CString& strDevID, const tagFileItem& item);
     tagDevDocs* FindJob(const CString& strDevID);
@@ -143,6 +161,8 @@ private:
     std::vector<tagDevDocs> m_jobs;
     tagMarkCtlData m_ctlData;
     std::vector<int> m_turnCounts;
+    // The worker's while it runs, the user-interface thread's after it ended.
+    std::vector<tagHandedOver> m_handedOver;
 
     // Guarded by the trigger lock, an auto-reset event.
     HANDLE m_hTriggerLock = nullptr;

@@ -3,6 +3,7 @@
 #include "host/BaseMarkMgr.h"
 #include "host/Lang.h"
 #include "host/MarkerState.h"
+#include "platform/runtime/Operator.h"
 
 namespace {
 
@@ -132,25 +133,31 @@ void CFilesMarkPlanList::CopyParNameToDevice(const CString& strDevID, const CStr
     }
 }
 
-void CFilesMarkPlanList::AppendItem(tagFileItem item) {
+bool CFilesMarkPlanList::AddItem(tagFileItem item) {
     CopyParNameToDevice(item.m_strDevID, item.m_strParName);
     m_items.push_back(std::move(item));
-}
-
-void CFilesMarkPlanList::AddLastRow() {
+    if (FindMaskConflict(m_items) >= 0) {
+        AfxMessageBox(Text(L"IDS_SAME_DEVICE_MASK_CONSISTENT"), MB_OK);
+        m_items.pop_back();
+        return false;
+    }
     InsertRow(m_list.GetItemCount(), static_cast<int>(m_items.size()) - 1);
+    return true;
 }
 
-void CFilesMarkPlanList::ChangeItem(int nRow, const tagFileItem& edited) {
+bool CFilesMarkPlanList::ModifyItem(int nRow, const tagFileItem& edited) {
+    const tagFileItem previous = m_items[nRow].CopySettings();
     m_items[nRow].TakeSettings(edited);
     m_list.DeleteItem(nRow);
     CopyParNameToDevice(edited.m_strDevID, edited.m_strParName);
     InsertRow(nRow, nRow);
-}
-
-void CFilesMarkPlanList::RestoreItem(int nRow, const tagFileItem& previous) {
-    m_items[nRow].TakeSettings(previous);
-    SetRowCells(nRow, m_items[nRow]);
+    if (FindMaskConflict(m_items) >= 0) {
+        AfxMessageBox(Text(L"IDS_SAME_DEVICE_MASK_CONSISTENT"), MB_OK);
+        m_items[nRow].TakeSettings(previous);
+        SetRowCells(nRow, m_items[nRow]);
+        return false;
+    }
+    return true;
 }
 
 void CFilesMarkPlanList::DeleteItem(int nRow) {
@@ -173,12 +180,16 @@ void CFilesMarkPlanList::ResetCounts() {
     }
 }
 
-void CFilesMarkPlanList::RefreshRow(int nRow, const std::vector<tagDevPar>& devices) {
+bool CFilesMarkPlanList::RefreshRow(int nRow, const std::vector<tagDevPar>& devices) {
+    if (nRow < 0 || nRow >= static_cast<int>(m_items.size()) || nRow >= m_list.GetItemCount()) {
+        return false;
+    }
     const tagFileItem& item = m_items[nRow];
     const CString device = devices.size() == 1 ? devices.front().m_strDevID : item.m_strDevID;
     SetRowCells(nRow, item);
     m_list.SetItemText(nRow, kColDevice, device);
     m_list.SetItemText(nRow, kColAlias, device == item.m_strDevID ? item.m_strAlias : CString());
+    return true;
 }
 
 void CFilesMarkPlanList::ShowMarkStates(CBaseMarkMgr& markMgr) {

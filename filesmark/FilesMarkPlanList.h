@@ -1,8 +1,8 @@
 #pragma once
 // CFilesMarkPlanList: the multi-file dialog's plan list kept in step with the plan's items, a
 // row per item in plan order: its columns, its cells, and the row commands (add, change,
-// delete, move, reset counts) The dialog owns the list control and
-// the items; this works on both and shows no message of its own beyond what each says.
+// delete, move, reset counts). The dialog owns the list control and the items; this works on
+// both and shows no message of its own beyond what each says.
 
 #include <vector>
 
@@ -44,16 +44,16 @@ public:
     // Takes each row's device cell into its item.
     void ApplyDevices();
 
-    // Appends the item without a row; its parameter set becomes that of every item of its
-    // device. The dialog checks the patterns before AddLastRow shows it.
-    void AppendItem(tagFileItem item);
-    // Appends the row of the last item.
-    void AddLastRow();
-    // Puts the edited settings into the item at nRow (a valid index) and its row; its
-    // parameter set becomes that of every item of its device.
-    void ChangeItem(int nRow, const tagFileItem& edited);
-    // Gives the item at nRow its former settings back (after a refused change), cells too.
-    void RestoreItem(int nRow, const tagFileItem& previous);
+    // Add: the item's parameter set becomes that of every item of its device, rows too; then
+    // the item and its row are appended, unless it uses other inputs than the items of its
+    // device already do: then the operator is told, the item is dropped and false returned
+    // (the parameter set it gave the other items stays theirs).
+    bool AddItem(tagFileItem item);
+    // Modify: puts the edited settings into the item at nRow (a valid index) and its row; its
+    // parameter set becomes that of every item of its device. When the item then uses other
+    // inputs than the items of its device, the operator is told, the item and its row get
+    // their former settings back and false is returned.
+    bool ModifyItem(int nRow, const tagFileItem& edited);
     // Deletes the item at nRow and its row (a valid index).
     void DeleteItem(int nRow);
     // Swaps the item at nRow with the one at nTo (both valid indexes, rows of the list) and
@@ -62,8 +62,9 @@ public:
     // Every item's and row's marked count back to 0.
     void ResetCounts();
     // Rewrites nRow's cells from its item; with only one device (devices) that device's id
-    // stands in the device cell, and the alias only when it is the item's own.
-    void RefreshRow(int nRow, const std::vector<tagDevPar>& devices);
+    // stands in the device cell, and the alias only when it is the item's own. False, nothing
+    // changed, when nRow is no item's row.
+    bool RefreshRow(int nRow, const std::vector<tagDevPar>& devices);
     // Every row's state and count cells from the service's document states: a row whose
     // device reports none reads "ready".
     void ShowMarkStates(CBaseMarkMgr& markMgr);

@@ -163,6 +163,21 @@ void CFilesMarkPreview::Wheel(short zDelta) {
     Draw();
 }
 
+bool CFilesMarkPreview::Contains(const CWnd& parent, CPoint point) const {
+    CRect area;
+    m_wnd.GetWindowRect(&area);
+    parent.ScreenToClient(&area);
+    return area.PtInRect(point) != FALSE;
+}
+
+void UnionShapeRects(RectF& result, const std::vector<CBaseShape*>& shapes) {
+    for (CBaseShape* shape : shapes) {
+        if (shape) {
+            UnionShapeRect(result, result, shape->GetRectangle());
+        }
+    }
+}
+
 bool UnionShapeRect(RectF& result, RectF a, RectF b) {
     constexpr double kThin = 0.0001;
     constexpr double kEmpty = 1.1920929e-7;

@@ -48,6 +48,9 @@ public:
     void ResetView();
     void Wheel(short zDelta);
 
+    // The point (in the client coordinates of parent, the control's dialog) is on the control.
+    bool Contains(const CWnd& parent, CPoint point) const;
+
     double Zoom() const { return m_dZoom; }
     CPoint Pan() const { return CPoint(m_nPanX, m_nPanY); }
     size_t PickedCount() const { return m_shown.size(); }
@@ -73,3 +76,5 @@ private:
 // result takes the union of a and b, a thin rectangle counting as one of 0.000001 width or
 // height and an empty one as nothing. Returns whether result is non-empty.
 bool UnionShapeRect(RectF& result, RectF a, RectF b);
+// Adds every shape's rectangle to result with UnionShapeRect; null shapes are skipped.
+void UnionShapeRects(RectF& result, const std::vector<CBaseShape*>& shapes);

@@ -3,8 +3,11 @@
 #include <algorithm>
 
 #include "filesmark/FilesMarkPlanList.h"
+#include "filesmark/OfflinePlanDownload.h"
 #include "host/BaseFrame.h"
 #include "host/BaseMarkMgr.h"
+#include "host/BaseMarker.h"
+#include "host/CtlLink.h"
 #include "host/DlgRTSBase.h"
 #include "host/Lang.h"
 #include "platform/runtime/Operator.h"
@@ -66,6 +69,19 @@ bool CFilesMarkRun::EveryItemDeviceConnected() const {
     return true;
 }
 
+bool CFilesMarkRun::EveryItemArmed() const {
+    CString text;
+    for (const tagFileItem& item : m_items) {
+        if (!item.m_strNotArmed.IsEmpty()) {
+            text += text.IsEmpty() ? item.m_strNotArmed : L"\n" + item.m_strNotArmed;
+        }
+    }
+    if (!text.IsEmpty()) {
+        ShowMessage(text);
+    }
+    return text.IsEmpty();
+}
+
 bool CFilesMarkRun::BuildJobs() {
     m_engine.BuildJobs(m_items);
     const std::vector<CString> empty = m_engine.EmptyDocuments();
@@ -79,7 +95,7 @@ bool CFilesMarkRun::Start(const tagEngineSetup& setup, bool bPreview) {
     m_engine.SetRunning(true);
     ShowRunState(true, bPreview);
     m_planList.ApplyDevices();
-    if (!EveryItemDeviceConnected() || !BuildJobs()) {
+    if (!EveryItemDeviceConnected() || !EveryItemArmed() || !BuildJobs()) {
         Stop(bPreview);
         return false;
     }
@@ -100,7 +116,16 @@ void CFilesMarkRun::Stop(bool bPreview) {
         m_pMarkMgr->StopMark(L"", 1);
     }
     m_engine.JoinWorker();
+    m_engine.SettleHandedOver();
     ShowRunState(false, bPreview);
+}
+
+void CFilesMarkRun::StopByOperator(bool bPreview, int nReadyPort, int nReadyLevel) {
+    Stop(bPreview);
+    if (CWnd* saveAll = m_dialog.GetDlgItem(IDC_BTN_SAVEALLFILE)) {
+        saveAll->EnableWindow(TRUE);
+    }
+    CFilesMarkEngine::DriveReadyOutputs(m_pMarkMgr, nReadyPort, nReadyLevel, false);
 }
 
 void CFilesMarkRun::SwitchOffBarRedLight(bool bContinuousToo) const {
@@ -126,6 +151,45 @@ void CFilesMarkRun::ShowRunState(bool bRunning, bool bPreview) {
     if (CWnd* mark = m_dialog.GetDlgItem(IDC_BUTTON_FILES_MARK); bRunning && mark) {
         m_dialog.GotoDlgCtrl(mark);
     }
+}
+
+void CFilesMarkRun::ShowCardMode(bool bOffline) {
+    m_dialog.SetDlgItemText(IDC_BUT_SWITCH_STATE, Text(bOffline ? L"IDC_SWITCH_TO_ONLINE_MODE"
+                                                                : L"IDC_SWITCH_TO_OFFLINE_MODE"));
+    for (int id : {IDC_BUT_DLOAD_DATA, IDC_BUTTON_FILES_MARK}) {
+        if (CWnd* control = m_dialog.GetDlgItem(id)) {
+            control->EnableWindow(!bOffline);
+        }
+    }
+}
+
+void CFilesMarkRun::ShowDefaultCardMode() {
+    CBaseMarker* marker = FilesMarkCardMarker(m_pMarkMgr, L"");
+    if (!marker) {
+        ShowCardMode(true);
+    } else if (CCtlLink* link = marker->GetCtlLink()) {
+        ShowCardMode(link->IsOfflineMode(1));
+    }
+}
+
+bool CFilesMarkRun::ShowItemCardMode(const tagFileItem& item) {
+    tagCardModeLine line;
+    if (!ItemCardModeLine(m_pMarkMgr, item, line)) {
+        return false;
+    }
+    if (!line.m_strText.IsEmpty()) {
+        m_dialog.SetDlgItemText(IDC_STATIC_DEV_MODE, line.m_strText);
+        ShowCardMode(line.m_bOffline);
+    }
+    return true;
+}
+
+bool CFilesMarkRun::MarkButtonReadsStop() const {
+    CString caption;
+    if (CWnd* mark = m_dialog.GetDlgItem(IDC_BUTTON_FILES_MARK)) {
+        mark->GetWindowText(caption);
+    }
+    return caption == Text(L"STOP");
 }
 
 void CFilesMarkRun::ShowStatus(LPARAM lParam) const {

@@ -37,6 +37,9 @@ public:
     // Every item's device is still connected; the caller stops on false, so that a device gone
     // since the plan was checked stops the run before anything is handed over.
     bool EveryItemDeviceConnected() const;
+    // Every item passed the last plan check; false, the unarmed items named in one message,
+    // when one did not (its card or parameter set is unknown).
+    bool EveryItemArmed() const;
     // Builds the engine's jobs over the items; false, a message for each, when documents have
     // nothing to mark.
     bool BuildJobs();
@@ -48,11 +51,27 @@ public:
     // bar's red light is off. False, the run stopped again, when a check failed.
     bool Start(const tagEngineSetup& setup, bool bPreview);
     // Clears the running flag, frees the frame, stops the service's marking, waits for the
-    // worker and shows the commands again.
+    // worker, settles the documents still marking when it stopped and shows the commands again.
     void Stop(bool bPreview);
+    // The operator's stop: Stop, then save-all-files is offered again and every known device's
+    // ready output (entry nReadyPort of the box) goes back to its inactive level.
+    void StopByOperator(bool bPreview, int nReadyPort, int nReadyLevel);
     // The bar's red light would mark the parts the plan marks: the bar switches it off, with
     // its continuous red light too when bContinuousToo.
     void SwitchOffBarRedLight(bool bContinuousToo) const;
+
+    // ---- The card's work, online or offline ----
+    // The switch button, and the download and Mark buttons (refused offline), for a card that
+    // works offline or online.
+    void ShowCardMode(bool bOffline);
+    // Those buttons as the default device's link stands (offline without a marker, unchanged
+    // without a link).
+    void ShowDefaultCardMode();
+    // The mode line and those buttons for the item's card; false, the operator told why, when
+    // the item's device has no marker or link.
+    bool ShowItemCardMode(const tagFileItem& item);
+    // The Mark button's caption is the language's "STOP": a run that Esc stops.
+    bool MarkButtonReadsStop() const;
 
     // ---- The worker's messages (LPARAM points at the text while the handler runs) ----
     void ShowStatus(LPARAM lParam) const;

@@ -164,7 +164,7 @@ bool COfflinePlanDownload::BuildTriggers(const std::vector<tagFileItem>& items, 
         return true;
     }
     CString text;
-    text.Format(L"板卡 %s 的文档超过 %d 个, 无法下载离线数据", strTooMany.GetString(),
+    text.Format(Text(L"IDS_FILESMARK_TOO_MANY_DOCS").GetString(), strTooMany.GetString(),
                 tagCtlPort::kMaxDocMasks);
     ShowMessage(text);
     return false;

@@ -47,11 +47,10 @@ void CloseForeignDocuments(CBaseFrame* pFrame, const std::vector<tagFileItem>& i
     }
 }
 
-// Gives the item's parameter set to every device of the item's id; reports the set or the
-// device missing.
-template <class Report>
-void CheckItemDevice(const tagFileItem& item, std::vector<tagDevPar>& devices,
-                     const std::vector<CString>& parNames, Report&& report) {
+// Gives the item's parameter set to every device of the item's id. Returns why the item cannot
+// be used (the set or the device unknown), or nothing.
+CString CheckItemDevice(const tagFileItem& item, std::vector<tagDevPar>& devices,
+                        const std::vector<CString>& parNames) {
     bool bDevice = false;
     for (tagDevPar& device : devices) {
         if (device.m_strDevID.CompareNoCase(item.m_strDevID) != 0) {
@@ -61,16 +60,24 @@ void CheckItemDevice(const tagFileItem& item, std::vector<tagDevPar>& devices,
         const bool bKnownSet =
             std::find(parNames.begin(), parNames.end(), item.m_strParName) != parNames.end();
         if (item.m_strParName.IsEmpty() || !bKnownSet) {
-            report(L"参数不存在");
-        } else {
-            device.m_strParName = item.m_strParName;
+            return L"参数不存在 [" + item.m_strParName + L"]";
         }
+        device.m_strParName = item.m_strParName;
     }
     if (!bDevice) {
         CString text;
         text.Format(L"未找到板卡 Id = %s", item.m_strDevID.GetString());
-        report(text);
+        return text;
     }
+    return CString();
+}
+
+// The line that names an item left unarmed (row counted from 1) and says why.
+CString NotArmedText(size_t nRow, const tagFileItem& item, const CString& strWhy) {
+    CString text;
+    text.Format(CLang::Instance()->GetString(L"IDS_FILESMARK_ITEM_NOT_ARMED").GetString(),
+                static_cast<int>(nRow + 1), item.m_strFileName.GetString(), strWhy.GetString());
+    return text;
 }
 
 }  // namespace
@@ -131,7 +138,8 @@ tagLoadedPlan LoadPlan(const CString& strPath, CBaseMarkMgr* pMarkMgr) {
     }
     if (!content.m_problems.empty()) {
         CString header;
-        header.Format(L"方案文件[%s]未能全部载入, 保存前不会改写该文件:", strPath.GetString());
+        header.Format(CLang::Instance()->GetString(L"IDS_FILESMARK_PLAN_READ_IN_PART").GetString(),
+                      strPath.GetString());
         plan.m_problems.push_back(header);
         plan.m_problems.insert(plan.m_problems.end(), content.m_problems.begin(),
                                content.m_problems.end());
@@ -167,8 +175,17 @@ tagPlanCheck CheckPlanItems(CBaseMarkMgr* pMarkMgr, std::vector<tagFileItem>& it
             found.push_back(text);
         }
     };
-    for (tagFileItem& item : items) {
-        CheckItemDevice(item, check.m_devices, parNames, report);
+    for (size_t i = 0; i < items.size(); ++i) {
+        tagFileItem& item = items[i];
+        // An item whose card or parameter set is unknown is not armed: its document is not
+        // read, so that no trigger can mark it with settings the plan does not have.
+        const CString strWhy = CheckItemDevice(item, check.m_devices, parNames);
+        item.m_strNotArmed = strWhy.IsEmpty() ? CString() : NotArmedText(i, item, strWhy);
+        if (!strWhy.IsEmpty()) {
+            report(item.m_strNotArmed);
+            item.ReleaseDocument();
+            continue;
+        }
         if (item.m_strFileName.IsEmpty()) {
             continue;
         }

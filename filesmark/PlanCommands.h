@@ -52,8 +52,9 @@ struct tagPlanCheck {
     bool m_bOk = false;
 };
 // Checks every item against the devices and parameter sets (parNames) and loads the documents
-// that exist (releasing those of items whose file is gone); problems are those found before,
-// reported with the check's own.
+// that exist (releasing those of items whose file is gone). An item whose device or parameter
+// set is unknown is left unarmed: its document is released and m_strNotArmed names it and says
+// why. Problems are those found before, reported with the check's own.
 tagPlanCheck CheckPlanItems(CBaseMarkMgr* pMarkMgr, std::vector<tagFileItem>& items,
                             const std::vector<CString>& parNames, std::vector<CString> problems);
 // The problems as one message, a line each.

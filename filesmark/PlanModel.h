@@ -44,6 +44,9 @@ struct tagFileItem {
     std::vector<ItemShapePtr> m_shapes;  // read from the document file; not stored
     int m_nDefaultPen = 0;               // from the document's parameter record; not stored
     std::vector<tagPenPar> m_pens;       // from the document's parameter record; not stored
+    // Why the plan check left the item unarmed (its card or parameter set is unknown), one line
+    // naming the item; empty when it may be marked. Not stored and not copied.
+    CString m_strNotArmed;
 
     // A new item with this item's device, alias, parameter set, conditions, path and count, and
     // no document.

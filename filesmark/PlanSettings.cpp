@@ -3,7 +3,9 @@
 #include <atomic>
 
 #include "core/IniFile.h"
+#include "filesmark/FilesMarkEngine.h"
 #include "host/BaseMarkMgr.h"
+#include "res/DlgFilesMark.h"
 
 namespace {
 
@@ -70,6 +72,39 @@ tagFilesMarkSettings tagFilesMarkChoices::Settings(const CString& strPlanPath) c
     s.m_nReadyLevel = m_nReadyLevel != 0 ? 1 : 0;
     s.m_nStartPort = m_nStartPortIndex - 1;
     return s;
+}
+
+int WorkModeRadio(int nWorkMode) {
+    switch (nWorkMode) {
+        case tagFilesMarkSettings::kWorkModeInTurn:
+            return IDC_RADIO_SHARE_PORT;
+        case tagFilesMarkSettings::kWorkModeAll:
+            return IDC_RADIO_SHARE_PORT_ALL;
+        default:
+            return IDC_RADIO_MARK_FIRST;
+    }
+}
+
+int WorkModeOfRadio(int nRadioId) {
+    switch (nRadioId) {
+        case IDC_RADIO_SHARE_PORT:
+            return tagFilesMarkSettings::kWorkModeInTurn;
+        case IDC_RADIO_SHARE_PORT_ALL:
+            return tagFilesMarkSettings::kWorkModeAll;
+        default:
+            return tagFilesMarkSettings::kWorkModeFirst;
+    }
+}
+
+int EngineModeOfRadio(int nRadioId) {
+    switch (nRadioId) {
+        case IDC_RADIO_SHARE_PORT:
+            return CFilesMarkEngine::kModeInTurn;
+        case IDC_RADIO_SHARE_PORT_ALL:
+            return CFilesMarkEngine::kModeAll;
+        default:
+            return CFilesMarkEngine::kModeFirst;
+    }
 }
 
 tagFilesMarkSettings LoadFilesMarkSettings() {

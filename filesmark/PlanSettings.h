@@ -48,6 +48,13 @@ struct tagFilesMarkChoices {
     tagFilesMarkSettings Settings(const CString& strPlanPath) const;
 };
 
+// The same-port radio buttons of the dialog (res/DlgFilesMark.h) as the settings and the engine
+// name their modes: the button of a stored work mode, the stored work mode of a button and the
+// engine's mode (CFilesMarkEngine::kMode...) of a button.
+int WorkModeRadio(int nWorkMode);
+int WorkModeOfRadio(int nRadioId);
+int EngineModeOfRadio(int nRadioId);
+
 // The settings of the settings file, the defaults for those missing.
 tagFilesMarkSettings LoadFilesMarkSettings();
 // Writes the settings into the settings file and saves it.

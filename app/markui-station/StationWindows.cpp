@@ -1,5 +1,7 @@
 #include "app/markui-station/StationWindows.h"
 
+#include "app/markui-station/StationHostViews.h"
+
 #include <functional>
 #include <memory>
 #include <utility>
@@ -41,6 +43,8 @@ void CStationWindows::Open(sim::CSimStation& station) {
     OpenControlBar(frame);
     OpenPenPanel(frame);
     OpenFilesMarkCommand(frame);
+    InstallStationHostViews();
+    m_open.push_back(std::make_unique<SOpen>(SOpen{"", &UninstallStationHostViews}));
 }
 
 // The pen panel docks at the left below the bar, in the size of its template.
@@ -131,6 +135,9 @@ void CStationWindows::Close() {
 std::vector<std::string> CStationWindows::Opened() const {
     std::vector<std::string> names;
     for (const auto& open : m_open) {
+        if (open->name.empty()) {
+            continue;  // the host's viewers, no window
+        }
         names.push_back(open->name);
     }
     return names;

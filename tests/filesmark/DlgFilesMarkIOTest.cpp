@@ -199,3 +199,37 @@ TEST_F(DlgFilesMarkIODevicesTest, DevicesAreSortedAndAnEmptyAliasStoresTheIdAlon
 }
 
 }  // namespace
+
+namespace {
+
+class DlgFilesMarkIOPrefixTest : public DlgFilesMarkIOTest {
+protected:
+    DlgFilesMarkIOPrefixTest()
+        : DlgFilesMarkIOTest(Cards({{L"CARD-1", L"One"}, {L"CARD-10", L"Ten"}})) {}
+};
+
+// CARD-10[Ten] sorts before CARD-1[One] and begins with "CARD-1": Modify must still show the
+// item's own card, and OK keep it there.
+TEST_F(DlgFilesMarkIOPrefixTest, ModifyShowsTheItemsOwnCardNotOneWhoseIdBeginsWithIt) {
+    const struct {
+        const wchar_t* device;
+        const wchar_t* shown;
+    } cases[] = {
+        {L"CARD-1", L"CARD-1[One]"},
+        {L"card-1", L"CARD-1[One]"},
+        {L"CARD-10", L"CARD-10[Ten]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.device);
+        CDlgFilesMarkIO dialog;
+        dialog.SetItem(MakeItem(c.device, L"Default", {-1, 1}, L"C:\\a.orz"));
+        WhileOpen([&] { EXPECT_EQ(TextOf(dialog, IDC_CMB_IO_DEVICE), CString(c.shown)); });
+        auto ok = input::Click(kDialog, IDOK);
+        EXPECT_EQ(dialog.DoModal(), IDOK);
+        EXPECT_TRUE(ok->Delivered()) << ok->Reason();
+        const CString shown(c.shown);
+        EXPECT_EQ(dialog.GetItem().m_strDevID, shown.Left(shown.Find(L'[')));
+    }
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include "filesmark/PlanSettings.h"
 #include "host/BaseMarkMgr.h"
 #include "host/DocParam.h"
+#include "host/ExeAttachPrag.h"
 #include "platform/runtime/MessageQueue.h"
 #include "platform/runtime/ScriptedOperator.h"
 #include "platform/runtime/Thread.h"
@@ -17,6 +18,7 @@
 #include "res/DlgFilesMark.h"
 #include "res/DlgFilesMarkIO.h"
 #include "sim/device/SimMarkMgr.h"
+#include "sim/documents/SimTextShape.h"
 #include "tests/filesmark/DlgFilesMarkTestApi.h"
 #include "tests/filesmark/FilesMarkFixture.h"
 #include "tests/offline/OfflineFixture.h"
@@ -44,7 +46,8 @@ constexpr const char* kOfflinePlan =
 
 class DlgFilesMarkTest : public ::testing::Test {
 protected:
-    DlgFilesMarkTest() {
+    explicit DlgFilesMarkTest(sim::SimStationConfig config = sim::CSimTestStation::FastConfig())
+        : m_station(std::move(config)) {
         SetTriggerSettings(1, 50);
         m_operator.SetKeyLookup([this](const std::wstring& key) {
             return std::wstring(m_station->GetLang().GetString(key.c_str()));
@@ -251,6 +254,74 @@ TEST_F(DlgFilesMarkTest, AddingRefusesAMaskConflictAndANewPlanIsSavedWithItsExte
     EXPECT_EQ(Settings().GetString(kSection, L"PLANFILENAME", L""), saved);
 }
 
+// The start input is read from its box when it is used: Add hands it to the item dialog, which
+// holds it low, and the save prompt writes it, although no data exchange came in between.
+TEST_F(DlgFilesMarkTest, TheStartInputJustChosenIsTheOneAddAndTheSavePromptUse) {
+    Settings().SetInt(kSection, L"IOPORT", -1);
+    CDlgFilesMark dialog;
+    CDlgFilesMarkTestApi api(dialog);
+    const CString logo = Path(L"docs\\logo.orz");
+    auto addItem = [&](int nInput, int nLevel) {
+        input::Click(kDialog, IDC_BUTTON_ADD);
+        m_operator.ExpectFileDialog(L"orzx", logo.StdString());
+        input::Click(kItemDialog, IDC_BTN_IO_BROWSE);
+        input::ChooseText(kItemDialog, IDC_CMB_IO_PARAM, L"Fiber20W");
+        input::ChooseText(kItemDialog, IDC_CMB_IO_DEVICE, L"SIM-CARD-2[Right head]");
+        input::SetCheck(kItemDialog, IDC_CHK_IO_INPUT_0 + nInput, nLevel);
+        input::Click(kItemDialog, IDOK);
+    };
+    input::Click(kDialog, IDC_BTN_NEW_PLAN);
+    input::ChooseText(kDialog, IDC_CMB_INWORK, L"0");
+    addItem(1, 0);
+    addItem(1, 1);  // the same inputs as the first: accepted
+    WhileOpen([&] {
+        ASSERT_EQ(api.Items().size(), 2u);
+        EXPECT_EQ(Cell(dialog, 0, 5), CString(L"0,0,-1,-1,-1,-1,-1,-1")) << "input 0 held low";
+        EXPECT_EQ(Cell(dialog, 1, 5), CString(L"0,1,-1,-1,-1,-1,-1,-1"));
+    });
+    input::ChooseText(kDialog, IDC_CMB_INWORK, L"3");
+    m_operator.ExpectMessageBox(L"IDS_PLAN_CHANGED_SAVEORNOT", IDYES);
+    m_operator.ExpectFileDialog(L"fcd", Path(L"plans\\start.fcd").StdString());
+    input::Click(kDialog, IDCANCEL);
+    EXPECT_EQ(Run(dialog), IDCANCEL);
+    EXPECT_EQ(Bytes(Path(L"plans\\start.fcd")).rfind("[BAS]\r\nMARKIO=3\r\nITEMNUM=2\r\n", 0), 0u);
+}
+
+// An item whose parameter set the station does not have is not armed: its document is not read,
+// the operator is told which item and why, at start-up and again at Mark, and no run starts.
+TEST_F(DlgFilesMarkTest, AnItemWithAnUnknownParameterSetIsNamedAndNeverArmed) {
+    UsePlan(
+        "[BAS]\r\nMARKIO=0\r\nITEMNUM=2\r\n"
+        "[ITEM_1_0]\r\nFILENAME=$DOCS$logo.orz\r\nPARNAME=Fiber20W\r\nPORTS=0,0\r\n"
+        "RELEVANT_DEV=SIM-CARD-2\r\n"
+        "[ITEM_1_1]\r\nFILENAME=$DOCS$plate.orzx\r\nPARNAME=Gone\r\nPORTS=0,1\r\n"
+        "RELEVANT_DEV=SIM-CARD-1\r\n");
+    CString notArmed;
+    notArmed.Format(Text(L"IDS_FILESMARK_ITEM_NOT_ARMED").GetString(), 2,
+                    Path(L"docs\\plate.orzx").GetString(), L"参数不存在 [Gone]");
+    m_operator.ExpectMessageBox(notArmed.StdString(), IDOK);
+    Card(L"SIM-CARD-1").SetInputs(kIdle);
+    CDlgFilesMark dialog;
+    CDlgFilesMarkTestApi api(dialog);
+    WhileOpen([&] {
+        ASSERT_EQ(api.Items().size(), 2u);
+        EXPECT_FALSE(api.Items()[0].m_shapes.empty());
+        EXPECT_TRUE(api.Items()[1].m_shapes.empty()) << "its document is not read";
+        m_operator.ExpectMessageBox(notArmed.StdString(), IDOK);
+        Deliver(input::Key(kDialog, VK_F2));
+        EXPECT_FALSE(api.IsRunning());
+        EXPECT_EQ(m_operator.PendingAnswers(), 0u);
+        if (api.IsRunning()) {
+            Card(L"SIM-CARD-1").SetInputs(kStart);
+            EXPECT_FALSE(markui::WaitFor([&] { return Card(L"SIM-CARD-1").GetMarkCount() > 0; }))
+                << "the unarmed item was marked";
+            Deliver(input::Key(kDialog, VK_ESCAPE));
+        }
+        input::Click(kDialog, IDCANCEL);
+    });
+    EXPECT_EQ(Run(dialog), IDCANCEL);
+}
+
 TEST_F(DlgFilesMarkTest, ADamagedPlanIsReportedOnceAndKeptUntilTheOperatorSaves) {
     const CString plan = UsePlan(
         "[BAS]\r\nMARKIO=0\r\nITEMNUM=5\r\n"
@@ -330,6 +401,67 @@ TEST_F(DlgFilesMarkTest, MarkStartsOnF2MarksOnTheStartEdgeAndEscStops) {
     EXPECT_EQ(Run(dialog), IDCANCEL);
     EXPECT_EQ(output1(L"SIM-CARD-1"), 0) << "inactive at exit";
     EXPECT_EQ(Card(L"SIM-CARD-1").GetMarkCount(), 1);
+}
+
+// The text of the first text shape of the shapes, as it reads now.
+std::wstring SerialText(const std::vector<CBaseShape*>& shapes) {
+    for (CBaseShape* shape : shapes) {
+        if (auto* text = dynamic_cast<sim::CSimTextShape*>(shape)) {
+            return text->GetText();
+        }
+    }
+    return L"(no text)";
+}
+
+// serial.orzx holds "SN 998", counting by 2 from 0 to 999: each triggered part takes the next
+// number, the preview shows it, and Save all files writes the number the next part gets.
+TEST_F(DlgFilesMarkTest, EachTriggeredPartTakesTheNextSerialNumber) {
+    const CString serial = Path(L"docs\\serial.orzx");
+    UsePlan("[BAS]\r\nMARKIO=0\r\nITEMNUM=1\r\n[ITEM_1_0]\r\nFILENAME=" + Narrow(serial) +
+            "\r\nPARNAME=Default\r\nPORTS=0,1\r\nRELEVANT_DEV=SIM-CARD-1\r\n");
+    Card(L"SIM-CARD-1").SetInputs(kIdle);
+    CDlgFilesMark dialog;
+    CDlgFilesMarkTestApi api(dialog);
+    WhileOpen(
+        [&] {
+            Deliver(input::ListClick(kDialog, IDC_LIST_FILE_PLAN, 0, 0));
+            ASSERT_EQ(SerialText(api.Items()[0].ShapePointers()), L"SN 998");
+            Deliver(input::Key(kDialog, VK_F2));
+            ASSERT_TRUE(api.IsRunning());
+            const wchar_t* next[] = {L"SN 000", L"SN 002", L"SN 004"};
+            for (int i = 0; i < 3; ++i) {
+                SCOPED_TRACE(i);
+                const std::vector<uint32_t> shownBefore = api.Preview().GetPicturePixels();
+                Card(L"SIM-CARD-1").SetInputs(kStart);
+                const bool bNext = markui::WaitFor([&] {
+                    return Card(L"SIM-CARD-1").GetMarkCount() == i + 1 &&
+                           SerialText(api.Items()[0].ShapePointers()) == next[i];
+                });
+                EXPECT_TRUE(bNext)
+                    << "got "
+                    << CString(SerialText(api.Items()[0].ShapePointers()).c_str()).StdString()
+                    << " after " << Card(L"SIM-CARD-1").GetMarkCount() << " marks";
+                EXPECT_TRUE(markui::WaitFor([&] {
+                    return api.Preview().GetPicturePixels() != shownBefore;
+                })) << "the preview shows the next number";
+                Card(L"SIM-CARD-1").SetInputs(kIdle);
+                markui::WaitFor([] { return false; }, 100);  // the idle level is seen
+                if (!bNext) {
+                    break;
+                }
+            }
+            Deliver(input::Key(kDialog, VK_ESCAPE));
+            Deliver(input::Click(kDialog, IDC_BTN_SAVEALLFILE));
+            input::Click(kDialog, IDCANCEL);
+        });
+    EXPECT_EQ(Run(dialog), IDCANCEL);
+    std::vector<CBaseShape*> saved;
+    std::string error;
+    ASSERT_TRUE(sim::CSimDocFile::Decode(Bytes(serial), saved, error)) << error;
+    EXPECT_EQ(SerialText(saved), L"SN 004");
+    for (CBaseShape* shape : saved) {
+        delete shape;
+    }
 }
 
 TEST_F(DlgFilesMarkTest, AnOpenDoorIsReportedAndStoppingReturnsToIdle) {
@@ -647,6 +779,76 @@ TEST_F(DlgFilesMarkTest, APlanIsDownloadedIntoItsCardsWhichThenMarkOnTheirOwnInp
             Card(card).LeaveOfflineMode();
         }
     }
+}
+
+// The station ships an HTML help page where the host's compiled help is missing: Help opens the
+// compiled help when there is one, else the page, with the host's viewer.
+TEST_F(DlgFilesMarkTest, HelpOpensTheHelpThatShipsWithTheStation) {
+    std::vector<CString> opened;
+    SetExeAttachPragHandler([&](const CString& path) {
+        opened.push_back(path);
+        return true;
+    });
+    const CString compiled = Path(L"help\\KelCAD多文件标刻5.2.chm");
+    for (const CString& expected : {Path(L"help\\filesmark.html"), compiled}) {
+        opened.clear();
+        CDlgFilesMark dialog;
+        input::Click(kDialog, IDC_BTN_FILEMARK_HELP);
+        input::Click(kDialog, IDCANCEL);
+        EXPECT_EQ(Run(dialog), IDCANCEL);
+        EXPECT_EQ(opened, std::vector<CString>{expected});
+        ASSERT_TRUE(WriteFileAtomic(compiled, "compiled help"));  // the next round has one
+    }
+    SetExeAttachPragHandler({});
+    EXPECT_EQ(m_operator.Transcript().size(), 0u) << "nothing reported missing";
+}
+
+sim::SimStationConfig EnglishStation() {
+    sim::SimStationConfig config = sim::CSimTestStation::FastConfig();
+    config.m_strLanguage = L"en";
+    return config;
+}
+
+class DlgFilesMarkEnglishTest : public DlgFilesMarkTest {
+protected:
+    DlgFilesMarkEnglishTest() : DlgFilesMarkTest(EnglishStation()) {}
+
+    // The text with the literals the dialogs keep in every language taken out holds no Chinese.
+    static bool SpeaksEnglish(std::wstring text) {
+        for (const std::wstring kept : {L"参数不存在"}) {
+            for (size_t at; (at = text.find(kept)) != std::wstring::npos;) {
+                text.erase(at, kept.size());
+            }
+        }
+        return std::none_of(text.begin(), text.end(),
+                            [](wchar_t c) { return c >= 0x4E00 && c <= 0x9FFF; });
+    }
+};
+
+// The messages of a damaged plan and of a card with too many documents for its offline table
+// speak the station's language.
+TEST_F(DlgFilesMarkEnglishTest, ThePlansProblemsAndTheDownloadsRefusalSpeakTheStationsLanguage) {
+    std::string plan = "[BAS]\r\nMARKIO=0\r\nITEMNUM=10\r\n";
+    for (int i = 0; i < 9; ++i) {
+        const CString doc = Path(L"docs\\p") + CString(std::to_wstring(i).c_str()) + L".orzx";
+        ASSERT_TRUE(WriteFileAtomic(doc, Bytes(Path(L"docs\\plate.orzx"))));
+        plan += "[ITEM_1_" + std::to_string(i) + "]\r\nFILENAME=" + Narrow(doc) +
+                "\r\nPARNAME=Default\r\nPORTS=0,0\r\nRELEVANT_DEV=SIM-CARD-1\r\n";
+    }
+    UsePlan(plan);
+    m_operator.ExpectMessageBox(L"The plan file [", IDOK);  // ITEMNUM=10: a section missing
+    CDlgFilesMark dialog;
+    WhileOpen([&] {
+        m_operator.ExpectMessageBox(L"Card SIM-CARD-1 has more than 8 documents", IDOK);
+        Deliver(input::Click(kDialog, IDC_BUT_DLOAD_DATA));
+        input::Click(kDialog, IDCANCEL);
+    });
+    EXPECT_EQ(Run(dialog), IDCANCEL);
+    ASSERT_EQ(m_operator.Transcript().size(), 2u);
+    // The plan file's own lines under the header come from the file reader.
+    const std::wstring damaged = m_operator.Transcript()[0].text;
+    EXPECT_TRUE(SpeaksEnglish(damaged.substr(0, damaged.find(L'\n'))));
+    EXPECT_TRUE(SpeaksEnglish(m_operator.Transcript()[1].text));
 }
 
 // A shape that only has a rectangle.
