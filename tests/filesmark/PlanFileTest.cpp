@@ -1,7 +1,9 @@
 #include "filesmark/PlanFile.h"
 
 #include <gtest/gtest.h>
+
 #include <unistd.h>
+#include "host/Lang.h"
 
 #include <functional>
 #include <optional>
@@ -315,10 +317,18 @@ TEST_F(PlanFileTest, ADamagedFileLoadsWhatItCanReportsTheRestAndIsNotWritten) {
 }
 
 TEST_F(PlanFileTest, AFileTheLoaderRefusesIsNamedInWhatTheDialogShows) {
+    // The message's head comes from the language service, which names the file.
+    struct CHeadLang : CLang {
+        CString GetString(const CString& key) override {
+            return key == L"IDS_FILESMARK_PLAN_READ_IN_PART" ? CString(L"plan [%s]:") : key;
+        }
+    } lang;
+    CLang::SetInstance(&lang);
     WriteText("");
     const tagLoadedPlan plan = LoadPlan(PlanPath(), nullptr);
     EXPECT_TRUE(plan.m_items.empty());
     ASSERT_EQ(plan.m_problems.size(), 2u);
+    CLang::SetInstance(nullptr);
     EXPECT_NE(plan.m_problems[0].Find(PlanPath()), -1) << plan.m_problems[0].StdString();
 }
 
