@@ -63,6 +63,8 @@ public:
     // was unsaved); `errors` receives what could not be written. Also in the run log. UI
     // thread.
     SRecovery WriteRecovery(std::vector<std::string>& errors);
+    // The stop was called off: the answers of its ConfirmStop no longer count.
+    void ForgetStopAnswers() { m_declined.clear(); }
 
     // The recoveries the last stops left for the operator, found by Start.
     const std::vector<SRecovery>& Recoveries() const { return m_recoveries; }

@@ -214,6 +214,7 @@ private:
         if (!mayStop && !m_system) {
             std::puts("markui-station: the station keeps running");
             std::fflush(stdout);
+            m_station.ForgetStopAnswers();
             m_signals->Rearm();
             return;
         }

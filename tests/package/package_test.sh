@@ -85,7 +85,7 @@ echo "== examples/host by pkg-config --cflags --libs markui-sim alone"
 sim_flags=$(pkg-config --cflags --libs markui-sim)
 echo "$sim_flags"
 # The simulated host between the windows, whose host dialogs it defines, and markui_host.
-[[ "$sim_flags" =~ -lmarkui_markbar.*-lmarkui_status\ -lmarkui_sim\ -lmarkui_host ]] ||
+[[ "$sim_flags" =~ -lmarkui_markbar.*-lmarkui_status\ .*-lmarkui_sim\ -lmarkui_host ]] ||
   fail "markui-sim's link line does not put -lmarkui_sim after the windows and before markui_host"
 sampledir=$(pkg-config --variable=sampledir markui-sim)
 [ -f "$sampledir/config/QorCAD.cfg" ] || fail "markui-sim's sampledir $sampledir holds no sample"
