@@ -258,7 +258,8 @@ private:
         for (const SRecoveredDoc& doc : recovery.docs) {
             std::printf("markui-station: unsaved %s written to %s%s\n",
                         ToNativePath(CString(Utf8ToWide(doc.original)).View()).c_str(),
-                        doc.copy.c_str(), doc.variable ? ", serial numbers and counters as marked" : "");
+                        doc.copy.c_str(),
+                        doc.variable ? ", serial numbers and counters as marked" : "");
         }
         for (const std::string& error : errors) {
             std::fprintf(stderr, "markui-station: %s\n", error.c_str());
