@@ -5,8 +5,9 @@
 #   cmake --install build [--prefix DIR] [--component markui|sim]
 #
 # Layout (GNUInstallDirs): headers below include/markui/ as they are included ("core/IniFile.h"),
-# libraries in lib/, the package in lib/cmake/markui/, markui.pc in lib/pkgconfig/, the
-# language tables in share/markui/lang/ and the sample station in share/markui/sample/ (sim).
+# libraries in lib/, the package in lib/cmake/markui/, markui.pc (and markui-sim.pc, sim) in
+# lib/pkgconfig/, the language tables in share/markui/lang/ and the sample station in
+# share/markui/sample/ (sim).
 
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
@@ -84,8 +85,11 @@ endfunction()
 
 # The pkg-config link flags of the package's libraries, top layer first (the layers are added
 # bottom up, each using only those below it). In a static build the libraries that register
-# from static initialisers are linked whole, together at the place of the lowest of them.
+# from static initialisers are linked whole, together at the place of the lowest of them. With
+# SIM, the simulated host's libraries come between the windows, which construct its host
+# dialogs, and markui_host, which it implements.
 function(markui_package_libs out)
+  cmake_parse_arguments(ARG "SIM" "" "" ${ARGN})
   get_property(targets GLOBAL PROPERTY MARKUI_PACKAGE_markui)
   get_property(wrapped GLOBAL PROPERTY MARKUI_PACKAGE_WHOLE)
   list(REVERSE targets)
@@ -95,6 +99,12 @@ function(markui_package_libs out)
     get_target_property(type ${target} TYPE)
     if(type STREQUAL "INTERFACE_LIBRARY")
       continue()
+    endif()
+    if(ARG_SIM AND target STREQUAL "markui_host")
+      get_property(sim GLOBAL PROPERTY MARKUI_PACKAGE_sim)
+      foreach(library ${sim})
+        list(APPEND libs -l${library})
+      endforeach()
     endif()
     if(NOT BUILD_SHARED_LIBS AND target IN_LIST wrapped)
       list(APPEND whole -l${target})
@@ -166,6 +176,21 @@ function(markui_install_package)
                  @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/package/markui.pc
           DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT markui)
+
+  # markui-sim.pc: the whole link line of a host built on the simulated host, which needs
+  # libsodium besides.
+  markui_package_libs(MARKUI_SIM_PC_LIBS SIM)
+  if(BUILD_SHARED_LIBS)
+    set(MARKUI_SIM_PC_REQUIRES "${MARKUI_PC_REQUIRES}")
+    set(MARKUI_SIM_PC_REQUIRES_PRIVATE "${MARKUI_PC_REQUIRES_PRIVATE} libsodium")
+  else()
+    set(MARKUI_SIM_PC_REQUIRES "${MARKUI_PC_REQUIRES} libsodium")
+    set(MARKUI_SIM_PC_REQUIRES_PRIVATE "")
+  endif()
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/markui-sim.pc.in
+                 ${PROJECT_BINARY_DIR}/package/markui-sim.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/package/markui-sim.pc
+          DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT sim)
 
   # The language tables of the windows' texts; the sample station of the simulated host.
   file(GLOB tables ${PROJECT_SOURCE_DIR}/sim/sample/lang/*.txt)

@@ -1,5 +1,8 @@
 #include "app/markui-station/Station.h"
 
+#include <algorithm>
+
+#include "app/markui-station/PanelText.h"
 #include "core/IniFile.h"
 #include "core/RunLog.h"
 #include "host/Lang.h"
@@ -56,6 +59,43 @@ std::string NativeFolder(const CString& folder) {
     }
     return native;
 }
+
+void Log(const std::string& sentence) {
+    CRunLog::Instance()->Write(kRunLogWarning, L"station: %s", Wide(sentence).GetString());
+}
+
+std::string FileName(const std::string& path) {
+    return Narrow(PathFileName(Wide(path)).StdString());
+}
+
+// What the next start says about a recovery: where it is and what it holds.
+std::string RecoveryWarning(const SRecovery& recovery) {
+    std::string names;
+    for (const SRecoveredDoc& doc : recovery.docs) {
+        names += names.empty() ? "" : ", ";
+        names += FileName(doc.original);
+        if (doc.variable) {
+            names += " (with the serial numbers and counters it used since its last save)";
+        }
+    }
+    const size_t count = recovery.docs.size();
+    return std::to_string(count) + (count == 1 ? " document was" : " documents were") +
+           " recovered from the last stop into " + recovery.folder + ": " + names +
+           "; the console offers to open them";
+}
+
+constexpr SPanelText kOfferOne{
+    "1 document was recovered from the last stop; open it?\n\nYes opens it under its own "
+    "name, so that a save writes the original; No discards it; Cancel asks again at the next "
+    "start.",
+    "上次停止时恢复了 1 个文档，要打开它吗？\n\n是：以原来的名称打开，保存时写回原文件；否：丢弃"
+    "它；取消：下次启动时再问。"};
+constexpr SPanelText kOfferMany{
+    "{} documents were recovered from the last stop; open them?\n\nYes opens them under their "
+    "own names, so that a save writes the originals; No discards them; Cancel asks again at the "
+    "next start.",
+    "上次停止时恢复了 {} 个文档，要打开它们吗？\n\n是：以原来的名称打开，保存时写回原文件；否："
+    "丢弃它们；取消：下次启动时再问。"};
 
 }  // namespace
 
@@ -137,6 +177,11 @@ std::string CStation::Start(const std::string& folder, const std::vector<SScenar
     m_document = std::make_unique<CDocumentPanel>(*m_sim);
     m_folder = NativeFolder(GetModuleFolder());
     m_windows.Open(*m_sim);
+    m_recoveryWarnings.clear();
+    m_recoveries = PendingRecoveries(m_folder, m_recoveryWarnings);
+    for (const SRecovery& recovery : m_recoveries) {
+        m_recoveryWarnings.push_back(RecoveryWarning(recovery));
+    }
     for (const std::string& warning : StartWarnings()) {
         CRunLog::Instance()->Write(kRunLogWarning, L"station start: %s", Wide(warning).GetString());
     }
@@ -157,6 +202,7 @@ std::vector<std::string> CStation::StartWarnings() const {
         }
         warnings.push_back(Narrow(why.empty() ? warning : why));
     }
+    warnings.insert(warnings.end(), m_recoveryWarnings.begin(), m_recoveryWarnings.end());
     return warnings;
 }
 
@@ -183,6 +229,7 @@ bool CStation::ConfirmStop() {
     if (!m_sim) {
         return true;
     }
+    m_declined.clear();
     std::vector<CBaseDoc*> docs;
     m_sim->GetFrame().GetAllBaseDocs(docs);
     for (CBaseDoc* doc : docs) {
@@ -192,11 +239,88 @@ bool CStation::ConfirmStop() {
         CString text;
         text.Format(m_sim->GetLang().GetString(L"DLG_SAVE_CHANGES"), doc->GetTitle().GetString());
         const int answer = AfxMessageBox(text, MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (answer == IDNO) {
+            m_declined.push_back(Narrow(doc->GetPathName().StdString()));
+        }
         if (answer == IDCANCEL || (answer == IDYES && !doc->DoFileSave())) {
             return false;
         }
     }
     return true;
+}
+
+SRecovery CStation::WriteRecovery(std::vector<std::string>& errors) {
+    if (!m_sim) {
+        return {};
+    }
+    std::vector<CBaseDoc*> open;
+    m_sim->GetFrame().GetAllBaseDocs(open);
+    std::vector<sim::CSimDoc*> unsaved;
+    for (CBaseDoc* doc : open) {
+        auto* simDoc = dynamic_cast<sim::CSimDoc*>(doc);
+        const std::string path = Narrow(doc->GetPathName().StdString());
+        if (simDoc != nullptr && doc->IsModified() &&
+            std::find(m_declined.begin(), m_declined.end(), path) == m_declined.end()) {
+            unsaved.push_back(simDoc);
+        }
+    }
+    SRecovery recovery = ::WriteRecovery(m_sim->GetFrame(), unsaved, m_folder, errors);
+    if (!recovery.docs.empty()) {
+        Log("stopped by the system with unsaved documents: " +
+            std::to_string(recovery.docs.size()) + " written to " + recovery.folder);
+    }
+    for (const std::string& error : errors) {
+        Log(error);
+    }
+    return recovery;
+}
+
+std::vector<std::string> CStation::OfferRecoveries() {
+    size_t count = 0;
+    for (const SRecovery& recovery : m_recoveries) {
+        count += recovery.docs.size();
+    }
+    if (!m_sim || count == 0) {
+        return {};
+    }
+    const std::string text =
+        PanelText(Language(), count == 1 ? kOfferOne : kOfferMany, {std::to_string(count)});
+    switch (AfxMessageBox(Wide(text), MB_YESNOCANCEL | MB_ICONQUESTION)) {
+        case IDYES:
+            return SettleRecoveries(false);
+        case IDNO:
+            return SettleRecoveries(true);
+        default:
+            return {"the recovered documents are offered again at the next start"};
+    }
+}
+
+std::vector<std::string> CStation::SettleRecoveries(bool discard) {
+    std::vector<std::string> said;
+    for (const SRecovery& recovery : m_recoveries) {
+        for (const SRecoveredDoc& doc : discard ? std::vector<SRecoveredDoc>() : recovery.docs) {
+            sim::CSimFrame& frame = m_sim->GetFrame();
+            if (frame.OpenDocCopy(ToLogicalPath(doc.copy), Wide(doc.original))) {
+                said.push_back("opened the recovered " + FileName(doc.original) +
+                               " with unsaved changes: a save writes " +
+                               ToNativePath(Wide(doc.original).View()));
+            } else {
+                said.push_back("cannot open the recovery copy " + doc.copy + ": " +
+                               Narrow(frame.LastError()) + "; it stays there");
+            }
+        }
+        if (!SettleRecovery(recovery, discard)) {
+            said.push_back("cannot change the recovery folder " + recovery.folder +
+                           ": it is offered again at the next start");
+        } else if (discard) {
+            said.push_back("discarded the recovery folder " + recovery.folder);
+        }
+    }
+    m_recoveries.clear();
+    for (const std::string& sentence : said) {
+        Log(sentence);
+    }
+    return said;
 }
 
 std::vector<std::string> CStation::Stop() {

@@ -10,6 +10,7 @@
 #include "app/markui-station/DocumentPanel.h"
 #include "app/markui-station/ScenarioHost.h"
 #include "app/markui-station/SimulatorPanel.h"
+#include "app/markui-station/StationRecovery.h"
 #include "app/markui-station/StationWindows.h"
 #include "sim/frame/SimStation.h"
 
@@ -56,6 +57,22 @@ public:
     // that failed. UI thread; the questions go to the operator.
     bool ConfirmStop();
 
+    // Writes the documents that still have unsaved changes, but for those the operator answered
+    // No in the last ConfirmStop, to a new recovery folder of the station folder (a stop by the
+    // system that nobody answered in time). Returns the folder and its copies (none: nothing
+    // was unsaved); `errors` receives what could not be written. Also in the run log. UI
+    // thread.
+    SRecovery WriteRecovery(std::vector<std::string>& errors);
+    // The stop was called off: the answers of its ConfirmStop no longer count.
+    void ForgetStopAnswers() { m_declined.clear(); }
+
+    // The recoveries the last stops left for the operator, found by Start.
+    const std::vector<SRecovery>& Recoveries() const { return m_recoveries; }
+    // Asks the operator whether to open the recovered documents: Yes opens each with its own
+    // path (a save writes the original), No discards them, Cancel leaves them for the next
+    // start. Returns what came of it, one sentence each (also in the run log). UI thread.
+    std::vector<std::string> OfferRecoveries();
+
     // Closes the windows as the host closes them (they save their settings), then stops the
     // simulated host, which writes the configuration back. Returns the files (native paths)
     // whose changes could not be written, which are lost. Safe to call more than once.
@@ -75,6 +92,12 @@ private:
     std::unique_ptr<sim::CSimStation> m_sim;
     std::unique_ptr<CSimulatorPanel> m_simulator;
     std::unique_ptr<CDocumentPanel> m_document;
+    // Opens (or discards) every recovery; the sentences of OfferRecoveries.
+    std::vector<std::string> SettleRecoveries(bool discard);
+
     CStationWindows m_windows;
     std::string m_folder;
+    std::vector<std::string> m_declined;  // paths answered No in the last ConfirmStop
+    std::vector<SRecovery> m_recoveries;
+    std::vector<std::string> m_recoveryWarnings;
 };

@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr long long kMaxStopWait = 3600;
+
 std::string Trimmed(const std::string& text) {
     const char* kSpace = " \t\r\n";
     const size_t begin = text.find_first_not_of(kSpace);
@@ -48,7 +50,7 @@ std::string ParseStationOptions(const std::vector<std::string>& args, SStationOp
         const bool takesValue = arg == "--home" || arg == "--port" || arg == "--lang" ||
                                 arg == "--listen" || arg == "--allow-host" ||
                                 arg == "--metrics-listen" || arg == "--metrics-token-file" ||
-                                arg == "--station-name";
+                                arg == "--station-name" || arg == "--stop-wait";
         if (!takesValue) {
             return "unknown argument \"" + arg + "\"";
         }
@@ -88,6 +90,12 @@ std::string ParseStationOptions(const std::vector<std::string>& args, SStationOp
                 return "--metrics-token-file needs a file";
             }
             options.metricsTokenFile = value;
+        } else if (arg == "--stop-wait") {
+            long long seconds = -1;
+            if (!CScenario::ReadNumber(value, seconds) || seconds < 0 || seconds > kMaxStopWait) {
+                return "--stop-wait takes a number of seconds from 0 to 3600";
+            }
+            options.stopWaitSeconds = static_cast<int>(seconds);
         } else if (arg == "--station-name") {
             if (Trimmed(value).empty()) {
                 return "--station-name needs a name";
@@ -144,6 +152,7 @@ const char* StationUsage() {
     return "usage: markui-station [--home DIR] [--port N] [--lang zh|en] [--listen ADDR]\n"
            "                      [--allow-host NAME] [--metrics-listen ADDRESS:PORT]\n"
            "                      [--metrics-token-file FILE] [--station-name NAME]\n"
+           "                      [--stop-wait SECONDS]\n"
            "       markui-station run SCENARIO [--home DIR] [--lang zh|en]\n"
            "\n"
            "Serves the operator console on 127.0.0.1:8765 (--listen and --allow-host open it\n"
@@ -157,6 +166,9 @@ const char* StationUsage() {
            "folder (default ./station) is made from the sample station when it is missing.\n"
            "Without --lang the windows speak the language of the station's configuration\n"
            "(\"SYSPAR\"/\"LANGTYPE\" 2: English, otherwise Chinese; the sample's is Chinese).\n"
+           "Ctrl+C asks in the console about unsaved documents; SIGTERM (a service manager's\n"
+           "stop) asks for at most --stop-wait seconds (default 10), then writes them to\n"
+           "Recovery/YYYYMMDD-HHMMSS/ in the station folder, and the next start offers them.\n"
            "run: carries out an operator scenario headless on a fresh copy of the station\n"
            "folder and prints a transcript; exit status 0 only when every expectation held.\n";
 }

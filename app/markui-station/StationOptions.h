@@ -2,7 +2,7 @@
 // The command line of markui-station:
 //   markui-station [--home DIR] [--port N] [--lang zh|en] [--listen ADDR] [--allow-host NAME]
 //                  [--metrics-listen ADDR:PORT] [--metrics-token-file FILE]
-//                  [--station-name NAME]
+//                  [--station-name NAME] [--stop-wait SECONDS]
 //   markui-station run SCENARIO [--home DIR] [--lang zh|en]
 
 #include <cstdint>
@@ -24,6 +24,9 @@ struct SStationOptions {
     std::string metricsTokenFile;  // empty: no token, loopback clients only
     std::string scenario;          // Mode::Run: the scenario file
     std::string stationName;       // empty: as StationName finds it
+    // How long a stop by the system (SIGTERM) waits for answers about unsaved documents before
+    // it writes them to the recovery folder.
+    int stopWaitSeconds = 10;
 };
 
 // Reads the arguments after the program name. Returns "" when they are valid, otherwise the

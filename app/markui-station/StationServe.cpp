@@ -1,3 +1,4 @@
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -164,25 +165,129 @@ json ActByName(CChangeHub& hub, CConsoleBridge& bridge, json action) {
     return bridge.Act(action);
 }
 
-// Stopping with unsaved documents asks about them in the console, as a host asks when it
-// closes; the person at the terminal is told where the question is. True when the station may
-// stop.
-bool ConfirmStop(CStation& station) {
-    const size_t unsaved = station.ModifiedDocuments().size();
-    if (unsaved == 0) {
-        return true;
+// How the station stops on a signal. Stopping with unsaved documents asks about them in the
+// console, as a host asks when it closes, and the person at the terminal is told where the
+// question is. Ctrl+C waits for the answers as long as the operator takes, and Cancel keeps the
+// station running. A stop by the system (SIGTERM) cannot be called off and must not hang: it
+// asks for at most the stop wait, and then (or after Cancel, or at a second SIGTERM) the
+// documents still unsaved go to a recovery folder, serial numbers and all, before it stops.
+class CStopFlow {
+public:
+    CStopFlow(CStation& station, CConsoleOperator& op, DWORD uiThread, DWORD waitMs)
+        : m_station(station), m_op(op), m_uiThread(uiThread), m_waitMs(waitMs), m_deadline([this] {
+              platform::PostThreadTask(m_uiThread, [this] { Expire(); });
+          }) {}
+
+    void Watch(CStopSignals* signals) { m_signals = signals; }
+
+    // The watch thread, for each signal it passes on.
+    void OnSignal(int signal) {
+        if (signal == SIGTERM && !m_deadline.Start(m_waitMs)) {
+            m_deadline.Hurry();
+        }
+        platform::PostThreadTask(m_uiThread, [this, signal] {
+            if (signal == SIGTERM) {
+                m_system = true;
+            }
+            if (!m_asking && !m_done) {
+                Stop();
+            }
+        });
     }
-    std::printf(
-        "markui-station: %zu document%s unsaved changes: answer in the console (Ctrl+C "
-        "again stops at once without saving)\n",
-        unsaved, unsaved == 1 ? " has" : "s have");
-    std::fflush(stdout);
-    if (station.ConfirmStop()) {
-        return true;
+
+private:
+    // The deadline ran out: a question still open unwinds as if cancelled.
+    void Expire() {
+        m_system = true;
+        m_expired = true;
+        if (m_asking) {
+            m_op.CancelAll();
+        } else if (!m_done) {
+            Stop();
+        }
     }
-    std::puts("markui-station: the station keeps running");
+
+    void Stop() {
+        m_asking = true;
+        const bool mayStop = !m_expired && Confirm();
+        m_asking = false;
+        if (!mayStop && !m_system) {
+            std::puts("markui-station: the station keeps running");
+            std::fflush(stdout);
+            m_station.ForgetStopAnswers();
+            m_signals->Rearm();
+            return;
+        }
+        if (m_system) {
+            Recover();
+        }
+        m_done = true;
+        m_deadline.Finish();
+        // Questions still open are answered with cancel so the code that asked unwinds and its
+        // modal loops can end with the quit.
+        m_op.CancelAll();
+        PostQuitMessage(0);
+    }
+
+    bool Confirm() {
+        const size_t unsaved = m_station.ModifiedDocuments().size();
+        if (unsaved == 0) {
+            return true;
+        }
+        const char* verb = unsaved == 1 ? " has" : "s have";
+        if (m_system) {
+            std::printf(
+                "markui-station: stop by the system: %zu document%s unsaved changes: answer in "
+                "the console within %lu s; after that, or at Cancel, they are written to the "
+                "recovery folder %s/Recovery\n",
+                unsaved, verb, static_cast<unsigned long>(m_waitMs / 1000),
+                m_station.Folder().c_str());
+        } else {
+            std::printf(
+                "markui-station: %zu document%s unsaved changes: answer in the console (Ctrl+C "
+                "again stops at once without saving)\n",
+                unsaved, verb);
+        }
+        std::fflush(stdout);
+        return m_station.ConfirmStop();
+    }
+
+    void Recover() {
+        std::vector<std::string> errors;
+        const SRecovery recovery = m_station.WriteRecovery(errors);
+        for (const SRecoveredDoc& doc : recovery.docs) {
+            std::printf("markui-station: unsaved %s written to %s%s\n",
+                        ToNativePath(CString(Utf8ToWide(doc.original)).View()).c_str(),
+                        doc.copy.c_str(),
+                        doc.variable ? ", serial numbers and counters as marked" : "");
+        }
+        for (const std::string& error : errors) {
+            std::fprintf(stderr, "markui-station: %s\n", error.c_str());
+        }
+        std::fflush(stdout);
+    }
+
+    CStation& m_station;
+    CConsoleOperator& m_op;
+    const DWORD m_uiThread;
+    const DWORD m_waitMs;
+    CStopSignals* m_signals = nullptr;
+    // UI thread only.
+    bool m_asking = false;   // Stop waits for the operator
+    bool m_system = false;   // a SIGTERM came
+    bool m_expired = false;  // the stop wait ran out
+    bool m_done = false;     // the quit is posted
+    // Last: its thread calls Expire until it is destroyed.
+    CStopDeadline m_deadline;
+};
+
+// The recovered documents of the last stops are offered once the console serves: the question
+// waits in the page like any other.
+void OfferRecoveries(CStation& station) {
+    for (const std::string& sentence : station.OfferRecoveries()) {
+        std::printf("markui-station: %s\n", sentence.c_str());
+    }
     std::fflush(stdout);
-    return false;
 }
 
 // Enters the home's lock, waiting, with word of it, while markui-config changes a file there.
@@ -308,21 +413,16 @@ int ServeStation(const SStationOptions& options) {
     const DWORD uiThread = GetCurrentThreadId();
     MSG ignored;  // the stop signal posts to this thread: it needs its queue from now on
     PeekMessage(&ignored, nullptr, 0, 0, PM_NOREMOVE);
+    // Outlives the loops below: a task it posted may still run while the station stops.
+    constexpr DWORD kMsPerSecond = 1000;
+    CStopFlow stop(station, op, uiThread,
+                   static_cast<DWORD>(options.stopWaitSeconds) * kMsPerSecond);
     {
-        CStopSignals* watch = nullptr;
-        CStopSignals signals([uiThread, &op, &station, &watch](int) {
-            platform::PostThreadTask(uiThread, [&op, &station, &watch] {
-                if (!ConfirmStop(station)) {
-                    watch->Rearm();
-                    return;
-                }
-                // Questions still open are answered with cancel so the code that asked unwinds
-                // and its modal loops can end with the quit.
-                op.CancelAll();
-                PostQuitMessage(0);
-            });
-        });
-        watch = &signals;
+        CStopSignals signals([&stop](int signal) { stop.OnSignal(signal); });
+        stop.Watch(&signals);
+        if (!station.Recoveries().empty()) {
+            platform::PostThreadTask(uiThread, [&station] { OfferRecoveries(station); });
+        }
         platform::RunMessageLoop();
     }
     std::puts("markui-station: stopping");

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 
@@ -58,10 +59,64 @@ DWORD CStopSignals::Watch() {
         if (sigwait(&set, &signal) != 0 || signal == SIGUSR2) {
             return 0;
         }
-        if (m_stopping.exchange(true)) {
+        if (m_stopping.exchange(true) && signal != SIGTERM) {
             std::fputs("markui-station: stopped at once (second signal)\n", stderr);
             _exit(128 + signal);
         }
         m_onStop(signal);
+    }
+}
+
+CStopDeadline::CStopDeadline(std::function<void()> onExpired, DWORD graceMs)
+    : m_onExpired(std::move(onExpired)), m_graceMs(graceMs) {}
+
+CStopDeadline::~CStopDeadline() {
+    Finish();
+    std::thread thread;
+    {
+        std::lock_guard hold(m_lock);
+        thread = std::move(m_thread);
+    }
+    if (thread.joinable()) {
+        thread.join();
+    }
+}
+
+bool CStopDeadline::Start(DWORD ms) {
+    std::lock_guard hold(m_lock);
+    if (m_thread.joinable() || m_finished) {
+        return false;
+    }
+    m_thread = std::thread([this, ms] { Run(ms); });
+    return true;
+}
+
+void CStopDeadline::Hurry() {
+    std::lock_guard hold(m_lock);
+    m_hurry = true;
+    m_changed.notify_all();
+}
+
+void CStopDeadline::Finish() {
+    std::lock_guard hold(m_lock);
+    m_finished = true;
+    m_changed.notify_all();
+}
+
+void CStopDeadline::Run(DWORD ms) {
+    std::unique_lock hold(m_lock);
+    m_changed.wait_for(hold, std::chrono::milliseconds(ms),
+                       [this] { return m_hurry || m_finished; });
+    if (m_finished) {
+        return;
+    }
+    hold.unlock();
+    m_onExpired();
+    hold.lock();
+    if (!m_changed.wait_for(hold, std::chrono::milliseconds(m_graceMs),
+                            [this] { return m_finished; })) {
+        std::fputs("markui-station: the station did not finish stopping in time; stopped at once\n",
+                   stderr);
+        _exit(1);
     }
 }

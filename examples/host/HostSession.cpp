@@ -1,6 +1,7 @@
 #include "HostSession.h"
 
 #include <memory>
+#include <vector>
 
 #include "devdoc/DlgDevDoc.h"
 #include "host/DevPar.h"
@@ -44,6 +45,24 @@ std::string DocsOf(CSimMarkMgr& mgr, const wchar_t* devID) {
     return names;
 }
 
+// The pen panel is a child window of the frame, docked with it: the frame refills its list and
+// reloads its editor whenever the active document changes. Null when it does not open.
+std::unique_ptr<CDlgMarkMgr> DockPenPanel(sim::CSimFrame& frame) {
+    auto panel = std::make_unique<CDlgMarkMgr>(&frame);
+    if (!panel->Create(IDD_DLG_MARK_MGR, &frame)) {
+        return nullptr;
+    }
+    panel->ShowWindow(SW_SHOW);
+    frame.SetMarkMgrPanel(panel.get());
+    return panel;
+}
+
+// Undocks it before the frame goes: the panel saves its settings as it closes.
+void UndockPenPanel(sim::CSimFrame& frame, std::unique_ptr<CDlgMarkMgr> panel) {
+    frame.SetMarkMgrPanel(nullptr);
+    panel->DestroyWindow();
+}
+
 }  // namespace
 
 bool CHostSession::Fail(const std::string& why) {
@@ -63,21 +82,17 @@ bool CHostSession::Run() {
     MSG none;
     PeekMessage(&none, nullptr, 0, 0, PM_NOREMOVE);  // gives the thread its queue
 
-    // The pen panel is a child window of the frame, docked with it: it follows the active
-    // document.
     sim::CSimFrame& frame = m_station.GetFrame();
-    auto panel = std::make_unique<CDlgMarkMgr>(&frame);
-    if (!panel->Create(IDD_DLG_MARK_MGR, &frame)) {
+    std::unique_ptr<CDlgMarkMgr> panel = DockPenPanel(frame);
+    if (!panel) {
         return Fail("the pen panel does not open");
     }
-    panel->ShowWindow(SW_SHOW);
-    frame.SetMarkMgrPanel(panel.get());
     Say("pen panel open in the frame");
 
-    const bool passed = PickPenInThePanel() && GiveADocumentToTheSecondCard();
+    const bool passed =
+        PickPenInThePanel() && FollowTheActiveDocument() && GiveADocumentToTheSecondCard();
 
-    frame.SetMarkMgrPanel(nullptr);
-    panel->DestroyWindow();  // the panel saves its settings now
+    UndockPenPanel(frame, std::move(panel));
     return passed && !unexpected;
 }
 
@@ -99,6 +114,31 @@ bool CHostSession::PickPenInThePanel() {
     Say("pen editor: pen " +
         WideToUtf8(ControlText("CDlgMarkMgrChild", IDC_EDIT_PEN_NO).StdString()) + ", speed " +
         WideToUtf8(ControlText("CDlgMarkMgrChild", IDC_EDIT_SPEED).StdString()));
+    return true;
+}
+
+// The docked panel follows the active document: each document, made active, has its own pens
+// listed.
+bool CHostSession::FollowTheActiveDocument() {
+    sim::CSimFrame& frame = m_station.GetFrame();
+    CWnd* panel = CWnd::FromHandle(markui::ResolveWindow(WindowRef::Class("CDlgMarkMgr")));
+    CListCtrl* list = panel ? dynamic_cast<CListCtrl*>(panel->GetDlgItem(IDC_LIST_PEN)) : nullptr;
+    std::vector<CBaseDoc*> docs;
+    frame.GetAllBaseDocs(docs);
+    if (!list || docs.size() < 2) {
+        return Fail("no pen list or fewer than two documents");
+    }
+    // The second document first, then back to the first, which the association dialog uses.
+    for (CBaseDoc* doc : {docs[1], docs[0]}) {
+        frame.SetActiveBaseDoc(doc);
+        const size_t pens = doc->GetPenList().size();
+        const std::string title = WideToUtf8(doc->GetTitle().StdString());
+        Say(title + " active: pen list: " + std::to_string(list->GetItemCount()) + " pens");
+        if (static_cast<size_t>(list->GetItemCount()) != pens) {
+            return Fail("the pen list does not show the " + std::to_string(pens) + " pens of " +
+                        title);
+        }
+    }
     return true;
 }
 

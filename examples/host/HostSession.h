@@ -1,7 +1,7 @@
 #pragma once
-// The example host's one operator session: the pen panel docked in the frame and the
-// association dialog run modally over it, driven as an operator would and checked on what the
-// operator and the device service see.
+// The example host's one operator session: the pen panel docked in the frame, following the
+// active document, and the association dialog run modally over it, driven as an operator would and
+// checked on what the operator and the device service see.
 
 #include <string>
 #include <vector>
@@ -21,6 +21,7 @@ public:
 
 private:
     bool PickPenInThePanel();
+    bool FollowTheActiveDocument();
     bool GiveADocumentToTheSecondCard();
     void Say(std::string line) { m_transcript.push_back(std::move(line)); }
     bool Fail(const std::string& why);

@@ -3,6 +3,7 @@
 // language, host dialogs), runs one scripted operator session headless and prints what the
 // operator saw.
 //   markui-example-host [FOLDER]    the station folder (default: a new temporary one)
+// Built by pkg-config (markui-sim) instead of CMake, it finds the sample in MARKUI_SAMPLE_DIR.
 
 #include <unistd.h>
 
@@ -16,11 +17,17 @@
 #include "platform/text/Paths.h"
 #include "sim/frame/SimStation.h"
 
-#ifndef MARKUI_EXAMPLE_SAMPLE
-#error "MARKUI_EXAMPLE_SAMPLE names the installed sample station (CMakeLists.txt)"
-#endif
-
 namespace {
+
+// The installed sample station: as CMakeLists.txt found it in the package, else where
+// MARKUI_SAMPLE_DIR says (a build by pkg-config: its variable sampledir).
+CString SampleFolder() {
+#ifdef MARKUI_EXAMPLE_SAMPLE
+    return ToLogicalPath(MARKUI_EXAMPLE_SAMPLE);
+#else
+    return sim::CSimStation::FindSampleFolder();
+#endif
+}
 
 std::string Narrow(const std::wstring& text) {
     return WideToUtf8(text);
@@ -38,7 +45,12 @@ int main(int argc, char** argv) {
     const bool temporary = argc < 2;
     const CString folder = ToLogicalPath(temporary ? TemporaryFolder() : std::string(argv[1]));
     std::wstring error;
-    if (!sim::CSimStation::CreateFromSample(ToLogicalPath(MARKUI_EXAMPLE_SAMPLE), folder, error)) {
+    const CString sample = SampleFolder();
+    if (sample.IsEmpty()) {
+        std::fprintf(stderr, "markui-example-host: no sample station (set MARKUI_SAMPLE_DIR)\n");
+        return 2;
+    }
+    if (!sim::CSimStation::CreateFromSample(sample, folder, error)) {
         std::fprintf(stderr, "markui-example-host: cannot make the station folder: %s\n",
                      Narrow(error).c_str());
         return 2;

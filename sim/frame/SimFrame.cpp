@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/DocParam.h"
+#include "host/FileUtil.h"
 #include "host/FrameMessages.h"
 #include "host/Lang.h"
 #include "platform/runtime/Operator.h"
@@ -72,6 +73,46 @@ CSimDoc* CSimFrame::NewDoc(const CString& strPath) {
     }
     FollowActiveDoc(before);
     return doc;
+}
+
+bool CSimFrame::SaveDocCopy(CSimDoc* pDoc, const CString& strCopy) {
+    CDocParam param(static_cast<uint8_t>(pDoc->GetDefaultPen()), pDoc->GetPenList());
+    const bool saved = CFileUtil::SaveOrz(strCopy, &param, pDoc->GetShapeList());
+    std::lock_guard lock(m_mutex);
+    m_strLastError = saved ? L"" : L"cannot write " + strCopy.StdString();
+    return saved;
+}
+
+bool CSimFrame::OpenDocCopy(const CString& strCopy, const CString& strOriginal) {
+    CSimDoc* before = GetActiveSimDoc();
+    {
+        std::lock_guard lock(m_mutex);
+        CSimDoc* open = FindDoc(strOriginal);
+        if (open != nullptr && open->IsModified()) {
+            m_strLastError = L"the open " + open->GetTitle().StdString() + L" has unsaved changes";
+            return false;
+        }
+        std::wstring error;
+        std::unique_ptr<CSimDoc> copy = CSimDoc::Open(strCopy, 0, m_paraMgr.GetPenList(),
+                                                      m_paraMgr.GetDefaultPenIndex(), error);
+        if (!copy) {
+            m_strLastError = error;
+            return false;
+        }
+        // The copy's drawing moves into a document of the original's path.
+        auto doc = std::make_unique<CSimDoc>(strOriginal, m_nNextDocID++, copy->GetPenList(),
+                                             copy->GetDefaultPen());
+        for (CBaseShape* shape : copy->GetShapeList())
+            doc->AddShape(std::unique_ptr<CBaseShape>(shape));
+        copy->GetShapeList().clear();
+        doc->SetModifiedFlag(true);
+        if (open != nullptr)
+            RemoveLocked(open);
+        AdoptLocked(std::move(doc));
+        m_strLastError.clear();
+    }
+    FollowActiveDoc(before);
+    return true;
 }
 
 CSimDoc* CSimFrame::AdoptLocked(std::unique_ptr<CSimDoc> doc) {

@@ -59,6 +59,14 @@ public:
     // Creates a new empty document that will be saved to strPath and makes it active.
     CSimDoc* NewDoc(const CString& strPath);
     std::wstring LastError() const;
+    // Writes the document as it is now to strCopy (a recovery copy) without touching it: its
+    // path and its unsaved changes stay. False, with the reason in LastError, on failure.
+    bool SaveDocCopy(CSimDoc* pDoc, const CString& strCopy);
+    // Opens a copy of a document (a recovery copy) as the document of strOriginal, with unsaved
+    // changes, so that a save writes strOriginal. An open document of that path is replaced,
+    // unless it has unsaved changes of its own. The opened document becomes active. False,
+    // with the reason in LastError, otherwise.
+    bool OpenDocCopy(const CString& strCopy, const CString& strOriginal);
 
     // The active document's view and the main view (the active one); null without a view.
     CBaseView* GetActiveBaseView() override;

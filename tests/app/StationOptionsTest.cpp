@@ -37,6 +37,11 @@ TEST(StationOptions, ReadsServeAndRunCommandLines) {
     EXPECT_EQ(defaults.port, 8765);
     EXPECT_EQ(defaults.listen, "127.0.0.1");
     EXPECT_EQ(defaults.lang, "");  // the station's configuration decides
+    EXPECT_EQ(defaults.stopWaitSeconds, 10);
+
+    SStationOptions noWait;
+    EXPECT_EQ(ParseStationOptions({"--stop-wait", "0"}, noWait), "");
+    EXPECT_EQ(noWait.stopWaitSeconds, 0);  // a stop by the system writes the recovery at once
 
     SStationOptions run;
     EXPECT_EQ(ParseStationOptions({"run", "examples/pens.scn", "--lang", "en"}, run), "");
@@ -61,6 +66,11 @@ TEST(StationOptions, RefusesBadArguments) {
         {{"--metrics-listen", "0.0.0.0:http"},
          "--metrics-listen takes a port from 0 (any free port) to 65535"},
         {{"--metrics-token-file", ""}, "--metrics-token-file needs a file"},
+        {{"--stop-wait", "-1"}, "--stop-wait takes a number of seconds from 0 to 3600"},
+        {{"--stop-wait", "3601"}, "--stop-wait takes a number of seconds from 0 to 3600"},
+        {{"--stop-wait", "10s"}, "--stop-wait takes a number of seconds from 0 to 3600"},
+        {{"run", "a.scn", "--stop-wait", "5"},
+         "--stop-wait has no meaning for run (no server is started)"},
         {{"run", "a.scn", "--metrics-listen", "127.0.0.1:0"},
          "--metrics-listen has no meaning for run (no server is started)"},
     };

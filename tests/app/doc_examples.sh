@@ -3,10 +3,13 @@
 #   doc_examples.sh DOCS_DIR BUILD_DIR WORK
 # In docs/*.md a fenced block marked `scenario` is a scenario: it is saved and run with
 # "markui-station run FILE", and must pass. A block marked `sh` holds commands, one a line,
-# with "build/" standing for the build folder: "markui-station" without "run" serves the
+# each run by a shell of its own in a folder where, as in the source tree, build/ is the build
+# folder and examples/ the source's examples: "markui-station" without "run" serves the
 # console, so it must print its address and then stop cleanly on Ctrl+C (SIGINT); any other
 # command must succeed. Blocks marked otherwise (`text`, `json`, `cpp`) are shown, not run; a
-# block not marked at all fails the run.
+# block not marked at all fails the run. The commands of docs/host.md build a host on the
+# installed package, which a sanitizer or fuzzing build cannot give (the package test skips
+# those builds too): there they are left out.
 set -euo pipefail
 docs="$(cd "$1" && pwd)"
 build="$(cd "$2" && pwd)"
@@ -14,6 +17,12 @@ work="$3"
 rm -rf "$work"
 mkdir -p "$work"
 cd "$work"
+ln -s "$build" build
+ln -s "$docs/../examples" examples
+instrumented=0
+if grep -Eq '^(MARKUI_SANITIZE:STRING=.+|MARKUI_FUZZ:BOOL=ON)$' "$build/CMakeCache.txt"; then
+  instrumented=1
+fi
 
 failures=0
 fail() {
@@ -69,6 +78,10 @@ for doc in "$docs"/*.md; do
       fail "the scenario in $(basename "$doc") ($(basename "$scenario")) did not pass"
     fi
   done
+  if [ "$instrumented" = 1 ] && [ "$(basename "$doc")" = host.md ]; then
+    echo "== host.md: its commands need a plain build (this one is instrumented)"
+    continue
+  fi
   for commands in $(extract "$doc" sh); do
     while IFS= read -r line || [ -n "$line" ]; do
       case "$line" in "" | "#"*) continue ;; esac

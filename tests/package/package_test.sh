@@ -44,7 +44,7 @@ stray=$(cd "$prefix" && find . \( -path '*/tests/*' -o -path '*/bench/*' -o -pat
   -o -path '*/console/*' -o -path '*/app/*' -o -name '*Test*' -o -name '*test*' \) -print)
 [ -z "$stray" ] || fail "the install holds files it should not: $stray"
 for file in include/markui/pens/DlgMarkMgr.h include/markui/sim/frame/SimStation.h \
-  share/markui/lang/en.txt share/markui/sample/config/QorCAD.cfg; do
+  share/markui/lang/en.txt share/markui/sample/config/QorCAD.cfg "${libdir#"$prefix"/}/pkgconfig/markui-sim.pc"; do
   [ -f "$prefix/$file" ] || fail "the install misses $file"
 done
 
@@ -80,6 +80,32 @@ CPP
 "$cxx" -std=c++20 -o "$work/pc" "$work/pc.cpp" $flags -lmarkui_sim $(pkg-config --libs libsodium) ||
   fail "a program does not build with pkg-config's flags"
 LD_LIBRARY_PATH="$libdir" "$work/pc" || fail "the pkg-config program does not run"
+
+echo "== examples/host by pkg-config --cflags --libs markui-sim alone"
+sim_flags=$(pkg-config --cflags --libs markui-sim)
+echo "$sim_flags"
+# The simulated host between the windows, whose host dialogs it defines, and markui_host.
+[[ "$sim_flags" =~ -lmarkui_markbar.*-lmarkui_status\ .*-lmarkui_sim\ -lmarkui_host ]] ||
+  fail "markui-sim's link line does not put -lmarkui_sim after the windows and before markui_host"
+sampledir=$(pkg-config --variable=sampledir markui-sim)
+[ -f "$sampledir/config/QorCAD.cfg" ] || fail "markui-sim's sampledir $sampledir holds no sample"
+# shellcheck disable=SC2086
+"$cxx" -std=c++20 -o "$work/host-pc" "$source"/examples/host/*.cpp $sim_flags \
+  -Wl,-rpath,"$libdir" || fail "examples/host does not build with markui-sim's flags"
+rm -rf "$work/station-pc"
+output=$(MARKUI_SAMPLE_DIR="$sampledir" "$work/host-pc" "$work/station-pc" 2>&1) ||
+  fail "the pkg-config build of examples/host failed: $output"
+grep -q "^session passed$" <<<"$output" || fail "the pkg-config host did not pass: $output"
+rm -rf "$work/station-pc"
+
+echo "== docs/host.md quotes the pen panel's docking as examples/host has it"
+quoted=$(awk '/^```cpp/ { inside = 1; block = ""; next }
+              /^```/ && inside { inside = 0; if (block ~ /DockPenPanel\(sim::CSimFrame/) print block; next }
+              inside { block = block $0 "\n" }' "$source/docs/host.md")
+actual=$(sed -n '/^std::unique_ptr<CDlgMarkMgr> DockPenPanel/,/^}/p' "$source/examples/host/HostSession.cpp")
+[ -n "$actual" ] || fail "examples/host/HostSession.cpp has no DockPenPanel"
+[[ "$(printf '%b' "$quoted")" == *"$actual"* ]] ||
+  fail "docs/host.md does not quote DockPenPanel of examples/host/HostSession.cpp as it is"
 
 echo "== find_package(markui) takes the same minor version only"
 mkdir -p "$work/version"
