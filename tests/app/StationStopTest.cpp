@@ -80,15 +80,18 @@ public:
             0) {
             m_pid = 0;
         }
-        const std::regex address(R"(console: http://127\.0\.0\.1:(\d+)/\?token=([0-9a-f]+))");
+        const std::regex address(R"(console: http://127\.0\.0\.1:(\d+)/)");
+        const std::regex token(R"(console token: ([0-9a-f]+))");
         Eventually([&] {
-            std::smatch match;
+            std::smatch port;
+            std::smatch secret;
             const std::string text = Output();
-            if (!std::regex_search(text, match, address)) {
+            if (!std::regex_search(text, port, address) ||
+                !std::regex_search(text, secret, token)) {
                 return false;
             }
-            m_port = std::stoi(match[1]);
-            m_token = match[2];
+            m_port = std::stoi(port[1]);
+            m_token = secret[1];
             return true;
         });
     }
