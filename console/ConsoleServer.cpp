@@ -9,6 +9,7 @@
 #include "console/ActionLimits.h"
 #include "console/ConsoleAssets.h"
 #include "console/ConsoleHttp.h"
+#include "console/ProductionRoutes.h"
 #include "platform/runtime/Metrics.h"
 
 using nlohmann::json;
@@ -287,6 +288,7 @@ void CConsoleServer::Route() {
     if (m_options.metrics) {
         RouteMetrics(*m_server);
     }
+    RouteProduction(*m_server, m_options.production);
 
     m_server->Get("/events", [this](const httplib::Request&, httplib::Response& res) {
         SetPrivacyHeaders(res);

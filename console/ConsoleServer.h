@@ -26,6 +26,7 @@ class ContentReader;
 struct Request;
 }  // namespace httplib
 class CConsoleHttp;
+class IProductionQuery;
 
 class CConsoleServer {
 public:
@@ -52,6 +53,9 @@ public:
         // The token a scrape must send as "Authorization: Bearer TOKEN"; empty: none, and
         // only clients on the loopback interface may scrape.
         std::string metricsToken;
+        // The production record the production page shows (console/ProductionRoutes.h); null:
+        // none. Not owned; it outlives the server.
+        IProductionQuery* production = nullptr;
     };
 
     // Carries out one action from the page and returns its result ({"ok":true,...} or

@@ -2,7 +2,7 @@
 // The command line of markui-station:
 //   markui-station [--home DIR] [--port N] [--lang zh|en] [--listen ADDR] [--allow-host NAME]
 //                  [--metrics-listen ADDR:PORT] [--metrics-token-file FILE]
-//                  [--station-name NAME]
+//                  [--station-name NAME] [--mqtt-broker HOST:PORT[,...]] [--mqtt-auth-file FILE]
 //   markui-station run SCENARIO [--home DIR] [--lang zh|en]
 
 #include <cstdint>
@@ -24,6 +24,10 @@ struct SStationOptions {
     std::string metricsTokenFile;  // empty: no token, loopback clients only
     std::string scenario;          // Mode::Run: the scenario file
     std::string stationName;       // empty: as StationName finds it
+    // The production record's broker and credentials file, over "[RECORD]" of the
+    // configuration; empty: as configured.
+    std::string mqttBroker;
+    std::string mqttAuthFile;
 };
 
 // Reads the arguments after the program name. Returns "" when they are valid, otherwise the
