@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs playwright-core (pinned in package-lock.json) into WORK and runs the console's browser
-# tests against the station binary: the console's sights, then clicks during runs.
+# tests against the station binary: the console's sights, clicks during runs, the production page.
 #   run.sh STATION_BINARY WORK
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -17,4 +17,5 @@ export NODE_PATH="$work/node_modules"
 status=0
 node "$here/console_test.cjs" "$station" "$work/out" || status=1
 node "$here/during_run_test.cjs" "$station" "$work/out" || status=1
+node "$here/production_test.cjs" "$station" "$work/out" || status=1
 exit "$status"
