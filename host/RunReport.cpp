@@ -18,10 +18,13 @@ std::int64_t UtcNowMs() {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-// The title the host shows for an open document, else the file's name.
-CString DocTitle(CBaseFrame& frame, const std::wstring& path) {
+// The title the host shows for an open document, else the file's name. A multi-file item's
+// document is the plan's own copy, read on the engine's worker: the host's documents (UI
+// thread objects) are not asked.
+CString DocTitle(CBaseFrame& frame, const std::wstring& path, bool bOpenDocs) {
     std::vector<CBaseDoc*> docs;
-    frame.GetAllBaseDocs(docs);
+    if (bOpenDocs)
+        frame.GetAllBaseDocs(docs);
     for (CBaseDoc* pDoc : docs) {
         if (pDoc->GetPathName().Compare(path.c_str()) == 0)
             return pDoc->GetTitle();
@@ -37,7 +40,8 @@ bool HasShapes(const tagDevDocs& device) {
 
 // The run as it starts on one device: its first document with shapes names the record, and
 // the texts are those of every document it marks.
-tagMarkRunEnd NoteDevice(CBaseFrame& frame, CBaseMarkMgr& markMgr, const tagDevDocs& device) {
+tagMarkRunEnd NoteDevice(CBaseFrame& frame, CBaseMarkMgr& markMgr, const tagDevDocs& device,
+                         bool bOpenDocs) {
     tagMarkRunEnd end;
     tagMarkRun& run = end.run;
     run.strCardId = device.m_strDevID;
@@ -47,7 +51,7 @@ tagMarkRunEnd NoteDevice(CBaseFrame& frame, CBaseMarkMgr& markMgr, const tagDevD
             continue;
         if (run.strDocPath.IsEmpty()) {
             run.strDocPath = CString(doc.m_strPath);
-            run.strDocTitle = DocTitle(frame, doc.m_strPath);
+            run.strDocTitle = DocTitle(frame, doc.m_strPath, bOpenDocs);
             if (tagCardPar* pSet = markMgr.GetCardParByDocName(run.strDocPath))
                 run.strParamSet = pSet->m_strName;
         }
@@ -94,7 +98,7 @@ void CRunReport::Started(CBaseFrame* pFrame, CBaseMarkMgr& markMgr,
             m_runs.erase(earlier);
         }
         tagNoted noted;
-        noted.end = NoteDevice(*pFrame, markMgr, device);
+        noted.end = NoteDevice(*pFrame, markMgr, device, source.origin != RunOrigin::MultiFileItem);
         tagMarkRun& run = noted.end.run;
         run.origin = source.origin;
         if (source.origin == RunOrigin::MultiFileItem) {
