@@ -10,6 +10,7 @@
 #include "console/ActionLimits.h"
 #include "console/ConsoleAssets.h"
 #include "console/ConsoleHttp.h"
+#include "console/ProductionRoutes.h"
 #include "platform/runtime/Metrics.h"
 
 using nlohmann::json;
@@ -436,6 +437,7 @@ void CConsoleServer::Route() {
     if (m_options.metrics) {
         RouteMetrics(*m_server, false);
     }
+    RouteProduction(*m_server, m_options.production);
 
     // The page trades the login code of its address (X-Markui-Code) for the token. The
     // request has no body, and none is read.

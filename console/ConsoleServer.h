@@ -27,6 +27,7 @@ class ContentReader;
 struct Request;
 }  // namespace httplib
 class CConsoleHttp;
+class IProductionQuery;
 
 class CConsoleServer {
 public:
@@ -58,6 +59,9 @@ public:
         // Called with the next address to open once a page spent the login code of the last
         // one (see CConsoleGuard::Address), on a server thread; null: nobody is told.
         std::function<void(const std::string& address)> addressChanged;
+        // The production record the production page shows (console/ProductionRoutes.h); null:
+        // none. Not owned; it outlives the server.
+        IProductionQuery* production = nullptr;
     };
 
     // Carries out one action from the page and returns its result ({"ok":true,...} or

@@ -511,6 +511,7 @@ tagEngineSetup CDlgFilesMark::EngineSetup() const {
     setup.m_nReadyPort = m_choices.m_nReadyPort;
     setup.m_nReadyLevel = m_choices.m_nReadyLevel;
     setup.m_hNotify = GetSafeHwnd();
+    setup.m_strPlanPath = m_strPlanPath;
     return setup;
 }
 

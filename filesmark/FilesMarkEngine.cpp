@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "core/RunLog.h"
+#include "filesmark/ItemRunReport.h"
 #include "host/BaseFrame.h"
 #include "host/BaseMarkMgr.h"
 #include "host/BaseMarker.h"
@@ -160,6 +161,7 @@ void CFilesMarkEngine::RunWorker() {
     std::vector<uint16_t> states;
     while (IsRunning()) {
         SettleEnded(false);
+        m_runReport.Ended(false);
         for (tagDevDocs& job : m_jobs) {
             for (tagDocItem& doc : job.m_docs) {
                 doc.m_shapes.clear();
@@ -180,6 +182,7 @@ void CFilesMarkEngine::RunWorker() {
         }
         Sleep(kPollSleepMs);
     }
+    m_runReport.Ended();
 }
 
 std::vector<CFilesMarkEngine::tagPolledDevice> CFilesMarkEngine::BuildPolledDevices(
@@ -296,7 +299,9 @@ void CFilesMarkEngine::HandOver(int nMatched, size_t nPlanDevices,
             PostMessage(m_setup.m_hNotify, kLockFrameMessage, 0, 0);
         }
         PrepareHandOver();
-        m_pMarkMgr->DoMark(m_jobs, &m_ctlData, nullptr, true);
+        if (m_pMarkMgr->DoMark(m_jobs, &m_ctlData, nullptr, true))
+            m_runReport.Started(m_pFrame, *m_pMarkMgr, m_jobs, m_ctlData,
+                                ItemRunSource(m_setup.m_strPlanPath, m_jobs, *m_pItems));
         PostText(kStatusMessage, Text(L"IDS_WAIT_IO_MESSAGE"));
     }
     if (static_cast<size_t>(nMatched) != nPlanDevices) {

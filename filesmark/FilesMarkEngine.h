@@ -21,6 +21,7 @@
 #include "filesmark/PlanModel.h"
 #include "host/DevDocs.h"
 #include "host/MarkCtlData.h"
+#include "host/RunReport.h"
 #include "platform/runtime/Messages.h"
 
 class CBaseFrame;
@@ -41,6 +42,7 @@ struct tagEngineSetup {
     int m_nReadyPort = 0;      // entry of the ready-port box: 0 none, n output n - 1
     int m_nReadyLevel = 0;     // level of the ready output while running: 0 low, 1 high
     HWND m_hNotify = nullptr;  // receives the worker's messages; null: none are sent
+    CString m_strPlanPath;     // the plan file, for the runs' reports to the host
 };
 
 class CFilesMarkEngine {
@@ -163,6 +165,7 @@ private:
     std::vector<int> m_turnCounts;
     // The worker's while it runs, the user-interface thread's after it ended.
     std::vector<tagHandedOver> m_handedOver;
+    CRunReport m_runReport;  // the worker's: the runs handed over and not yet ended
 
     // Guarded by the trigger lock, an auto-reset event.
     HANDLE m_hTriggerLock = nullptr;

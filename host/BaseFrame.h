@@ -24,6 +24,7 @@ class CBaseShape;
 class CBaseView;
 class CDlgRTSBase;
 class CParaMgr;
+class CRunRecorder;
 
 class CBaseFrame : public CWnd {
 public:
@@ -123,4 +124,9 @@ public:
     // The pen list panel and the marking control bar; null when not created.
     virtual CDlgRTSBase* GetMarkMgrPanel() = 0;
     virtual CDlgRTSBase* GetMarkControlBar() = 0;
+
+    // ---- The production record ----
+    // The recorder the library reports each marking run's start and end to (host/RunRecorder.h);
+    // null: the host keeps no record. Any thread may ask, the library's workers included.
+    virtual CRunRecorder* GetRunRecorder() { return nullptr; }
 };

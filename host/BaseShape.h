@@ -7,6 +7,7 @@
 #include "host/MarkCtlData.h"
 #include "host/PathData.h"
 #include "host/RectF.h"
+#include "platform/text/CString.h"
 
 class CBaseShape {
 public:
@@ -40,6 +41,14 @@ public:
     // True when the shape (a text) holds a variable-text element of this type.
     virtual bool HasVarTextType(int nType) const {
         (void)nType;
+        return false;
+    }
+    // A text with variable content (a serial number, a date): its name (may be empty) and the
+    // text it carries for the run at hand, as PrepareBeforeMark took it (as it reads now when
+    // not prepared). False for any other shape.
+    virtual bool GetVariableText(CString& strName, CString& strText) const {
+        (void)strName;
+        (void)strText;
         return false;
     }
     // The list the shape belongs to (multi-file preview); the shape does not own it.

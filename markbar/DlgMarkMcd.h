@@ -11,6 +11,7 @@
 // bar's flag of a run in progress, an atomic, and reaches the bar's window by sending to it.
 
 #include <atomic>
+#include <functional>
 #include <vector>
 
 #include "host/CardPar.h"
@@ -214,8 +215,10 @@ private:
     // The hand-over of a validated single-device run, the status window until it ends, and the
     // bookkeeping after it.
     void RunSingleDevice(std::vector<tagDevDocs>& devDocs, int nPartsBefore);
-    // Hands the run over and follows it in the status window until the run ends.
-    void FollowSingleDevice(std::vector<tagDevDocs>& devDocs);
+    // Hands the run over and follows it in the status window until the run ends; handedOver
+    // is called once the device service took the run.
+    void FollowSingleDevice(std::vector<tagDevDocs>& devDocs,
+                            const std::function<void()>& handedOver);
     void RepaintDocs();
     void AddStatistics(const std::vector<tagDevDocs>& devDocs, bool bCountShown, int nShownParts,
                        int nPartsBefore);

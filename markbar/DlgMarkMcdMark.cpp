@@ -17,6 +17,7 @@
 #include "host/FrameMessages.h"
 #include "host/MarkerState.h"
 #include "host/ParaMgr.h"
+#include "host/RunReport.h"
 #include "markbar/DlgMarkMcd.h"
 #include "markbar/MarkShapes.h"
 #include "markbar/MarkStatistics.h"
@@ -263,7 +264,11 @@ void CDlgMarkMcd::RunSingleDevice(std::vector<tagDevDocs>& devDocs, int nPartsBe
     if (m_nAutoRedLight != 0)
         m_autoRed.Pause();
     frame.EnableFrameInput(false);
-    FollowSingleDevice(devDocs);
+    CRunReport report;
+    FollowSingleDevice(devDocs, [&] {
+        report.Started(&frame, *frame.GetMarkMgr(), devDocs, m_ctlData, {}, countsBefore);
+    });
+    report.Ended();
 
     FlagVariableTextDocs(frame);
     RefreshCardPar();
@@ -275,7 +280,8 @@ void CDlgMarkMcd::RunSingleDevice(std::vector<tagDevDocs>& devDocs, int nPartsBe
     frame.SetFrameMarkState(false, true);
 }
 
-void CDlgMarkMcd::FollowSingleDevice(std::vector<tagDevDocs>& devDocs) {
+void CDlgMarkMcd::FollowSingleDevice(std::vector<tagDevDocs>& devDocs,
+                                     const std::function<void()>& handedOver) {
     CBaseFrame& frame = *m_pMainFrame;
     if (!frame.GetMarkMgr()->DoMark(devDocs, &m_ctlData, nullptr, true)) {
         Tell(Text(L"IDS_NO_AVAILABLE_DEVICE_OR_DOC"));
@@ -283,6 +289,7 @@ void CDlgMarkMcd::FollowSingleDevice(std::vector<tagDevDocs>& devDocs) {
         frame.EnableFrameInput(true);
         return;
     }
+    handedOver();
     if (CBaseView* pView = frame.GetActiveBaseView())
         pView->GetWindowRect(&m_rcView);
     CDlgMarkStatus status(this, m_rcView, false);

@@ -8,6 +8,7 @@
 #include "host/BaseMarker.h"
 #include "host/BaseView.h"
 #include "host/Lang.h"
+#include "host/RunReport.h"
 #include "markbar/MarkShapes.h"
 #include "platform/runtime/Operator.h"
 #include "platform/runtime/Sync.h"
@@ -134,10 +135,14 @@ bool CMultiCardRun::Mark(CBaseFrame& frame, const tagMultiCardSettings& settings
     frame.EnableFrameInput(false);
     const std::vector<int> countsBefore = PrepareShapesForMark(markMgr, devDocs, ctlData);
     ClearEveryDocMarkState(markMgr);
-    markMgr.DoMark(devDocs, &ctlData, nullptr, true);
+    CRunReport report;
+    if (markMgr.DoMark(devDocs, &ctlData, nullptr, true))
+        report.Started(&frame, markMgr, devDocs, ctlData, {RunOrigin::MultiCard, {}, {}},
+                       countsBefore);
     if (CBaseView* pView = frame.GetActiveBaseView())
         pView->GetWindowRect(&rcView);
     RunStatus(frame, false);
+    report.Ended();
 
     FlagVariableTextDocs(frame);
     // Serial numbers and other variable text advance by what each card marked, as after a

@@ -7,6 +7,7 @@
 #include "platform/text/CodePage.h"
 #include "platform/text/FileSystem.h"
 #include "platform/text/Paths.h"
+#include "record/RecordSettings.h"
 
 namespace {
 
@@ -47,10 +48,11 @@ std::string ParseStationOptions(const std::vector<std::string>& args, SStationOp
             options.mode = SStationOptions::Mode::Help;
             return "";
         }
-        const bool takesValue = arg == "--home" || arg == "--port" || arg == "--lang" ||
-                                arg == "--listen" || arg == "--allow-host" ||
-                                arg == "--metrics-listen" || arg == "--metrics-token-file" ||
-                                arg == "--station-name" || arg == "--stop-wait";
+        const bool takesValue =
+            arg == "--home" || arg == "--port" || arg == "--lang" || arg == "--listen" ||
+            arg == "--allow-host" || arg == "--metrics-listen" || arg == "--metrics-token-file" ||
+            arg == "--station-name" || arg == "--stop-wait" || arg == "--mqtt-broker" ||
+            arg == "--mqtt-auth-file";
         if (!takesValue) {
             return "unknown argument \"" + arg + "\"";
         }
@@ -101,6 +103,17 @@ std::string ParseStationOptions(const std::vector<std::string>& args, SStationOp
                 return "--station-name needs a name";
             }
             options.stationName = Trimmed(value);
+        } else if (arg == "--mqtt-broker") {
+            std::vector<SBrokerAddress> brokers;
+            if (std::string why = ParseBrokers(value, brokers); !why.empty() || brokers.empty()) {
+                return "--mqtt-broker " + (why.empty() ? "needs HOST:PORT" : why);
+            }
+            options.mqttBroker = value;
+        } else if (arg == "--mqtt-auth-file") {
+            if (value.empty()) {
+                return "--mqtt-auth-file needs a file";
+            }
+            options.mqttAuthFile = value;
         } else {
             options.allowHosts.push_back(value);
         }
@@ -153,6 +166,8 @@ const char* StationUsage() {
            "                      [--allow-host NAME] [--metrics-listen ADDRESS:PORT]\n"
            "                      [--metrics-token-file FILE] [--station-name NAME]\n"
            "                      [--stop-wait SECONDS]\n"
+           "                      [--mqtt-broker HOST:PORT[,HOST:PORT...]] [--mqtt-auth-file "
+           "FILE]\n"
            "       markui-station run SCENARIO [--home DIR] [--lang zh|en]\n"
            "\n"
            "Serves the operator console on 127.0.0.1:8765 (--listen and --allow-host open it\n"
@@ -162,7 +177,10 @@ const char* StationUsage() {
            "clients on this machine may read it, with it every scrape must send the file's\n"
            "token as \"Authorization: Bearer TOKEN\" (docs/plant.md); they name the station\n"
            "--station-name, else \"SYSPAR\"/\"STATIONNAME\" of its configuration, else the\n"
-           "host name. The station\n"
+           "host name. Every part marked goes to the production record,\n"
+           "<station folder>/Record/production.db (docs/production.md); with --mqtt-broker\n"
+           "(or \"[RECORD]\"/\"MQTTBROKER\") each record is also published over MQTT, the\n"
+           "credentials read from --mqtt-auth-file (or \"MQTTAUTHFILE\") only. The station\n"
            "folder (default ./station) is made from the sample station when it is missing.\n"
            "Without --lang the windows speak the language of the station's configuration\n"
            "(\"SYSPAR\"/\"LANGTYPE\" 2: English, otherwise Chinese; the sample's is Chinese).\n"

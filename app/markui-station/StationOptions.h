@@ -3,6 +3,7 @@
 //   markui-station [--home DIR] [--port N] [--lang zh|en] [--listen ADDR] [--allow-host NAME]
 //                  [--metrics-listen ADDR:PORT] [--metrics-token-file FILE]
 //                  [--station-name NAME] [--stop-wait SECONDS]
+//                  [--mqtt-broker HOST:PORT[,...]] [--mqtt-auth-file FILE]
 //   markui-station run SCENARIO [--home DIR] [--lang zh|en]
 
 #include <cstdint>
@@ -27,6 +28,10 @@ struct SStationOptions {
     // How long a stop by the system (SIGTERM) waits for answers about unsaved documents before
     // it writes them to the recovery folder.
     int stopWaitSeconds = 10;
+    // The production record's broker and credentials file, over "[RECORD]" of the
+    // configuration; empty: as configured.
+    std::string mqttBroker;
+    std::string mqttAuthFile;
 };
 
 // Reads the arguments after the program name. Returns "" when they are valid, otherwise the

@@ -11,11 +11,14 @@
 #include "app/markui-station/StationMetrics.h"
 #include "app/markui-station/StationOptions.h"
 #include "app/markui-station/StationPrograms.h"
+#include "app/markui-station/StationRecord.h"
 #include "app/markui-station/StationSignals.h"
 #include "app/markui-station/WindowQuery.h"
 #include "console/ConsoleBridge.h"
 #include "console/ConsoleServer.h"
+#include "core/IniFile.h"
 #include "core/StationLock.h"
+#include "host/BaseMarkMgr.h"
 #include "host/CardMetricsWatch.h"
 #include "platform/runtime/Metrics.h"
 #include "platform/runtime/Thread.h"
@@ -332,13 +335,16 @@ int ServeStation(const SStationOptions& options) {
     CInstalledMetrics installedMetrics(&metrics);
     const std::string home = CStation::AbsoluteHome(options.home);
     std::string why = CStation::PrepareHome(home);
-    metrics.SetStation(StationName(options, home));
+    const std::string stationName = StationName(options, home);
+    metrics.SetStation(stationName);
     // Held until the station has stopped and written its configuration back: markui-config
     // refuses to change the home's files meanwhile.
     CStationLock homeLock;
     if (!EnterHome(homeLock, home)) {
         return 1;
     }
+    // Before the station: the frame reports to it until the station has stopped.
+    CStationRecord record;
     CStation station;
     if (why.empty()) {
         why = station.Start(home, {}, options.lang, 1.0);
@@ -346,6 +352,18 @@ int ServeStation(const SStationOptions& options) {
     if (!why.empty()) {
         std::fprintf(stderr, "markui-station: %s\n", why.c_str());
         return 1;
+    }
+    std::vector<std::string> recordWarnings;
+    if (std::string recordWhy =
+            record.Start(station.Folder(), stationName,
+                         *CBaseMarkMgr::InstanceOfIni(L"config\\QorCAD.cfg", 0, 0),
+                         {options.mqttBroker, options.mqttAuthFile});
+        !recordWhy.empty()) {
+        recordWarnings.push_back(recordWhy);
+    }
+    station.Sim().GetFrame().SetRunRecorder(record.Recorder());
+    for (std::string& notice : record.TakeNotices()) {
+        recordWarnings.push_back(std::move(notice));
     }
 
     CChangeHub hub;
@@ -358,7 +376,8 @@ int ServeStation(const SStationOptions& options) {
     station.Document().SetLanguage(station.Language());
     bridge.AddPanel(station.Simulator());
     bridge.AddPanel(station.Document());
-    bridge.SetStation({{"title", "markui station"},
+    bridge.SetStation({{"title", "markui station · " + stationName},
+                       {"stationName", stationName},
                        {"lang", station.Language()},
                        {"home", station.Folder()},
                        {"windows", station.Windows().Opened()},
@@ -383,6 +402,7 @@ int ServeStation(const SStationOptions& options) {
         std::printf("console: %s\n", address.c_str());
         std::fflush(stdout);
     };
+    serverOptions.production = record.Recorder() ? &record : nullptr;
     CConsoleServer server(
         hub, [&hub, &bridge](const json& action) { return ActByName(hub, bridge, action); },
         serverOptions);
@@ -393,6 +413,14 @@ int ServeStation(const SStationOptions& options) {
     std::printf("markui-station: station folder %s\n", station.Folder().c_str());
     for (const std::string& warning : station.StartWarnings()) {
         std::printf("markui-station: warning: %s\n", warning.c_str());
+    }
+    for (const std::string& warning : recordWarnings) {
+        std::printf("markui-station: warning: %s\n", warning.c_str());
+    }
+    if (record.Recorder()) {
+        std::printf("production record: %s%s\n",
+                    CStationRecord::DatabasePath(station.Folder()).c_str(),
+                    record.Publisher() ? " (published over MQTT)" : "");
     }
     std::printf("console: %s\n", server.Address().c_str());
     std::printf("console token: %s (scripts: X-Markui-Token header)\n",
@@ -431,6 +459,10 @@ int ServeStation(const SStationOptions& options) {
     bridgeOwner.reset();
     cardWatch.Stop();
     const std::vector<std::string> lost = station.Stop();
+    record.Stop();
+    for (const std::string& notice : record.TakeNotices()) {
+        std::printf("markui-station: %s\n", notice.c_str());
+    }
     for (const std::string& file : lost) {
         std::fprintf(stderr,
                      "markui-station: cannot write %s: the changes made while the station ran "

@@ -134,6 +134,16 @@ void CSimTextShape::ClearMarkBuff() {
     m_strMarkBuffer.clear();
 }
 
+bool CSimTextShape::GetVariableText(CString& strName, CString& strText) const {
+    std::lock_guard lock(m_mutex);
+    if (std::all_of(m_elements.begin(), m_elements.end(),
+                    [](const tagTextElement& e) { return e.m_nType == tagTextElement::kFixed; }))
+        return false;
+    strName.Empty();
+    strText = CString(m_strMarkBuffer.empty() ? TextLocked() : m_strMarkBuffer);
+    return true;
+}
+
 std::wstring CSimTextShape::GetText() const {
     std::lock_guard lock(m_mutex);
     return TextLocked();

@@ -34,6 +34,9 @@ public:
     void PrepareBeforeMark(tagMarkCtlData ctlData, int nCount) override;
     void CleanupAfterMark(int nCountBefore, int nCountAfter, tagMarkCtlData ctlData) override;
     void ClearMarkBuff() override;
+    // A text with a serial number or a mark counter: no name, and the prepared text (the text
+    // as it reads now when not prepared).
+    bool GetVariableText(CString& strName, CString& strText) const override;
 
     // The text as it reads now.
     std::wstring GetText() const;

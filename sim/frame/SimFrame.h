@@ -22,6 +22,7 @@
 #include "host/BaseMarkMgr.h"
 #include "host/DlgRTSBase.h"
 #include "host/ParaMgr.h"
+#include "host/RunRecorder.h"
 #include "sim/documents/SimDoc.h"
 #include "sim/frame/SimView.h"
 
@@ -75,6 +76,10 @@ public:
     // ---- The library's panels, as the station created them ----
     CDlgRTSBase* GetMarkMgrPanel() override;
     CDlgRTSBase* GetMarkControlBar() override;
+    // The production record's recorder the station installed (null: none); the frame does not
+    // own it, and the station removes it before it goes.
+    CRunRecorder* GetRunRecorder() override { return m_pRunRecorder.load(); }
+    void SetRunRecorder(CRunRecorder* pRecorder) { m_pRunRecorder.store(pRecorder); }
     // What the frame does with the active document's pens (null: no document) whenever the
     // active document changes.
     using PenListFollower = std::function<void(std::vector<tagPenPar>*)>;
@@ -193,6 +198,7 @@ private:
     std::vector<CBaseDoc*> OpenDocsLocked();
 
     CBaseMarkMgr* m_pMarkMgr;
+    std::atomic<CRunRecorder*> m_pRunRecorder{nullptr};  // read by the library's workers
     CParaMgr m_paraMgr;
     mutable std::recursive_mutex m_mutex;
     std::vector<std::unique_ptr<CSimDoc>> m_docs;

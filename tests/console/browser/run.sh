@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs playwright-core (pinned in package-lock.json) into WORK and runs the console's browser
-# tests against the station binary: the console's sights, clicks during runs, then what the page
-# says during runs in both languages.
+# tests against the station binary: the console's sights, clicks during runs, what the page says
+# during runs in both languages, the production page.
 #   run.sh STATION_BINARY WORK
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -19,4 +19,5 @@ status=0
 node "$here/console_test.cjs" "$station" "$work/out" || status=1
 node "$here/during_run_test.cjs" "$station" "$work/out" || status=1
 node "$here/truth_test.cjs" "$station" "$work/out" || status=1
+node "$here/production_test.cjs" "$station" "$work/out" || status=1
 exit "$status"
