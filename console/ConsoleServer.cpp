@@ -41,6 +41,8 @@ constexpr SServedFile kServedFiles[] = {
     {"/", "index.html", "text/html; charset=utf-8"},
     {"/console.js", "console.js", "text/javascript; charset=utf-8"},
     {"/console.css", "console.css", "text/css; charset=utf-8"},
+    {"/production.html", "production.html", "text/html; charset=utf-8"},
+    {"/production.js", "production.js", "text/javascript; charset=utf-8"},
 };
 
 constexpr const char* kPagePolicy =
@@ -150,6 +152,10 @@ constexpr SRoute kRoutes[] = {
     {"/", true, "GET", false},
     {"/console.js", true, "GET", false},
     {"/console.css", true, "GET", false},
+    {"/production.html", true, "GET", false},
+    {"/production.js", true, "GET", false},
+    {"/production", true, "GET", false},
+    {"/production.csv", true, "GET", false},
     {"/events", false, "GET", false},
     {"/metrics", true, "GET", false},
     {"/act", false, "POST", true},

@@ -1,23 +1,8 @@
 #include "console/ProductionRoutes.h"
 
-#include "console/ConsoleAssets.h"
 #include "console/ConsoleHttp.h"
 
 namespace {
-
-// The page's policy: its script comes from the station, nothing inline, nothing elsewhere.
-constexpr const char* kPagePolicy =
-    "default-src 'none'; script-src 'self'; style-src 'self'; connect-src 'self'; "
-    "form-action 'none'; frame-ancestors 'none'; base-uri 'none'";
-
-std::string Asset(const std::string& name) {
-    for (const SConsoleAsset& asset : ConsoleAssets()) {
-        if (asset.name == name) {
-            return asset.content;
-        }
-    }
-    return {};
-}
 
 // Records are production data: nothing stays in a cache, and no other page may frame them.
 void SetPrivate(httplib::Response& res) {
@@ -45,21 +30,6 @@ void Answer(httplib::Response& res, const IProductionQuery::SAnswer& answer, con
 }  // namespace
 
 void RouteProduction(CConsoleHttp& server, IProductionQuery* query) {
-    const struct {
-        const char* path;
-        const char* asset;
-        const char* type;
-    } files[] = {
-        {"/production.html", "production.html", "text/html; charset=utf-8"},
-        {"/production.js", "production.js", "text/javascript; charset=utf-8"},
-    };
-    for (const auto& file : files) {
-        server.Get(file.path, [file](const httplib::Request&, httplib::Response& res) {
-            SetPrivate(res);
-            res.set_header("Content-Security-Policy", kPagePolicy);
-            res.set_content(Asset(file.asset), file.type);
-        });
-    }
     auto data = [query](bool csv) {
         return [query, csv](const httplib::Request& req, httplib::Response& res) {
             SetPrivate(res);

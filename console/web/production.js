@@ -7,6 +7,10 @@
   const fields = ["from", "to", "card", "document", "result", "text"];
   const $ = (id) => document.getElementById(id);
   const body = $("records").tBodies[0];
+  // The console page keeps the station's token for this tab; no cookie carries it, so every
+  // request names it.
+  const token = sessionStorage.getItem("markui-token") || "";
+  const headers = { "X-Markui-Token": token };
 
   function query(extra) {
     const params = new URLSearchParams();
@@ -59,8 +63,12 @@
     if (busy) return;
     busy = true;
     try {
+      if (!token) {
+        $("status").textContent = "Open the console in this tab first: it holds the station's token.";
+        return;
+      }
       const res = await fetch("/production?" + query({ latest: kLatest }),
-                              { credentials: "same-origin" });
+                              { headers, cache: "no-store" });
       if (!res.ok) {
         $("status").textContent = await res.text();
         return;
@@ -79,6 +87,29 @@
     $("csv").href = "/production.csv" + (q ? "?" + q : "");
     refresh();
   }
+
+  // A plain link cannot send the token: the export is fetched with it and handed to the
+  // browser as a file.
+  $("csv").addEventListener("click", async (e) => {
+    e.preventDefault();
+    try {
+      const res = await fetch($("csv").href, { headers, cache: "no-store" });
+      if (!res.ok) {
+        $("status").textContent = await res.text();
+        return;
+      }
+      const url = URL.createObjectURL(await res.blob());
+      const save = document.createElement("a");
+      save.href = url;
+      save.download = "production.csv";
+      document.body.append(save);
+      save.click();
+      save.remove();
+      setTimeout(() => URL.revokeObjectURL(url), 10000);
+    } catch (_) {
+      $("status").textContent = "the station does not answer";
+    }
+  });
 
   $("filters").addEventListener("submit", (e) => {
     e.preventDefault();

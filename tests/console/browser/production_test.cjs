@@ -68,7 +68,7 @@ async function main() {
     assert.ok(texts.every((t) => t.length > 0), "each record shows its marked text");
 
     // A part marked while the page is open appears without a reload.
-    await page.goto(where.url.replace(/\/\?token=.*/, "/"));
+    await page.goto(where.url.replace(/#code=.*/, ""));
     await page.waitForFunction(() => window.markuiConsole && window.markuiConsole.connected);
     await page.locator(bar).waitFor();
     await markOnce(page);
