@@ -10,6 +10,11 @@
 namespace {
 
 constexpr int kMaxSide = 16384;
+// cairo's default miter limit is 10: a miter reaches at most five widths from its corner.
+constexpr double kMiterReach = 5;
+// Beyond this many pixels cairo's fixed point no longer holds a coordinate, and where such a
+// stroke lands is not worth predicting: it is drawn, never skipped.
+constexpr double kPredictableRange = 1 << 20;
 
 void SetSourceColor(cairo_t* context, uint32_t color) {
     cairo_set_source_rgba(context, ((color >> 16) & 0xFF) / 255.0, ((color >> 8) & 0xFF) / 255.0,
@@ -35,6 +40,31 @@ uint32_t Unpremultiply(uint32_t value) {
         return std::min<uint32_t>(255, (((value >> shift) & 0xFF) * 255 + alpha / 2) / alpha);
     };
     return MakeArgb(channel(16), channel(8), channel(0), alpha);
+}
+
+// NaN and infinite widths draw as hairlines too.
+double PenWidth(const DrawPen& pen) {
+    return std::isfinite(pen.width) ? std::clamp(pen.width, 1.0, 4096.0) : 1.0;
+}
+
+void ApplyPen(cairo_t* context, const DrawPen& pen) {
+    const double width = PenWidth(pen);
+    cairo_set_line_width(context, width);
+    if (pen.style == PenStyle::Dot) {
+        // Zero-length dashes with square caps: dots of the pen's width, one width apart.
+        const double dashes[2] = {0.0, 2 * width};
+        cairo_set_dash(context, dashes, 2, 0);
+    } else {
+        cairo_set_dash(context, nullptr, 0, 0);
+    }
+    SetSourceColor(context, pen.color);
+}
+
+// Pixels without anti-aliasing, as GDI draws.
+void ConfigureContext(cairo_t* context) {
+    cairo_set_antialias(context, CAIRO_ANTIALIAS_NONE);
+    cairo_set_line_cap(context, CAIRO_LINE_CAP_SQUARE);
+    cairo_set_line_join(context, CAIRO_LINE_JOIN_MITER);
 }
 
 }  // namespace
@@ -91,12 +121,14 @@ CDrawSurface::CDrawSurface(int width, int height) {
     m_context = cairo_create(surface);
     m_width = width;
     m_height = height;
-    cairo_set_antialias(m_context, CAIRO_ANTIALIAS_NONE);
-    cairo_set_line_cap(m_context, CAIRO_LINE_CAP_SQUARE);
-    cairo_set_line_join(m_context, CAIRO_LINE_JOIN_MITER);
+    ConfigureContext(m_context);
 }
 
 CDrawSurface::~CDrawSurface() {
+    if (m_layerContext)
+        cairo_destroy(m_layerContext);
+    if (m_layer)
+        cairo_surface_destroy(m_layer);
     if (m_context)
         cairo_destroy(m_context);
     if (m_surface)
@@ -149,30 +181,95 @@ void CDrawSurface::FillRectangle(const DrawRect& rect, uint32_t color) {
 void CDrawSurface::StrokePath(const std::vector<DrawPoint>& points, bool closed) {
     if (!IsValid() || points.empty())
         return;
-    cairo_new_path(m_context);
+    m_pixels.clear();
     for (const DrawPoint& point : points) {
         const DrawPoint pixel = m_transform.Apply(point);
-        if (!IsFinite(pixel)) {
-            cairo_new_path(m_context);
+        if (!IsFinite(pixel))
+            return;
+        // The point (x, y) is the centre of pixel (x, y), whose cairo centre is x + 0.5.
+        m_pixels.push_back({pixel.x + 0.5, pixel.y + 0.5});
+    }
+    cairo_t* context = m_context;
+    if (m_frontToBack) {
+        double left = m_pixels[0].x, right = left, top = m_pixels[0].y, bottom = top;
+        for (const DrawPoint& pixel : m_pixels) {
+            left = std::min(left, pixel.x);
+            right = std::max(right, pixel.x);
+            top = std::min(top, pixel.y);
+            bottom = std::max(bottom, pixel.y);
+        }
+        const double reach = kMiterReach * PenWidth(m_pen) + 1;
+        if (IsHidden(left - reach, top - reach, right + reach, bottom + reach))
+            return;
+        context = m_layerContext;
+    }
+    cairo_new_path(context);
+    for (const DrawPoint& pixel : m_pixels)
+        cairo_line_to(context, pixel.x, pixel.y);
+    if (closed)
+        cairo_close_path(context);
+    ApplyPen(context, m_pen);
+    cairo_stroke(context);
+}
+
+void CDrawSurface::BeginFrontToBack() {
+    if (!IsValid() || m_frontToBack)
+        return;
+    if (m_layer == nullptr) {
+        m_layer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, m_width, m_height);
+        m_layerContext = cairo_create(m_layer);
+        ConfigureContext(m_layerContext);
+        // A stroke lands only where the layer is still clear: under what is already there.
+        cairo_set_operator(m_layerContext, CAIRO_OPERATOR_DEST_OVER);
+        if (cairo_status(m_layerContext) != CAIRO_STATUS_SUCCESS) {
+            cairo_destroy(m_layerContext);
+            cairo_surface_destroy(m_layer);
+            m_layerContext = nullptr;
+            m_layer = nullptr;
             return;
         }
-        // The point (x, y) is the centre of pixel (x, y), whose cairo centre is x + 0.5.
-        cairo_line_to(m_context, pixel.x + 0.5, pixel.y + 0.5);
-    }
-    if (closed)
-        cairo_close_path(m_context);
-    // NaN and infinite widths draw as hairlines too.
-    const double width = std::isfinite(m_pen.width) ? std::clamp(m_pen.width, 1.0, 4096.0) : 1.0;
-    cairo_set_line_width(m_context, width);
-    if (m_pen.style == PenStyle::Dot) {
-        // Zero-length dashes with square caps: dots of the pen's width, one width apart.
-        const double dashes[2] = {0.0, 2 * width};
-        cairo_set_dash(m_context, dashes, 2, 0);
     } else {
-        cairo_set_dash(m_context, nullptr, 0, 0);
+        cairo_save(m_layerContext);
+        cairo_set_operator(m_layerContext, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(m_layerContext);
+        cairo_restore(m_layerContext);
     }
-    SetSourceColor(m_context, m_pen.color);
-    cairo_stroke(m_context);
+    m_frontToBack = true;
+}
+
+void CDrawSurface::EndFrontToBack() {
+    if (!m_frontToBack)
+        return;
+    m_frontToBack = false;
+    cairo_surface_flush(m_layer);
+    cairo_save(m_context);
+    cairo_set_source_surface(m_context, m_layer, 0, 0);
+    cairo_paint(m_context);
+    cairo_restore(m_context);
+}
+
+// Whether every pixel whose centre lies in the rectangle (in cairo's space) is opaque in the
+// layer, so that nothing stroked there can show. Off the surface counts as hidden.
+bool CDrawSurface::IsHidden(double left, double top, double right, double bottom) const {
+    if (!(std::abs(left) < kPredictableRange && std::abs(right) < kPredictableRange &&
+          std::abs(top) < kPredictableRange && std::abs(bottom) < kPredictableRange)) {
+        return false;
+    }
+    const int x0 = std::max(0, static_cast<int>(std::floor(left)));
+    const int x1 = std::min(m_width - 1, static_cast<int>(std::ceil(right)));
+    const int y0 = std::max(0, static_cast<int>(std::floor(top)));
+    const int y1 = std::min(m_height - 1, static_cast<int>(std::ceil(bottom)));
+    cairo_surface_flush(m_layer);
+    const unsigned char* data = cairo_image_surface_get_data(m_layer);
+    const int stride = cairo_image_surface_get_stride(m_layer);
+    for (int y = y0; y <= y1; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+        for (int x = x0; x <= x1; ++x) {
+            if ((row[x] >> 24) != 0xFF)
+                return false;
+        }
+    }
+    return true;
 }
 
 uint32_t CDrawSurface::GetPixel(int x, int y) const {

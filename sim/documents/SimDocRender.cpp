@@ -14,11 +14,50 @@ constexpr uint32_t kField = MakeArgb(200, 200, 200);
 constexpr uint32_t kPenOff = MakeArgb(215, 215, 215);
 constexpr uint32_t kSelection = MakeArgb(0, 0, 255);
 
+// From this many shapes on, they are drawn front to back: at the size of a view most of a
+// large drawing lies under its later shapes, and what is hidden need not be stroked.
+constexpr size_t kFrontToBackShapes = 1024;
+
 std::vector<DrawPoint> ToDraw(const Points& points) {
     std::vector<DrawPoint> out;
+    out.reserve(points.size());
     for (const tagPathPoint& p : points)
         out.push_back({p.x, p.y});
     return out;
+}
+
+// One shape's outline in its pen's colour and its selection frame, the frame on top; with
+// topFirst the frame comes first and the outline's paths last to first.
+void DrawShape(CBaseShape& shape, const std::vector<tagPenPar>& pens, bool topFirst,
+               std::vector<tagPathData>& paths, CDrawSurface& surface) {
+    auto frame = [&] {
+        if (!shape.IsSelected())
+            return;
+        const RectF r = shape.GetRectangle();
+        surface.SetPen(DrawPen{kSelection, 1, PenStyle::Dot});
+        surface.Rectangle(DrawRect{r.X - 1, r.Y + 1, r.X + r.Width + 1, r.Y - r.Height - 1});
+    };
+    if (topFirst)
+        frame();
+    const int pen = shape.GetPenIndex();
+    const bool known = pen >= 0 && pen < static_cast<int>(pens.size());
+    const bool on = !known || pens[pen].m_nSwitch != 0;
+    surface.SetPen(DrawPen{on ? ArgbFromColorRef(known ? pens[pen].m_dwColor : 0) : kPenOff, 1,
+                           PenStyle::Solid});
+    paths.clear();
+    shape.GetOutLinePath(paths);
+    if (topFirst) {
+        for (auto path = paths.rbegin(); path != paths.rend(); ++path)
+            surface.Polyline(ToDraw(path->m_points));
+    } else {
+        for (const tagPathData& path : paths)
+            surface.Polyline(ToDraw(path.m_points));
+        frame();
+    }
+}
+
+bool IsDrawn(const CBaseShape* shape) {
+    return shape && shape->GetShapeKind() != CBaseShape::kKindDocParam && shape->IsVisible();
 }
 
 DrawRect WorldOf(CBaseDoc& doc, double fieldSize) {
@@ -57,26 +96,22 @@ void RenderDocumentShapes(CBaseDoc& doc, size_t from, size_t until, CDrawSurface
     const std::vector<tagPenPar>& pens = doc.GetPenList();
     const std::vector<CBaseShape*>& shapes = doc.GetShapeList();
     until = std::min(until, shapes.size());
-    for (size_t i = from; i < until; ++i) {
-        CBaseShape* shape = shapes[i];
-        if (!shape || shape->GetShapeKind() == CBaseShape::kKindDocParam || !shape->IsVisible()) {
-            continue;
+    std::vector<tagPathData> paths;
+    if (from >= until)
+        return;
+    if (until - from < kFrontToBackShapes) {
+        for (size_t i = from; i < until; ++i) {
+            if (IsDrawn(shapes[i]))
+                DrawShape(*shapes[i], pens, false, paths, surface);
         }
-        const int pen = shape->GetPenIndex();
-        const bool known = pen >= 0 && pen < static_cast<int>(pens.size());
-        const bool on = !known || pens[pen].m_nSwitch != 0;
-        surface.SetPen(DrawPen{on ? ArgbFromColorRef(known ? pens[pen].m_dwColor : 0) : kPenOff, 1,
-                               PenStyle::Solid});
-        std::vector<tagPathData> paths;
-        shape->GetOutLinePath(paths);
-        for (const tagPathData& path : paths)
-            surface.Polyline(ToDraw(path.m_points));
-        if (shape->IsSelected()) {
-            const RectF r = shape->GetRectangle();
-            surface.SetPen(DrawPen{kSelection, 1, PenStyle::Dot});
-            surface.Rectangle(DrawRect{r.X - 1, r.Y + 1, r.X + r.Width + 1, r.Y - r.Height - 1});
-        }
+        return;
     }
+    surface.BeginFrontToBack();
+    for (size_t i = until; i-- > from;) {
+        if (IsDrawn(shapes[i]))
+            DrawShape(*shapes[i], pens, true, paths, surface);
+    }
+    surface.EndFrontToBack();
 }
 
 std::string RenderDocumentPng(CBaseDoc& doc, double fieldSize, int width, int height) {
