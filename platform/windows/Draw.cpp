@@ -10,8 +10,12 @@
 namespace {
 
 constexpr int kMaxSide = 16384;
-// cairo's default miter limit is 10: a miter reaches at most five widths from its corner.
-constexpr double kMiterReach = 5;
+// cairo's default miter limit: a miter reaches at most ten half-widths from its corner.
+constexpr double kMiterLimit = 10;
+// How far cairo's fixed point (1/256 pixel) can turn a segment, times its length, with room.
+constexpr double kPlacement = 0.01;
+// Segments shorter than this have too uncertain a direction to bound their corners' miters.
+constexpr double kShortestSure = 0.125;
 // Beyond this many pixels cairo's fixed point no longer holds a coordinate, and where such a
 // stroke lands is not worth predicting: it is drawn, never skipped.
 constexpr double kPredictableRange = 1 << 20;
@@ -58,6 +62,58 @@ void ApplyPen(cairo_t* context, const DrawPen& pen) {
         cairo_set_dash(context, nullptr, 0, 0);
     }
     SetSourceColor(context, pen.color);
+}
+
+// How far a stroke can reach beyond its points' bounds, in pixels: a square cap's corner, and
+// at each corner the miter, drawn up to the limit and bevelled beyond. The sharpest corner
+// counts, bounded for where cairo's fixed point puts the points; a corner between segments
+// too short for that counts at the limit.
+double StrokeReach(const std::vector<DrawPoint>& points, bool closed, const DrawPen& pen) {
+    const double half = PenWidth(pen) / 2;
+    const double longest = kMiterLimit * half + 1;
+    const size_t count = points.size();
+    if (pen.style != PenStyle::Solid || count < 2)
+        return longest;
+    // The cosine of the interior angle at the sharpest corner, rounded up.
+    double sharpest = -1;
+    DrawPoint firstDirection, lastDirection;
+    double firstError = 0, lastError = 0;
+    const size_t segments = closed ? count : count - 1;
+    for (size_t i = 0; i < segments; ++i) {
+        const DrawPoint& from = points[i];
+        const DrawPoint& to = points[(i + 1) % count];
+        const double dx = to.x - from.x, dy = to.y - from.y;
+        const double length = std::sqrt(dx * dx + dy * dy);
+        if (!(length >= kShortestSure))
+            return longest;
+        const DrawPoint direction{dx / length, dy / length};
+        const double error = kPlacement / length;
+        if (i == 0) {
+            firstDirection = direction;
+            firstError = error;
+        } else {
+            const double e = error + lastError;
+            const double cosine = -(lastDirection.x * direction.x + lastDirection.y * direction.y);
+            const double sine =
+                std::abs(lastDirection.x * direction.y - lastDirection.y * direction.x);
+            sharpest = std::max(sharpest, cosine + std::abs(cosine) * e * e / 2 + e * sine);
+        }
+        lastDirection = direction;
+        lastError = error;
+    }
+    if (closed) {
+        const double e = firstError + lastError;
+        const double cosine =
+            -(lastDirection.x * firstDirection.x + lastDirection.y * firstDirection.y);
+        const double sine =
+            std::abs(lastDirection.x * firstDirection.y - lastDirection.y * firstDirection.x);
+        sharpest = std::max(sharpest, cosine + std::abs(cosine) * e * e / 2 + e * sine);
+    }
+    // A miter is 1 / sin(angle / 2) half-widths long, and sin²(angle / 2) = (1 - cos) / 2.
+    if (sharpest >= 1 - 2 / (kMiterLimit * kMiterLimit))
+        return longest;
+    const double miter = std::sqrt(2 / (1 - sharpest));
+    return half * std::max(std::sqrt(2.0), miter) + 1;
 }
 
 // Pixels without anti-aliasing, as GDI draws.
@@ -198,7 +254,7 @@ void CDrawSurface::StrokePath(const std::vector<DrawPoint>& points, bool closed)
             top = std::min(top, pixel.y);
             bottom = std::max(bottom, pixel.y);
         }
-        const double reach = kMiterReach * PenWidth(m_pen) + 1;
+        const double reach = StrokeReach(m_pixels, closed, m_pen);
         if (IsHidden(left - reach, top - reach, right + reach, bottom + reach))
             return;
         context = m_layerContext;
@@ -264,10 +320,12 @@ bool CDrawSurface::IsHidden(double left, double top, double right, double bottom
     const int stride = cairo_image_surface_get_stride(m_layer);
     for (int y = y0; y <= y1; ++y) {
         const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
-        for (int x = x0; x <= x1; ++x) {
-            if ((row[x] >> 24) != 0xFF)
-                return false;
-        }
+        // A row at a time without a branch per pixel: opaque pixels keep every alpha bit set.
+        uint32_t all = 0xFF000000;
+        for (int x = x0; x <= x1; ++x)
+            all &= row[x];
+        if ((all >> 24) != 0xFF)
+            return false;
     }
     return true;
 }

@@ -18,18 +18,24 @@ constexpr uint32_t kSelection = MakeArgb(0, 0, 255);
 // large drawing lies under its later shapes, and what is hidden need not be stroked.
 constexpr size_t kFrontToBackShapes = 1024;
 
-std::vector<DrawPoint> ToDraw(const Points& points) {
-    std::vector<DrawPoint> out;
-    out.reserve(points.size());
+// The points into out, whose room is kept from path to path.
+const std::vector<DrawPoint>& ToDraw(const Points& points, std::vector<DrawPoint>& out) {
+    out.clear();
     for (const tagPathPoint& p : points)
         out.push_back({p.x, p.y});
     return out;
 }
 
+// What drawing shapes reuses from one to the next.
+struct SScratch {
+    std::vector<tagPathData> paths;
+    std::vector<DrawPoint> points;
+};
+
 // One shape's outline in its pen's colour and its selection frame, the frame on top; with
 // topFirst the frame comes first and the outline's paths last to first.
 void DrawShape(CBaseShape& shape, const std::vector<tagPenPar>& pens, bool topFirst,
-               std::vector<tagPathData>& paths, CDrawSurface& surface) {
+               SScratch& scratch, CDrawSurface& surface) {
     auto frame = [&] {
         if (!shape.IsSelected())
             return;
@@ -44,14 +50,14 @@ void DrawShape(CBaseShape& shape, const std::vector<tagPenPar>& pens, bool topFi
     const bool on = !known || pens[pen].m_nSwitch != 0;
     surface.SetPen(DrawPen{on ? ArgbFromColorRef(known ? pens[pen].m_dwColor : 0) : kPenOff, 1,
                            PenStyle::Solid});
-    paths.clear();
-    shape.GetOutLinePath(paths);
+    scratch.paths.clear();
+    shape.GetOutLinePath(scratch.paths);
     if (topFirst) {
-        for (auto path = paths.rbegin(); path != paths.rend(); ++path)
-            surface.Polyline(ToDraw(path->m_points));
+        for (auto path = scratch.paths.rbegin(); path != scratch.paths.rend(); ++path)
+            surface.Polyline(ToDraw(path->m_points, scratch.points));
     } else {
-        for (const tagPathData& path : paths)
-            surface.Polyline(ToDraw(path.m_points));
+        for (const tagPathData& path : scratch.paths)
+            surface.Polyline(ToDraw(path.m_points, scratch.points));
         frame();
     }
 }
@@ -96,20 +102,20 @@ void RenderDocumentShapes(CBaseDoc& doc, size_t from, size_t until, CDrawSurface
     const std::vector<tagPenPar>& pens = doc.GetPenList();
     const std::vector<CBaseShape*>& shapes = doc.GetShapeList();
     until = std::min(until, shapes.size());
-    std::vector<tagPathData> paths;
+    SScratch scratch;
     if (from >= until)
         return;
     if (until - from < kFrontToBackShapes) {
         for (size_t i = from; i < until; ++i) {
             if (IsDrawn(shapes[i]))
-                DrawShape(*shapes[i], pens, false, paths, surface);
+                DrawShape(*shapes[i], pens, false, scratch, surface);
         }
         return;
     }
     surface.BeginFrontToBack();
     for (size_t i = until; i-- > from;) {
         if (IsDrawn(shapes[i]))
-            DrawShape(*shapes[i], pens, true, paths, surface);
+            DrawShape(*shapes[i], pens, true, scratch, surface);
     }
     surface.EndFrontToBack();
 }
