@@ -14,9 +14,10 @@ constexpr uint32_t kField = MakeArgb(200, 200, 200);
 constexpr uint32_t kPenOff = MakeArgb(215, 215, 215);
 constexpr uint32_t kSelection = MakeArgb(0, 0, 255);
 
-// From this many shapes on, they are drawn front to back: at the size of a view most of a
-// large drawing lies under its later shapes, and what is hidden need not be stroked.
-constexpr size_t kFrontToBackShapes = 1024;
+// From a shape per this many pixels on, shapes are drawn front to back: most of such a crowd
+// lies under its later shapes, and what is hidden need not be stroked. Fewer shapes are
+// drawn faster in list order, without the layer.
+constexpr size_t kPixelsPerCrowdedShape = 64;
 
 // The points into out, whose room is kept from path to path.
 const std::vector<DrawPoint>& ToDraw(const Points& points, std::vector<DrawPoint>& out) {
@@ -105,7 +106,8 @@ void RenderDocumentShapes(CBaseDoc& doc, size_t from, size_t until, CDrawSurface
     SScratch scratch;
     if (from >= until)
         return;
-    if (until - from < kFrontToBackShapes) {
+    const size_t pixels = static_cast<size_t>(surface.GetWidth()) * surface.GetHeight();
+    if ((until - from) * kPixelsPerCrowdedShape < pixels) {
         for (size_t i = from; i < until; ++i) {
             if (IsDrawn(shapes[i]))
                 DrawShape(*shapes[i], pens, false, scratch, surface);
