@@ -268,9 +268,9 @@ void CDrawSurface::StrokePath(const std::vector<DrawPoint>& points, bool closed)
     cairo_stroke(context);
 }
 
-void CDrawSurface::BeginFrontToBack() {
+bool CDrawSurface::BeginFrontToBack() {
     if (!IsValid() || m_frontToBack)
-        return;
+        return false;
     if (m_layer == nullptr) {
         m_layer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, m_width, m_height);
         m_layerContext = cairo_create(m_layer);
@@ -282,7 +282,7 @@ void CDrawSurface::BeginFrontToBack() {
             cairo_surface_destroy(m_layer);
             m_layerContext = nullptr;
             m_layer = nullptr;
-            return;
+            return false;
         }
     } else {
         cairo_save(m_layerContext);
@@ -291,6 +291,7 @@ void CDrawSurface::BeginFrontToBack() {
         cairo_restore(m_layerContext);
     }
     m_frontToBack = true;
+    return true;
 }
 
 void CDrawSurface::EndFrontToBack() {

@@ -93,7 +93,9 @@ public:
     // Rectangle are given topmost first, and each goes under what was given before it. A
     // stroke lying wholly under opaque pixels already given is skipped. With opaque pens the
     // pixels are exactly those of giving the same strokes back to front without these calls.
-    void BeginFrontToBack();
+    // False when the layer for it cannot be made, or one is under way: strokes are then drawn
+    // as given.
+    bool BeginFrontToBack();
     void EndFrontToBack();
     // Fills the rectangle, right and bottom edges excluded (as FillRect does).
     void FillRectangle(const DrawRect& rect, uint32_t color);

@@ -107,14 +107,13 @@ void RenderDocumentShapes(CBaseDoc& doc, size_t from, size_t until, CDrawSurface
     if (from >= until)
         return;
     const size_t pixels = static_cast<size_t>(surface.GetWidth()) * surface.GetHeight();
-    if ((until - from) * kPixelsPerCrowdedShape < pixels) {
+    if ((until - from) * kPixelsPerCrowdedShape < pixels || !surface.BeginFrontToBack()) {
         for (size_t i = from; i < until; ++i) {
             if (IsDrawn(shapes[i]))
                 DrawShape(*shapes[i], pens, false, scratch, surface);
         }
         return;
     }
-    surface.BeginFrontToBack();
     for (size_t i = until; i-- > from;) {
         if (IsDrawn(shapes[i]))
             DrawShape(*shapes[i], pens, true, scratch, surface);
