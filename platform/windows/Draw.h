@@ -89,6 +89,14 @@ public:
     void Polyline(const std::vector<DrawPoint>& points);
     // The outline through the rectangle's four corners, with the pen.
     void Rectangle(const DrawRect& rect);
+    // Drawing front to back, for many overlapping strokes: between these calls Polyline and
+    // Rectangle are given topmost first, and each goes under what was given before it. A
+    // stroke lying wholly under opaque pixels already given is skipped. With opaque pens the
+    // pixels are exactly those of giving the same strokes back to front without these calls.
+    // False when the layer for it cannot be made, or one is under way: strokes are then drawn
+    // as given.
+    bool BeginFrontToBack();
+    void EndFrontToBack();
     // Fills the rectangle, right and bottom edges excluded (as FillRect does).
     void FillRectangle(const DrawRect& rect, uint32_t color);
 
@@ -105,6 +113,7 @@ public:
 
 private:
     void StrokePath(const std::vector<DrawPoint>& points, bool closed);
+    bool IsHidden(double left, double top, double right, double bottom) const;
 
     int m_width = 0;
     int m_height = 0;
@@ -112,4 +121,9 @@ private:
     _cairo* m_context = nullptr;
     DrawTransform m_transform;
     DrawPen m_pen;
+    // The strokes given front to back, until they are put over the surface.
+    _cairo_surface* m_layer = nullptr;
+    _cairo* m_layerContext = nullptr;
+    bool m_frontToBack = false;
+    std::vector<DrawPoint> m_pixels;  // a path's points in cairo's space, kept for its capacity
 };

@@ -14,11 +14,57 @@ constexpr uint32_t kField = MakeArgb(200, 200, 200);
 constexpr uint32_t kPenOff = MakeArgb(215, 215, 215);
 constexpr uint32_t kSelection = MakeArgb(0, 0, 255);
 
-std::vector<DrawPoint> ToDraw(const Points& points) {
-    std::vector<DrawPoint> out;
+// From a shape per this many pixels on, shapes are drawn front to back: most of such a crowd
+// lies under its later shapes, and what is hidden need not be stroked. Fewer shapes are
+// drawn faster in list order, without the layer.
+constexpr size_t kPixelsPerCrowdedShape = 64;
+
+// The points into out, whose room is kept from path to path.
+const std::vector<DrawPoint>& ToDraw(const Points& points, std::vector<DrawPoint>& out) {
+    out.clear();
     for (const tagPathPoint& p : points)
         out.push_back({p.x, p.y});
     return out;
+}
+
+// What drawing shapes reuses from one to the next.
+struct SScratch {
+    std::vector<tagPathData> paths;
+    std::vector<DrawPoint> points;
+};
+
+// One shape's outline in its pen's colour and its selection frame, the frame on top; with
+// topFirst the frame comes first and the outline's paths last to first.
+void DrawShape(CBaseShape& shape, const std::vector<tagPenPar>& pens, bool topFirst,
+               SScratch& scratch, CDrawSurface& surface) {
+    auto frame = [&] {
+        if (!shape.IsSelected())
+            return;
+        const RectF r = shape.GetRectangle();
+        surface.SetPen(DrawPen{kSelection, 1, PenStyle::Dot});
+        surface.Rectangle(DrawRect{r.X - 1, r.Y + 1, r.X + r.Width + 1, r.Y - r.Height - 1});
+    };
+    if (topFirst)
+        frame();
+    const int pen = shape.GetPenIndex();
+    const bool known = pen >= 0 && pen < static_cast<int>(pens.size());
+    const bool on = !known || pens[pen].m_nSwitch != 0;
+    surface.SetPen(DrawPen{on ? ArgbFromColorRef(known ? pens[pen].m_dwColor : 0) : kPenOff, 1,
+                           PenStyle::Solid});
+    scratch.paths.clear();
+    shape.GetOutLinePath(scratch.paths);
+    if (topFirst) {
+        for (auto path = scratch.paths.rbegin(); path != scratch.paths.rend(); ++path)
+            surface.Polyline(ToDraw(path->m_points, scratch.points));
+    } else {
+        for (const tagPathData& path : scratch.paths)
+            surface.Polyline(ToDraw(path.m_points, scratch.points));
+        frame();
+    }
+}
+
+bool IsDrawn(const CBaseShape* shape) {
+    return shape && shape->GetShapeKind() != CBaseShape::kKindDocParam && shape->IsVisible();
 }
 
 DrawRect WorldOf(CBaseDoc& doc, double fieldSize) {
@@ -57,26 +103,22 @@ void RenderDocumentShapes(CBaseDoc& doc, size_t from, size_t until, CDrawSurface
     const std::vector<tagPenPar>& pens = doc.GetPenList();
     const std::vector<CBaseShape*>& shapes = doc.GetShapeList();
     until = std::min(until, shapes.size());
-    for (size_t i = from; i < until; ++i) {
-        CBaseShape* shape = shapes[i];
-        if (!shape || shape->GetShapeKind() == CBaseShape::kKindDocParam || !shape->IsVisible()) {
-            continue;
+    SScratch scratch;
+    if (from >= until)
+        return;
+    const size_t pixels = static_cast<size_t>(surface.GetWidth()) * surface.GetHeight();
+    if ((until - from) * kPixelsPerCrowdedShape < pixels || !surface.BeginFrontToBack()) {
+        for (size_t i = from; i < until; ++i) {
+            if (IsDrawn(shapes[i]))
+                DrawShape(*shapes[i], pens, false, scratch, surface);
         }
-        const int pen = shape->GetPenIndex();
-        const bool known = pen >= 0 && pen < static_cast<int>(pens.size());
-        const bool on = !known || pens[pen].m_nSwitch != 0;
-        surface.SetPen(DrawPen{on ? ArgbFromColorRef(known ? pens[pen].m_dwColor : 0) : kPenOff, 1,
-                               PenStyle::Solid});
-        std::vector<tagPathData> paths;
-        shape->GetOutLinePath(paths);
-        for (const tagPathData& path : paths)
-            surface.Polyline(ToDraw(path.m_points));
-        if (shape->IsSelected()) {
-            const RectF r = shape->GetRectangle();
-            surface.SetPen(DrawPen{kSelection, 1, PenStyle::Dot});
-            surface.Rectangle(DrawRect{r.X - 1, r.Y + 1, r.X + r.Width + 1, r.Y - r.Height - 1});
-        }
+        return;
     }
+    for (size_t i = until; i-- > from;) {
+        if (IsDrawn(shapes[i]))
+            DrawShape(*shapes[i], pens, true, scratch, surface);
+    }
+    surface.EndFrontToBack();
 }
 
 std::string RenderDocumentPng(CBaseDoc& doc, double fieldSize, int width, int height) {

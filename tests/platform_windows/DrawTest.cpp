@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <random>
 #include <string>
 
 #include "tests/platform_text/TempFolder.h"
@@ -104,6 +107,126 @@ TEST(Draw, RectanglesDottedPensAndFills) {
               "#.#.#.#\n"
               ".......\n"
               ".......\n");
+}
+
+// One stroke of a drawing: a polyline, or a rectangle's outline when rectangle is set.
+struct Stroke {
+    DrawPen pen;
+    std::vector<DrawPoint> points;
+    bool rectangle = false;
+};
+
+void Give(CDrawSurface& surface, const Stroke& stroke) {
+    surface.SetPen(stroke.pen);
+    if (stroke.rectangle) {
+        surface.Rectangle(
+            {stroke.points[0].x, stroke.points[0].y, stroke.points[1].x, stroke.points[1].y});
+    } else {
+        surface.Polyline(stroke.points);
+    }
+}
+
+// How many pixels of two drawings of one size differ.
+int DifferentPixels(const std::string& one, const std::string& other) {
+    if (one.size() != other.size())
+        return -1;
+    int different = 0;
+    for (size_t i = 0; i < one.size(); i += 4)
+        different += one.compare(i, 4, other, i, 4) != 0;
+    return different;
+}
+
+// The number of pixels that differ between the drawing given back to front as usual and given
+// front to back.
+int FrontToBackDifference(const std::vector<Stroke>& strokes, int width, int height,
+                          const DrawTransform& transform) {
+    CDrawSurface usual(width, height);
+    CDrawSurface reversed(width, height);
+    for (CDrawSurface* surface : {&usual, &reversed}) {
+        surface->Clear(kWhite);
+        surface->FillRectangle({0, 0, width / 2.0, height / 2.0}, MakeArgb(200, 200, 200));
+        surface->SetTransform(transform);
+    }
+    for (const Stroke& stroke : strokes)
+        Give(usual, stroke);
+    reversed.BeginFrontToBack();
+    for (auto stroke = strokes.rbegin(); stroke != strokes.rend(); ++stroke)
+        Give(reversed, *stroke);
+    reversed.EndFrontToBack();
+    return DifferentPixels(usual.GetRawBytes(), reversed.GetRawBytes());
+}
+
+TEST(Draw, FrontToBackGivesTheSamePixels) {
+    constexpr uint32_t kBlue = MakeArgb(0, 0, 255);
+    constexpr uint32_t kGreen = MakeArgb(0, 170, 0);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const DrawPen red{kRed, 1, PenStyle::Solid};
+    const DrawPen blue{kBlue, 1, PenStyle::Solid};
+    struct Case {
+        const char* name;
+        std::vector<Stroke> strokes;
+    };
+    const std::vector<Case> cases = {
+        {"crossing colours",
+         {{red, {{1, 1}, {18, 12}}}, {blue, {{1, 12}, {18, 1}}}, {red, {{9, 0}, {9, 13}}}}},
+        {"one colour over itself",
+         {{red, {{2, 2}, {17, 2}, {17, 11}, {2, 2}}}, {red, {{2, 11}, {17, 2}, {9, 0.3}}}}},
+        {"dots over and under solid lines",
+         {{{kGreen, 1, PenStyle::Dot}, {{0, 6}, {19, 6}}},
+          {blue, {{0, 6.4}, {19, 5.6}}},
+          {{kRed, 2, PenStyle::Dot}, {{3, 0}, {3, 13}}},
+          {{kBlue, 1, PenStyle::Dot}, {{1, 1}, {18, 12}}, true}}},
+        {"wide pens and sharp miters beyond the points",
+         {{{kGreen, 3, PenStyle::Solid}, {{2, 11}, {10, 2.5}, {18, 11}}},
+          {{kRed, 0.01, PenStyle::Solid}, {{1, 4}, {19, 4.5}}},
+          {{kBlue, 2, PenStyle::Solid}, {{4, 12}, {10, 1}, {10.6, 12}}}}},
+        {"a stroke wholly under a later wide one",
+         {{red, {{5, 5}, {14, 7}}},
+          {{kGreen, 9, PenStyle::Solid}, {{3, 6}, {16, 6}}},
+          {blue, {{4, 6}, {15, 6}}}}},
+        // Only the miters' tips reach out from under the wide green stroke.
+        {"a miter reaching out from under a later wide stroke",
+         {{{kRed, 2, PenStyle::Solid}, {{2, 4.8}, {12, 6}, {2, 7.2}}},
+          {{kGreen, 16, PenStyle::Solid}, {{-8, 6}, {7.6, 6}}}}},
+        {"miters just inside and beyond the limit",
+         {{{kRed, 1, PenStyle::Solid}, {{2, 6 - 1.015}, {12, 6}, {2, 6 + 1.015}}},
+          {{kBlue, 1, PenStyle::Solid}, {{2, 6 - 0.99}, {12, 6}, {2, 6 + 0.99}}},
+          {{kBlue, 1, PenStyle::Solid}, {{9, 6}, {9.1, 6}, {9, 6.04}, {9.1, 6.08}}},
+          {{kGreen, 16, PenStyle::Solid}, {{-8, 6}, {7.6, 6}}}}},
+        {"points that are not finite, off the surface and huge",
+         {{red, {{1, 1}, {nan, 4}, {6, 6}}},
+          {blue, {{-50, -50}, {-40, -45}}},
+          {red, {{1e12, 3}, {-1e12, 9}}},
+          {blue, {{30, 30}, {2, 2}}},
+          {red, {}}}},
+    };
+    const DrawTransform transforms[] = {
+        DrawTransform{},
+        DrawTransform::Scale(1.37, -0.81).Then(DrawTransform::Translate(0.3, 11.6))};
+    for (const Case& c : cases) {
+        for (const DrawTransform& transform : transforms) {
+            EXPECT_EQ(FrontToBackDifference(c.strokes, 20, 14, transform), 0) << c.name;
+        }
+    }
+
+    // Thousands of strokes on a small surface: most lie under later ones and are skipped.
+    std::mt19937 random(31);
+    std::uniform_real_distribution<double> coordinate(-2, 42);
+    const DrawPen palette[] = {red,
+                               blue,
+                               {kGreen, 2, PenStyle::Solid},
+                               {kRed, 1, PenStyle::Dot},
+                               {MakeArgb(215, 215, 215), 3, PenStyle::Solid}};
+    std::vector<Stroke> crowd;
+    for (int n = 0; n < 3000; ++n) {
+        Stroke stroke{palette[random() % 5], {}, n % 7 == 0};
+        const int points = stroke.rectangle ? 2 : 2 + static_cast<int>(random() % 5);
+        const double x = coordinate(random), y = coordinate(random);
+        for (int k = 0; k < points; ++k)
+            stroke.points.push_back({x + coordinate(random) / 6, y + coordinate(random) / 8});
+        crowd.push_back(stroke);
+    }
+    EXPECT_EQ(FrontToBackDifference(crowd, 40, 32, DrawTransform{}), 0);
 }
 
 TEST(Draw, FitCentresTheWorldAndSurvivesAnEmptyOne) {
