@@ -24,6 +24,7 @@
 #include "sim/documents/SimDoc.h"
 #include "sim/documents/SimDocRender.h"
 #include "sim/documents/SimRectangle.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TestFolder.h"
 
 using nlohmann::json;
@@ -140,32 +141,7 @@ TEST_F(ModifiedStationTest, DocumentPanelShowsUnsavedChangesAndTheDeviceAndSaves
     EXPECT_EQ(panel.Act({{"action", "print"}}), "未知的文档操作“print”");
 }
 
-namespace {
-
-// The files this process writes may grow to bytes at most, as on a disk that is full: the write
-// that would go beyond fails (EFBIG instead of ENOSPC, with the same outcome).
-class ScopedFullDisk {
-public:
-    explicit ScopedFullDisk(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~ScopedFullDisk() {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        signal(SIGXFSZ, m_oldHandler);
-    }
-    ScopedFullDisk(const ScopedFullDisk&) = delete;
-    ScopedFullDisk& operator=(const ScopedFullDisk&) = delete;
-
-private:
-    rlimit m_old{};
-    sighandler_t m_oldHandler;
-};
-
-}  // namespace
+namespace {}  // namespace
 
 TEST(Station, AStopOnAFullDiskNamesTheFilesItCouldNotWrite) {
     const std::string home = HomeWithLangType(2);
@@ -177,7 +153,7 @@ TEST(Station, AStopOnAFullDiskNamesTheFilesItCouldNotWrite) {
     ASSERT_TRUE(ReadFileBytes(CString(Utf8ToWide(home + "/config/QorCAD.cfg")), before));
     std::vector<std::string> lost;
     {
-        ScopedFullDisk full(16);
+        markui_test::ScopedFileSizeLimit full(16);
         lost = station.Stop();
     }
     EXPECT_NE(std::find(lost.begin(), lost.end(), home + "/config/QorCAD.cfg"), lost.end())

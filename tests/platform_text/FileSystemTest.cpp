@@ -10,29 +10,9 @@
 #include <vector>
 
 #include "TempFolder.h"
+#include "tests/support/FileSizeLimit.h"
 
 namespace {
-
-// Limits the size of files this process writes, and ignores the signal that exceeding it
-// raises, so that the write reports EFBIG instead.
-class ScopedFileSizeLimit {
-public:
-    explicit ScopedFileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~ScopedFileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    sighandler_t m_oldHandler;
-};
 
 TEST(FileSystem, AtomicWriteReplacesTheWholeFile) {
     TempFolder temp;
@@ -66,7 +46,7 @@ TEST(FileSystem, FailedAtomicWriteLeavesTheOldFile) {
     ASSERT_TRUE(WriteFileAtomic(temp.Path(name), "old"));
     {
         // The write itself fails: the file-size limit stops it after four bytes.
-        ScopedFileSizeLimit limit(4);
+        markui_test::ScopedFileSizeLimit limit(4);
         EXPECT_FALSE(WriteFileAtomic(temp.Path(name), "much newer content"));
     }
     EXPECT_EQ(temp.Read(name), "old");
@@ -111,7 +91,7 @@ TEST(FileSystem, AnAppendThatDoesNotFitLeavesNothingOfItself) {
     const CString path = temp.Path(L"run.log");
     ASSERT_TRUE(AppendLine(path, "first"));
     {
-        ScopedFileSizeLimit limit(12);
+        markui_test::ScopedFileSizeLimit limit(12);
         EXPECT_FALSE(AppendLine(path, "a line that does not fit"));
         EXPECT_EQ(temp.Read(L"run.log"), "first\r\n");
         EXPECT_TRUE(AppendLine(path, "ok"));
