@@ -48,11 +48,11 @@ std::string ParseStationOptions(const std::vector<std::string>& args, SStationOp
             options.mode = SStationOptions::Mode::Help;
             return "";
         }
-        const bool takesValue =
-            arg == "--home" || arg == "--port" || arg == "--lang" || arg == "--listen" ||
-            arg == "--allow-host" || arg == "--metrics-listen" || arg == "--metrics-token-file" ||
-            arg == "--station-name" || arg == "--stop-wait" || arg == "--mqtt-broker" ||
-            arg == "--mqtt-auth-file";
+        const bool takesValue = arg == "--home" || arg == "--port" || arg == "--lang" ||
+                                arg == "--listen" || arg == "--allow-host" ||
+                                arg == "--metrics-listen" || arg == "--metrics-token-file" ||
+                                arg == "--station-name" || arg == "--stop-wait" ||
+                                arg == "--mqtt-broker" || arg == "--mqtt-auth-file";
         if (!takesValue) {
             return "unknown argument \"" + arg + "\"";
         }
