@@ -192,7 +192,9 @@ tagPlanCheck CheckPlanItems(CBaseMarkMgr* pMarkMgr, std::vector<tagFileItem>& it
         if (!FileExists(item.m_strFileName)) {
             report(MissingFileText(item.m_strFileName));
             item.ReleaseDocument();
-        } else {
+        } else if (!item.HoldsAdvancedDocument()) {
+            // A document the parts advanced is kept as it is: its file still holds the numbers
+            // already marked, and the operator has not asked for it to be saved.
             item.LoadItemDocument(item.m_strFileName);
         }
     }
@@ -231,9 +233,9 @@ bool OpenPlanDocuments(CBaseFrame* pFrame, const std::vector<tagFileItem>& items
     return true;
 }
 
-bool SaveItemDocuments(const std::vector<tagFileItem>& items) {
+bool SaveItemDocuments(std::vector<tagFileItem>& items) {
     std::vector<CString> failed;
-    for (const tagFileItem& item : items) {
+    for (tagFileItem& item : items) {
         if (!item.m_strFileName.IsEmpty() && !item.SaveItemDocument() &&
             std::find(failed.begin(), failed.end(), item.m_strFileName) == failed.end()) {
             failed.push_back(item.m_strFileName);

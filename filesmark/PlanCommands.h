@@ -52,7 +52,8 @@ struct tagPlanCheck {
     bool m_bOk = false;
 };
 // Checks every item against the devices and parameter sets (parNames) and loads the documents
-// that exist (releasing those of items whose file is gone). An item whose device or parameter
+// that exist (releasing those of items whose file is gone); a document that marks advanced is
+// kept, not read again. An item whose device or parameter
 // set is unknown is left unarmed: its document is released and m_strNotArmed names it and says
 // why. Problems are those found before, reported with the check's own.
 tagPlanCheck CheckPlanItems(CBaseMarkMgr* pMarkMgr, std::vector<tagFileItem>& items,
@@ -65,4 +66,4 @@ CString PlanProblemsText(const std::vector<CString>& problems);
 bool OpenPlanDocuments(CBaseFrame* pFrame, const std::vector<tagFileItem>& items);
 // Saves every item's document. False, the operator told which files, when a document with a
 // path could not be written.
-bool SaveItemDocuments(const std::vector<tagFileItem>& items);
+bool SaveItemDocuments(std::vector<tagFileItem>& items);

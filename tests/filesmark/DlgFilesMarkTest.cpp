@@ -464,6 +464,51 @@ TEST_F(DlgFilesMarkTest, EachTriggeredPartTakesTheNextSerialNumber) {
     }
 }
 
+// The commands that check the plan again between runs (Save plan, Modify) keep the numbers the
+// parts took: the documents marked are not read back from their files, which still hold
+// "SN 998", so three parts carry 998, 000 and 002 and the document shows 004 next.
+TEST_F(DlgFilesMarkTest, CheckingThePlanBetweenRunsKeepsTheSerialNumbersThePartsTook) {
+    const CString serial = Path(L"docs\\serial.orzx");
+    const std::string onDisk = Bytes(serial);
+    UsePlan("[BAS]\r\nMARKIO=0\r\nITEMNUM=1\r\n[ITEM_1_0]\r\nFILENAME=" + Narrow(serial) +
+            "\r\nPARNAME=Default\r\nPORTS=0,1\r\nRELEVANT_DEV=SIM-CARD-1\r\n");
+    Card(L"SIM-CARD-1").SetInputs(kIdle);
+    CDlgFilesMark dialog;
+    CDlgFilesMarkTestApi api(dialog);
+    auto shown = [&] { return SerialText(api.Items()[0].ShapePointers()); };
+    // One part marked in a run of its own, then the number the document shows next.
+    auto markOnePart = [&](int nPart, const wchar_t* next) {
+        SCOPED_TRACE(nPart);
+        Deliver(input::Key(kDialog, VK_F2));
+        ASSERT_TRUE(api.IsRunning());
+        Card(L"SIM-CARD-1").SetInputs(kStart);
+        EXPECT_TRUE(markui::WaitFor([&] {
+            return Card(L"SIM-CARD-1").GetMarkCount() == nPart && shown() == next;
+        })) << "got "
+            << CString(shown().c_str()).StdString();
+        Card(L"SIM-CARD-1").SetInputs(kIdle);
+        markui::WaitFor([] { return false; }, 100);  // the idle level is seen
+        Deliver(input::Key(kDialog, VK_ESCAPE));
+    };
+    WhileOpen([&] {
+        Deliver(input::ListClick(kDialog, IDC_LIST_FILE_PLAN, 0, 0));
+        ASSERT_EQ(shown(), L"SN 998");
+        markOnePart(1, L"SN 000");
+        Deliver(input::Click(kDialog, IDC_BTN_SAVE_PLAN));
+        EXPECT_EQ(shown(), L"SN 000") << "Save plan kept the number";
+        markOnePart(2, L"SN 002");
+        Deliver(input::ListClick(kDialog, IDC_LIST_FILE_PLAN, 0, 0));
+        const markui::InputResult modify = input::Click(kDialog, IDC_BUTTON_MODIFY);
+        Deliver(input::Click(kItemDialog, IDOK));
+        EXPECT_TRUE(modify->Delivered()) << modify->Reason();
+        EXPECT_EQ(shown(), L"SN 002") << "Modify kept the number";
+        markOnePart(3, L"SN 004");
+        input::Click(kDialog, IDCANCEL);
+    });
+    EXPECT_EQ(Run(dialog), IDCANCEL);
+    EXPECT_EQ(Bytes(serial), onDisk) << "no document is saved that the operator did not save";
+}
+
 TEST_F(DlgFilesMarkTest, AnOpenDoorIsReportedAndStoppingReturnsToIdle) {
     Card(L"SIM-CARD-1").SetInputs(kIdle);
     Card(L"SIM-CARD-1").SetDoorClosed(false);
