@@ -153,7 +153,8 @@ bool SavePlan(const CString& strPath, int nStartPort, const std::vector<tagFileI
         return true;
     }
     CString text;
-    text.Format(L"方案文件[%s]无法保存: 该文件或其文件夹不可写. 方案未保存.", strPath.GetString());
+    text.Format(CLang::Instance()->GetString(L"IDS_FILESMARK_PLAN_NOT_SAVED").GetString(),
+                strPath.GetString());
     AfxMessageBox(text, MB_OK | MB_ICONERROR);
     return false;
 }
@@ -246,7 +247,7 @@ bool SaveItemDocuments(std::vector<tagFileItem>& items) {
     }
     // One message for all of them: the operator leaving with several unwritable documents is
     // asked once.
-    std::vector<CString> lines{L"以下文件无法保存:"};
+    std::vector<CString> lines{CLang::Instance()->GetString(L"IDS_FILESMARK_DOCS_NOT_SAVED")};
     lines.insert(lines.end(), failed.begin(), failed.end());
     AfxMessageBox(PlanProblemsText(lines), MB_OK | MB_ICONERROR);
     return false;

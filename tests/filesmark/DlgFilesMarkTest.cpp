@@ -896,6 +896,57 @@ TEST_F(DlgFilesMarkEnglishTest, ThePlansProblemsAndTheDownloadsRefusalSpeakTheSt
     EXPECT_TRUE(SpeaksEnglish(m_operator.Transcript()[1].text));
 }
 
+// Every finding of the plan file's reader, the section and key it names kept as the file spells
+// them, speaks the station's language.
+TEST_F(DlgFilesMarkEnglishTest, WhatThePlanFileReaderFindsSpeaksTheStationsLanguage) {
+    const std::string good =
+        "[ITEM_1_2]\r\nFILENAME=$DOCS$plate.orzx\r\nPARNAME=Default\r\nPORTS=0,0\r\n"
+        "RELEVANT_DEV=SIM-CARD-1\r\n";
+    const struct {
+        const char* name;
+        std::string text;  // empty with bFolder: a folder stands where the plan is
+        std::vector<const wchar_t*> said;
+        bool bFolder = false;
+    } cases[] = {
+        {"damaged plan",
+         "[BAS]\r\nMARKIO=9\r\nITEMNUM=4\r\n[ITEM_1_0]\r\nPORTS=0\r\n[ITEM_1_1]\r\n"
+         "FILENAME=$DOCS$logo.orz\r\nPORTS=,\r\n" +
+             good,
+         {L"[BAS] MARKIO=9: not an input; read as NULL",
+          L"[BAS] ITEMNUM=4: 1 item sections are missing",
+          L"[ITEM_1_0] FILENAME: holds nothing; the item is skipped",
+          L"[ITEM_1_1] PORTS: holds nothing; the item is skipped"}},
+        {"negative count",
+         "[BAS]\r\nITEMNUM=-2\r\n" + good,
+         {L"[BAS] ITEMNUM=-2: not an item count"}},
+        {"empty file", "\r\n \r\n", {L"The file is empty"}},
+        {"NUL bytes", "[BAS]\r\nITEMNUM=1\r\n" + std::string(4, '\0'), {L"NUL bytes"}},
+        {"binary data", "[BAS]\r\nITEMNUM=1\x01\x02\r\n", {L"binary data"}},
+        {"a folder", "", {L"This is a folder"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CString plan = UsePlan(c.text);
+        if (c.bFolder) {
+            ASSERT_TRUE(RemoveFile(plan) && CreateFolder(plan));
+        }
+        const size_t nAskedBefore = m_operator.Transcript().size();
+        m_operator.ExpectMessageBox(L"The plan file [", IDOK);
+        CDlgFilesMark dialog;
+        input::Click(kDialog, IDCANCEL);
+        EXPECT_EQ(Run(dialog), IDCANCEL);
+        if (c.bFolder) {
+            RemoveFolder(plan);
+        }
+        ASSERT_EQ(m_operator.Transcript().size(), nAskedBefore + 1);
+        const std::wstring text = m_operator.Transcript().back().text;
+        EXPECT_TRUE(SpeaksEnglish(text)) << CString(text.c_str()).StdString();
+        for (const wchar_t* line : c.said) {
+            EXPECT_NE(text.find(line), std::wstring::npos) << CString(line).StdString();
+        }
+    }
+}
+
 // A shape that only has a rectangle.
 class CRectShape : public CDocParam {
 public:
