@@ -2,15 +2,9 @@
 
 #include <algorithm>
 
-#include "filesmark/DlgFilesMarkIO.h"
-#include "filesmark/FilesMarkPlanList.h"
-#include "filesmark/FilesMarkRun.h"
 #include "filesmark/OfflinePlanDownload.h"
-#include "filesmark/PlanCommands.h"
-#include "filesmark/PlanSettings.h"
 #include "host/BaseFrame.h"
 #include "host/BaseMarkMgr.h"
-#include "host/CardPar.h"
 #include "host/ExeAttachPrag.h"
 #include "host/FrameMessages.h"
 #include "host/Lang.h"
@@ -115,7 +109,7 @@ void CDlgFilesMark::DoDataExchange(CDataExchange* pDX) {
     CDialogEx::DoDataExchange(pDX);
     DDX_Control(pDX, IDC_LIST_FILE_PLAN, m_listPlan);
     DDX_Control(pDX, IDC_STATIC_PREVIEW, m_wndPreview);
-    DDX_Text(pDX, IDC_EDIT_PLAN_NAME, m_strPlanPath);
+    DDX_Text(pDX, IDC_EDIT_PLAN_NAME, m_plan.m_strPath);
     DDX_CBIndex(pDX, IDC_CMB_INWORK, m_choices.m_nStartPortIndex);
     DDX_CBIndex(pDX, IDC_CMB_READY_OUTPUTIO, m_choices.m_nReadyPort);
     DDX_Check(pDX, IDC_CHK_MFPREVIEW, m_choices.m_nPreview);
@@ -137,7 +131,7 @@ BOOL CDlgFilesMark::OnInitDialog() {
     m_pCardPar = m_pMarkMgr ? m_pMarkMgr->GetCardParByDocName(L"") : nullptr;
     InitUI();
     const tagFilesMarkSettings settings = LoadFilesMarkSettings();
-    m_strPlanPath = settings.m_strPlanFileName;
+    m_plan.m_strPath = settings.m_strPlanFileName;
     ShowLoadedPlan();
     ShowSettings(settings);
     m_run.SwitchOffBarRedLight(true);
@@ -145,7 +139,7 @@ BOOL CDlgFilesMark::OnInitDialog() {
     EnableControl(IDC_CHK_MARK_SAVE, true);
     EnableControl(IDC_CHK_EXIT_SAVE, true);
     SetDlgItemText(IDC_STATIC_MARK_STATE, Text(L"IDS_READY"));
-    if (!m_items.empty()) {
+    if (!m_plan.m_items.empty()) {
         m_listPlan.SetFocusCell(0, CFilesMarkPlanList::kColAlias, false);
     }
     OpenFileMark();
@@ -182,14 +176,14 @@ void CDlgFilesMark::ShowSettings(const tagFilesMarkSettings& s) {
 }
 
 void CDlgFilesMark::WriteSettings() {
-    tagFilesMarkSettings s = m_choices.Settings(m_strPlanPath);
+    tagFilesMarkSettings s = m_choices.Settings(m_plan.m_strPath);
     s.m_nWorkMode = WorkModeOfRadio(CheckedModeRadio());
     SaveFilesMarkSettings(s);
 }
 
 void CDlgFilesMark::OnBnClickedCancel() {
     if (m_choices.m_nExitSave != 0) {
-        SaveItemDocuments(m_items);
+        SaveItemDocuments(m_plan.m_items);
     }
     if (!AskToSaveChangedPlan(true)) {
         return;
@@ -249,34 +243,17 @@ BOOL CDlgFilesMark::PreTranslateMessage(MSG* pMsg) {
 // ---- The plan and its file ---------------------------------------------------------------------
 
 int CDlgFilesMark::SavePlanFile() {
-    if (!m_strPlanPath.IsEmpty()) {
-        // A plan its file did not take stays changed: the operator was told which file.
-        if (!SavePlan(m_strPlanPath, StartPort(), m_items, m_planList.DeviceCells())) {
-            return 0;
-        }
-        m_bPlanFileIncomplete = false;
-    }
-    m_bModified = false;
-    return 1;
+    return SavePlanToFile(m_plan, StartPort(), m_planList.DeviceCells()) ? 1 : 0;
 }
 
 int CDlgFilesMark::LoadPlanFile() {
-    tagLoadedPlan plan = LoadPlan(m_strPlanPath, m_pMarkMgr);
-    m_choices.m_nStartPortIndex = plan.m_nStartPort + 1;
-    std::move(plan.m_items.begin(), plan.m_items.end(), std::back_inserter(m_items));
-    m_loadProblems = std::move(plan.m_problems);
-    m_bPlanFileIncomplete = !m_loadProblems.empty();
+    m_choices.m_nStartPortIndex = LoadPlanItems(m_plan, m_pMarkMgr) + 1;
     UpdateData(FALSE);
     return 1;
 }
 
 bool CDlgFilesMark::OpenFileMark() {
-    std::vector<CString> carried = std::move(m_loadProblems);
-    m_loadProblems.clear();
-    const tagPlanCheck check = CheckPlanItems(m_pMarkMgr, m_items, m_parNames, std::move(carried));
-    if (check.m_bOk && m_pMarkMgr) {
-        m_pMarkMgr->SetDevDocs(check.m_devices);
-    }
+    const tagPlanCheck check = CheckPlan(m_pMarkMgr, m_plan, m_parNames);
     // The documents were read again: the preview must not keep the shapes released.
     OnLbnSelchangeListFilesname();
     if (!check.m_problems.empty()) {
@@ -286,7 +263,7 @@ bool CDlgFilesMark::OpenFileMark() {
 }
 
 bool CDlgFilesMark::OpenPlanFile() {
-    return OpenPlanDocuments(m_pFrame, m_items);
+    return OpenPlanDocuments(m_pFrame, m_plan.m_items);
 }
 
 void CDlgFilesMark::OnBnClickedBtnOpenPlanfile() {
@@ -294,7 +271,7 @@ void CDlgFilesMark::OnBnClickedBtnOpenPlanfile() {
 }
 
 void CDlgFilesMark::ShowPlanPath() {
-    SetDlgItemText(IDC_EDIT_PLAN_NAME, m_strPlanPath);
+    SetDlgItemText(IDC_EDIT_PLAN_NAME, m_plan.m_strPath);
 }
 
 void CDlgFilesMark::ShowLoadedPlan() {
@@ -305,42 +282,24 @@ void CDlgFilesMark::ShowLoadedPlan() {
     OnLbnSelchangeListFilesname();
 }
 
-bool CDlgFilesMark::ChoosePlanPathIfNone() {
-    return !m_strPlanPath.IsEmpty() || ChooseNewPlanPath(this, m_strPlanPath);
+bool CDlgFilesMark::AskToSaveChangedPlan(bool bWithCancel) {
+    const bool bGoOn =
+        SaveChangedPlanIfWanted(this, m_plan, bWithCancel, StartPort(), m_planList.DeviceCells());
+    ShowPlanPath();
+    return bGoOn;
 }
 
-bool CDlgFilesMark::AskToSaveChangedPlan(bool bWithCancel) {
-    if (!m_bModified) {
-        return true;
-    }
-    const int nAnswer = AskSaveChangedPlan(bWithCancel);
-    if (nAnswer == IDCANCEL) {
-        return false;
-    }
-    if (nAnswer == IDYES) {
-        // A plan that was never saved has no file yet: Yes asks for one, as Save plan does,
-        // rather than drop the plan the operator wanted kept.
-        if (!ChoosePlanPathIfNone()) {
-            return false;
-        }
-        const bool bSaved = SavePlanFile() != 0;
-        ShowPlanPath();
-        if (!bSaved) {
-            return false;  // stay with the plan that could not be saved
-        }
-    }
-    m_bModified = false;
-    return true;
+void CDlgFilesMark::LeavePlan() {
+    SaveItemDocuments(m_plan.m_items);
+    RemoveAllItems();
+    ForgetPlanFile(m_plan);
 }
 
 void CDlgFilesMark::OnBnClickedBtnNewPlan() {
     if (!AskToSaveChangedPlan(false)) {
         return;
     }
-    SaveItemDocuments(m_items);
-    RemoveAllItems();
-    m_strPlanPath.Empty();
-    m_bPlanFileIncomplete = false;
+    LeavePlan();
     m_choices.m_nStartPortIndex = 0;
     ShowPlanPath();
     UpdateData(FALSE);
@@ -352,29 +311,25 @@ void CDlgFilesMark::OnBnClickedBtnOpenPlan() {
     if (!AskToSaveChangedPlan(true) || !ChooseExistingPlan(this, strPath)) {
         return;
     }
-    SaveItemDocuments(m_items);
-    RemoveAllItems();
-    m_strPlanPath = strPath;
+    LeavePlan();
+    m_plan.m_strPath = strPath;
     ShowLoadedPlan();
     OpenFileMark();
 }
 
 void CDlgFilesMark::OnBnClickedBtnSavePlan() {
-    if (m_items.empty()) {
-        ShowMessage(Text(L"IDS_PROHIBIT_SAVE_EMPTY_DATA"));
+    if (RefuseEmptyPlan(m_plan)) {
         return;
     }
     UpdateData(TRUE);
-    if (ChoosePlanPathIfNone()) {
-        SavePlanFile();
-        ShowPlanPath();
-    }
+    SaveAskingForPath(this, m_plan, StartPort(), m_planList.DeviceCells());
+    ShowPlanPath();
     OpenFileMark();
 }
 
 void CDlgFilesMark::OnBnClickedBtnSaveallfile() {
     if (!m_run.IsRunning()) {
-        SaveItemDocuments(m_items);
+        SaveItemDocuments(m_plan.m_items);
     }
 }
 
@@ -393,27 +348,21 @@ int CDlgFilesMark::StartPort() const {
 void CDlgFilesMark::RemoveAllItems() {
     m_planList.Clear();
     m_preview.Forget();
-    m_items.clear();
+    m_plan.m_items.clear();
 }
 
 // A row index of the dialog's own: the list's first selected row when it is an item's.
 bool CDlgFilesMark::SelectedItemRow(int& nRow) const {
     nRow = m_planList.FirstSelectedRow();
-    return nRow >= 0 && nRow < static_cast<int>(m_items.size());
+    return nRow >= 0 && nRow < static_cast<int>(m_plan.m_items.size());
 }
 
 void CDlgFilesMark::OnBnClickedButtonAdd() {
-    CDlgFilesMarkIO dialog(this);
-    dialog.SetStartPort(StartPort());
-    if (dialog.DoModal() != IDOK || dialog.GetItem().m_strFileName.IsEmpty()) {
+    std::optional<tagFileItem> item = AskItem(this, m_pMarkMgr, StartPort(), nullptr);
+    if (!item || item->m_strFileName.IsEmpty() || !m_planList.AddItem(std::move(*item))) {
         return;
     }
-    tagFileItem item = std::move(dialog.GetItem());
-    FillItemAlias(m_pMarkMgr, item);
-    if (!m_planList.AddItem(std::move(item))) {
-        return;
-    }
-    m_bModified = true;
+    m_plan.m_bModified = true;
     OnLbnSelchangeListFilesname();
     OpenFileMark();
 }
@@ -424,16 +373,13 @@ void CDlgFilesMark::OnBnClickedButtonModify() {
         ShowMessage(Text(L"IDS_CHOICE_ITEM"));
         return;
     }
-    CDlgFilesMarkIO dialog(this);
-    dialog.SetItem(m_items[nRow].CopySettings());
-    dialog.SetStartPort(StartPort());
-    if (dialog.DoModal() != IDOK) {
+    const std::optional<tagFileItem> edited =
+        AskItem(this, m_pMarkMgr, StartPort(), &m_plan.m_items[nRow]);
+    if (!edited) {
         return;
     }
-    tagFileItem& edited = dialog.GetItem();
-    FillItemAlias(m_pMarkMgr, edited);
-    m_bModified = true;
-    if (m_planList.ModifyItem(nRow, edited)) {
+    m_plan.m_bModified = true;
+    if (m_planList.ModifyItem(nRow, *edited)) {
         OpenFileMark();
     }
 }
@@ -446,7 +392,7 @@ void CDlgFilesMark::OnBnClickedButtonDel() {
     // The preview holds the item's shapes: it lets go of them before they are released.
     m_preview.Forget();
     m_planList.DeleteItem(nRow);
-    m_bModified = true;
+    m_plan.m_bModified = true;
     OnLbnSelchangeListFilesname();
 }
 
@@ -466,16 +412,17 @@ void CDlgFilesMark::MoveSelectedItem(int nStep) {
         return;
     }
     const int nTo = nRow + nStep;
-    if (nTo < 0 || nTo >= m_listPlan.GetItemCount() || nTo >= static_cast<int>(m_items.size())) {
+    if (nTo < 0 || nTo >= m_listPlan.GetItemCount() ||
+        nTo >= static_cast<int>(m_plan.m_items.size())) {
         return;
     }
     m_planList.MoveItem(nRow, nTo);
-    m_bModified = true;
+    m_plan.m_bModified = true;
 }
 
 void CDlgFilesMark::OnBnClickedButtonResetCount() {
     m_planList.ResetCounts();
-    m_bModified = true;
+    m_plan.m_bModified = true;
     if (m_pMarkMgr) {
         m_pMarkMgr->ClearMarkCount(L"");
     }
@@ -511,7 +458,7 @@ tagEngineSetup CDlgFilesMark::EngineSetup() const {
     setup.m_nReadyPort = m_choices.m_nReadyPort;
     setup.m_nReadyLevel = m_choices.m_nReadyLevel;
     setup.m_hNotify = GetSafeHwnd();
-    setup.m_strPlanPath = m_strPlanPath;
+    setup.m_strPlanPath = m_plan.m_strPath;
     return setup;
 }
 
@@ -538,23 +485,16 @@ bool CDlgFilesMark::EveryItemDeviceConnected() {
     return false;
 }
 
-// A plan file that could not be read whole is left as it is until the operator saves.
-void CDlgFilesMark::SavePlanUnlessIncomplete() {
-    if (!m_bPlanFileIncomplete) {
-        SavePlanFile();
-    }
-}
-
 void CDlgFilesMark::StartMarking() {
     if (!m_run.EveryRowHasDevice()) {
         return;
     }
     UpdateData(TRUE);
-    if (m_items.empty()) {
+    if (m_plan.m_items.empty()) {
         ShowMessage(Text(L"IDS_NO_DATA"));
         return;
     }
-    SavePlanUnlessIncomplete();
+    SaveUnlessIncomplete(m_plan, StartPort(), m_planList.DeviceCells());
     if (m_run.Start(EngineSetup(), m_choices.m_nPreview != 0)) {
         EnableControl(IDC_BTN_SAVEALLFILE, false);
     }
@@ -607,11 +547,11 @@ void CDlgFilesMark::OnNMClickFilePlanList(NMHDR* pNMHDR, LRESULT* pResult) {
     UpdateData(TRUE);
     m_preview.ClearPick();
     const int nRow = reinterpret_cast<NMITEMACTIVATE*>(pNMHDR)->iItem;
-    const bool bRow = nRow >= 0 && nRow < static_cast<int>(m_items.size());
+    const bool bRow = nRow >= 0 && nRow < static_cast<int>(m_plan.m_items.size());
     if (!bRow) {
         SetDlgItemText(IDC_STATIC_DEV_MODE, Text(L"IDS_SELECTCARD"));
         m_run.ShowCardMode(false);
-    } else if (!m_run.ShowItemCardMode(m_items[nRow])) {
+    } else if (!m_run.ShowItemCardMode(m_plan.m_items[nRow])) {
         return;
     }
     if (m_choices.m_nPreview != 0 && bRow) {
@@ -721,7 +661,7 @@ void CDlgFilesMark::OnBnClickedFilemarkHelp() {
 
 void CDlgFilesMark::OnBnClickedButSwitchState() {
     int nRow = -1;
-    const CString device = SelectedItemRow(nRow) ? m_items[nRow].m_strDevID : CString();
+    const CString device = SelectedItemRow(nRow) ? m_plan.m_items[nRow].m_strDevID : CString();
     if (const std::optional<bool> bOffline =
             SwitchCardMode(FilesMarkCardMarker(m_pMarkMgr, device))) {
         m_run.ShowCardMode(*bOffline);
@@ -733,28 +673,21 @@ void CDlgFilesMark::OnBnClickedButSwitchState() {
 void CDlgFilesMark::OnBnClickedButDloadData() {
     COfflinePlanDownload download(this, m_pMarkMgr, m_pFrame, m_run.Engine());
     // The worker reads the items while the engine runs (and a download runs with it set).
-    if (m_run.IsRunning() || !download.CardsCanDownload(m_items) || !m_run.EveryRowHasDevice()) {
+    if (m_run.IsRunning() || !download.CardsCanDownload(m_plan.m_items) ||
+        !m_run.EveryRowHasDevice()) {
         return;
     }
     UpdateData(TRUE);
-    if (m_items.empty()) {
-        ShowMessage(Text(L"IDS_NO_DATA"));
+    if (!download.PlanMayGo(m_plan.m_items, m_pCardPar) || !OpenFileMark()) {
         return;
     }
-    if (m_pCardPar && m_pCardPar->m_nFlyMark != 0) {
-        ShowMessage(Text(L"IDS_MSG_MRAK_FLY"));
-        return;
-    }
-    if (!OpenFileMark()) {
-        return;
-    }
-    SavePlanUnlessIncomplete();
+    SaveUnlessIncomplete(m_plan, StartPort(), m_planList.DeviceCells());
     m_planList.ApplyDevices();
-    if (!EveryItemDeviceConnected() || !download.InputsFitOffline(m_items, StartPort())) {
+    if (!EveryItemDeviceConnected() || !download.InputsFitOffline(m_plan.m_items, StartPort())) {
         return;
     }
     std::vector<tagCtlPort> triggers;
-    if (!m_run.BuildJobs() || !download.BuildTriggers(m_items, StartPort(), triggers) ||
+    if (!m_run.BuildJobs() || !download.BuildTriggers(m_plan.m_items, StartPort(), triggers) ||
         !UpdateData(TRUE)) {
         return;
     }

@@ -16,6 +16,7 @@
 #include "filesmark/FilesMarkPlanList.h"
 #include "filesmark/FilesMarkPreview.h"
 #include "filesmark/FilesMarkRun.h"
+#include "filesmark/PlanCommands.h"
 #include "filesmark/PlanModel.h"
 #include "filesmark/PlanSettings.h"
 #include "host/CustWnd.h"
@@ -119,19 +120,17 @@ private:
     // The first selected row when it is an item's; false otherwise.
     bool SelectedItemRow(int& nRow) const;
     void MoveSelectedItem(int nStep);
-    // The prompt before a changed plan is left: true to go on (saved, or not wanted saved),
-    // false when the operator cancelled.
+    // The prompt before a changed plan is left (SaveChangedPlanIfWanted), the path shown after.
     bool AskToSaveChangedPlan(bool bWithCancel);
-    // Asks for a path when the plan has none; false when the operator cancelled.
-    bool ChoosePlanPathIfNone();
+    // Leaves the plan for another: its documents saved, its items gone from the list.
+    void LeavePlan();
     void ShowPlanPath();
-    // Loads the plan of m_strPlanPath and shows it: its rows, its path, the first item.
+    // Loads the plan of its path and shows it: its rows, its path, the first item.
     void ShowLoadedPlan();
 
     // ---- Engine ----
     // The run's check of the devices; it stops the run when one has gone.
     bool EveryItemDeviceConnected();
-    void SavePlanUnlessIncomplete();
     void StartMarking();
     void StopMark();
     tagEngineSetup EngineSetup() const;
@@ -147,15 +146,9 @@ private:
     tagCardPar* m_pCardPar = nullptr;
     std::vector<tagDevPar> m_devices;
 
-    // The plan.
-    CString m_strPlanPath;
-    std::vector<tagFileItem> m_items;
-    bool m_bModified = false;
+    // The plan: its file, its items, and what is known of them.
+    tagPlan m_plan;
     std::vector<CString> m_parNames;
-    // What the last load could not read, reported by the next OpenFileMark.
-    std::vector<CString> m_loadProblems;
-    // The plan file was not read whole: it is written only when the operator saves it.
-    bool m_bPlanFileIncomplete = false;
 
     // Control values: those the settings hold, and the show-all box.
     tagFilesMarkChoices m_choices;
@@ -167,10 +160,10 @@ private:
     CGridListCtrlEx m_listPlan;
     CCustWnd m_wndPreview;
     // After the controls and the items they work on.
-    CFilesMarkPlanList m_planList{m_listPlan, m_items};
-    CFilesMarkPreview m_preview{m_wndPreview, m_items};
+    CFilesMarkPlanList m_planList{m_listPlan, m_plan.m_items};
+    CFilesMarkPreview m_preview{m_wndPreview, m_plan.m_items};
     // Last, so that the worker has ended before the items and the lists it reads go away.
-    CFilesMarkRun m_run{*this, m_items, m_planList};
+    CFilesMarkRun m_run{*this, m_plan.m_items, m_planList};
 
     friend class CDlgFilesMarkTestApi;
 };

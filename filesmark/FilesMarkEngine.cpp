@@ -1,5 +1,6 @@
 #include "filesmark/FilesMarkEngine.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "core/RunLog.h"
@@ -341,6 +342,7 @@ void CFilesMarkEngine::SettleEnded(bool bAll) {
         for (CBaseShape* shape : it->m_shapes) {
             shape->CleanupAfterMark(it->m_nCountBefore, nCountAfter, m_ctlData);
         }
+        m_settledShapes.insert(m_settledShapes.end(), it->m_shapes.begin(), it->m_shapes.end());
         it = m_handedOver.erase(it);
         bSettled = true;
     }
@@ -353,6 +355,19 @@ void CFilesMarkEngine::SettleHandedOver() {
     if (m_pMarkMgr) {
         SettleEnded(true);
     }
+}
+
+void CFilesMarkEngine::MarkSettledItems(std::vector<tagFileItem>& items) {
+    std::sort(m_settledShapes.begin(), m_settledShapes.end());
+    for (tagFileItem& item : items) {
+        for (const ItemShapePtr& shape : item.m_shapes) {
+            if (std::binary_search(m_settledShapes.begin(), m_settledShapes.end(), shape.get())) {
+                item.m_bDocumentAdvanced = true;
+                break;
+            }
+        }
+    }
+    m_settledShapes.clear();
 }
 
 // ---- Matching and job filling (worker)

@@ -95,6 +95,9 @@ public:
     // variable text and serial numbers advance by the parts each device marked. User-interface
     // thread, after JoinWorker.
     void SettleHandedOver();
+    // Marks the items whose documents were settled since the last call as advanced: their
+    // files are behind them. User-interface thread, after JoinWorker.
+    void MarkSettledItems(std::vector<tagFileItem>& items);
 
     // Drives the ready output (entry 1..8 of the ready-port box: output 0..7) of every known
     // device to its active level (the ready level) or to the other, inactive level. Nothing
@@ -165,6 +168,8 @@ private:
     std::vector<int> m_turnCounts;
     // The worker's while it runs, the user-interface thread's after it ended.
     std::vector<tagHandedOver> m_handedOver;
+    // The shapes settled, by the same rule; forgotten by MarkSettledItems.
+    std::vector<const CBaseShape*> m_settledShapes;
     CRunReport m_runReport;  // the worker's: the runs handed over and not yet ended
 
     // Guarded by the trigger lock, an auto-reset event.

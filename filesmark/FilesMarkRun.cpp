@@ -117,6 +117,7 @@ void CFilesMarkRun::Stop(bool bPreview) {
     }
     m_engine.JoinWorker();
     m_engine.SettleHandedOver();
+    m_engine.MarkSettledItems(m_items);
     ShowRunState(false, bPreview);
 }
 

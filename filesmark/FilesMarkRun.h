@@ -51,7 +51,8 @@ public:
     // bar's red light is off. False, the run stopped again, when a check failed.
     bool Start(const tagEngineSetup& setup, bool bPreview);
     // Clears the running flag, frees the frame, stops the service's marking, waits for the
-    // worker, settles the documents still marking when it stopped and shows the commands again.
+    // worker, settles the documents still marking when it stopped, marks the items whose
+    // documents advanced and shows the commands again.
     void Stop(bool bPreview);
     // The operator's stop: Stop, then save-all-files is offered again and every known device's
     // ready output (entry nReadyPort of the box) goes back to its inactive level.

@@ -6,6 +6,7 @@
 #include "host/BaseFrame.h"
 #include "host/BaseMarkMgr.h"
 #include "host/BaseMarker.h"
+#include "host/CardPar.h"
 #include "host/CtlLink.h"
 #include "host/Lang.h"
 #include "offline/DlgOfflineDownloadProgress.h"
@@ -112,6 +113,19 @@ bool ItemCardModeLine(CBaseMarkMgr* pMarkMgr, const tagFileItem& item, tagCardMo
 COfflinePlanDownload::COfflinePlanDownload(CWnd* pOwner, CBaseMarkMgr* pMarkMgr, CBaseFrame* pFrame,
                                            CFilesMarkEngine& engine)
     : m_pOwner(pOwner), m_pMarkMgr(pMarkMgr), m_pFrame(pFrame), m_engine(engine) {}
+
+bool COfflinePlanDownload::PlanMayGo(const std::vector<tagFileItem>& items,
+                                     const tagCardPar* pCardPar) const {
+    if (items.empty()) {
+        ShowMessage(Text(L"IDS_NO_DATA"));
+        return false;
+    }
+    if (pCardPar && pCardPar->m_nFlyMark != 0) {
+        ShowMessage(Text(L"IDS_MSG_MRAK_FLY"));
+        return false;
+    }
+    return true;
+}
 
 bool COfflinePlanDownload::CardsCanDownload(const std::vector<tagFileItem>& items) const {
     for (const tagFileItem& item : items) {

@@ -17,6 +17,7 @@ class CBaseMarker;
 class CCtlLink;
 class CFilesMarkEngine;
 class CWnd;
+struct tagCardPar;
 
 // The marker of a device id, or for "" that of the first connected device (the host's default
 // device); null without service or marker.
@@ -54,6 +55,9 @@ public:
     // Every item's card can take offline data now: it is there, can work offline and is
     // online.
     bool CardsCanDownload(const std::vector<tagFileItem>& items) const;
+    // The plan has items and the default parameter set does not mark on the fly (a card marking
+    // alone follows no line); false, the operator told why, otherwise.
+    bool PlanMayGo(const std::vector<tagFileItem>& items, const tagCardPar* pCardPar) const;
     // Every item starts on exactly one input reading low, not input 7 (the start port's
     // condition, nStartPort, left out).
     bool InputsFitOffline(const std::vector<tagFileItem>& items, int nStartPort) const;

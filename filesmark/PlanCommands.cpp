@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "filesmark/DlgFilesMarkIO.h"
 #include "filesmark/PlanFile.h"
 #include "host/BaseDoc.h"
 #include "host/BaseFrame.h"
@@ -82,6 +83,75 @@ CString NotArmedText(size_t nRow, const tagFileItem& item, const CString& strWhy
 
 }  // namespace
 
+int LoadPlanItems(tagPlan& plan, CBaseMarkMgr* pMarkMgr) {
+    tagLoadedPlan loaded = LoadPlan(plan.m_strPath, pMarkMgr);
+    std::move(loaded.m_items.begin(), loaded.m_items.end(), std::back_inserter(plan.m_items));
+    plan.m_loadProblems = std::move(loaded.m_problems);
+    plan.m_bFileIncomplete = !plan.m_loadProblems.empty();
+    return loaded.m_nStartPort;
+}
+
+bool SavePlanToFile(tagPlan& plan, int nStartPort, const std::vector<CString>& deviceIds) {
+    if (!plan.m_strPath.IsEmpty()) {
+        // A plan its file did not take stays changed: the operator was told which file.
+        if (!SavePlan(plan.m_strPath, nStartPort, plan.m_items, deviceIds)) {
+            return false;
+        }
+        plan.m_bFileIncomplete = false;
+    }
+    plan.m_bModified = false;
+    return true;
+}
+
+void SaveUnlessIncomplete(tagPlan& plan, int nStartPort, const std::vector<CString>& deviceIds) {
+    if (!plan.m_bFileIncomplete) {
+        SavePlanToFile(plan, nStartPort, deviceIds);
+    }
+}
+
+void SaveAskingForPath(CWnd* pParent, tagPlan& plan, int nStartPort,
+                       const std::vector<CString>& deviceIds) {
+    if (!plan.m_strPath.IsEmpty() || ChooseNewPlanPath(pParent, plan.m_strPath)) {
+        SavePlanToFile(plan, nStartPort, deviceIds);
+    }
+}
+
+bool RefuseEmptyPlan(const tagPlan& plan) {
+    if (!plan.m_items.empty()) {
+        return false;
+    }
+    AfxMessageBox(CLang::Instance()->GetString(L"IDS_PROHIBIT_SAVE_EMPTY_DATA"), MB_OK);
+    return true;
+}
+
+bool SaveChangedPlanIfWanted(CWnd* pParent, tagPlan& plan, bool bWithCancel, int nStartPort,
+                             const std::vector<CString>& deviceIds) {
+    if (!plan.m_bModified) {
+        return true;
+    }
+    const int nAnswer = AskSaveChangedPlan(bWithCancel);
+    if (nAnswer == IDCANCEL) {
+        return false;
+    }
+    if (nAnswer == IDYES) {
+        // A plan that was never saved has no file yet: Yes asks for one, as Save plan does,
+        // rather than drop the plan the operator wanted kept.
+        if (plan.m_strPath.IsEmpty() && !ChooseNewPlanPath(pParent, plan.m_strPath)) {
+            return false;
+        }
+        if (!SavePlanToFile(plan, nStartPort, deviceIds)) {
+            return false;  // stay with the plan that could not be saved
+        }
+    }
+    plan.m_bModified = false;
+    return true;
+}
+
+void ForgetPlanFile(tagPlan& plan) {
+    plan.m_strPath.Empty();
+    plan.m_bFileIncomplete = false;
+}
+
 bool ChooseNewPlanPath(CWnd* pParent, CString& strPath) {
     CFileDialog dialog(FALSE, kPlanExtension, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                        kPlanFilter, pParent);
@@ -109,6 +179,21 @@ bool ChooseExistingPlan(CWnd* pParent, CString& strPath) {
 int AskSaveChangedPlan(bool bWithCancel) {
     return AfxMessageBox(CLang::Instance()->GetString(L"IDS_PLAN_CHANGED_SAVEORNOT"),
                          (bWithCancel ? MB_YESNOCANCEL : MB_YESNO) | MB_ICONQUESTION);
+}
+
+std::optional<tagFileItem> AskItem(CWnd* pParent, CBaseMarkMgr* pMarkMgr, int nStartPort,
+                                   const tagFileItem* pCurrent) {
+    CDlgFilesMarkIO dialog(pParent);
+    if (pCurrent) {
+        dialog.SetItem(pCurrent->CopySettings());
+    }
+    dialog.SetStartPort(nStartPort);
+    if (dialog.DoModal() != IDOK) {
+        return std::nullopt;
+    }
+    tagFileItem item = std::move(dialog.GetItem());
+    FillItemAlias(pMarkMgr, item);
+    return item;
 }
 
 std::vector<CString> ParameterSetNames(CBaseFrame* pFrame) {
@@ -153,7 +238,8 @@ bool SavePlan(const CString& strPath, int nStartPort, const std::vector<tagFileI
         return true;
     }
     CString text;
-    text.Format(L"方案文件[%s]无法保存: 该文件或其文件夹不可写. 方案未保存.", strPath.GetString());
+    text.Format(CLang::Instance()->GetString(L"IDS_FILESMARK_PLAN_NOT_SAVED").GetString(),
+                strPath.GetString());
     AfxMessageBox(text, MB_OK | MB_ICONERROR);
     return false;
 }
@@ -192,11 +278,24 @@ tagPlanCheck CheckPlanItems(CBaseMarkMgr* pMarkMgr, std::vector<tagFileItem>& it
         if (!FileExists(item.m_strFileName)) {
             report(MissingFileText(item.m_strFileName));
             item.ReleaseDocument();
-        } else {
+        } else if (!item.HoldsAdvancedDocument()) {
+            // A document the parts advanced is kept as it is: its file still holds the numbers
+            // already marked, and the operator has not asked for it to be saved.
             item.LoadItemDocument(item.m_strFileName);
         }
     }
     check.m_bOk = check.m_problems.size() == nCarried;
+    return check;
+}
+
+tagPlanCheck CheckPlan(CBaseMarkMgr* pMarkMgr, tagPlan& plan,
+                       const std::vector<CString>& parNames) {
+    std::vector<CString> carried = std::move(plan.m_loadProblems);
+    plan.m_loadProblems.clear();
+    tagPlanCheck check = CheckPlanItems(pMarkMgr, plan.m_items, parNames, std::move(carried));
+    if (check.m_bOk && pMarkMgr) {
+        pMarkMgr->SetDevDocs(check.m_devices);
+    }
     return check;
 }
 
@@ -231,9 +330,9 @@ bool OpenPlanDocuments(CBaseFrame* pFrame, const std::vector<tagFileItem>& items
     return true;
 }
 
-bool SaveItemDocuments(const std::vector<tagFileItem>& items) {
+bool SaveItemDocuments(std::vector<tagFileItem>& items) {
     std::vector<CString> failed;
-    for (const tagFileItem& item : items) {
+    for (tagFileItem& item : items) {
         if (!item.m_strFileName.IsEmpty() && !item.SaveItemDocument() &&
             std::find(failed.begin(), failed.end(), item.m_strFileName) == failed.end()) {
             failed.push_back(item.m_strFileName);
@@ -244,7 +343,7 @@ bool SaveItemDocuments(const std::vector<tagFileItem>& items) {
     }
     // One message for all of them: the operator leaving with several unwritable documents is
     // asked once.
-    std::vector<CString> lines{L"以下文件无法保存:"};
+    std::vector<CString> lines{CLang::Instance()->GetString(L"IDS_FILESMARK_DOCS_NOT_SAVED")};
     lines.insert(lines.end(), failed.begin(), failed.end());
     AfxMessageBox(PlanProblemsText(lines), MB_OK | MB_ICONERROR);
     return false;

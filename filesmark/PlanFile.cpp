@@ -6,6 +6,7 @@
 #include "core/IniFile.h"
 #include "core/NumberedSections.h"
 #include "core/SplitString.h"
+#include "host/Lang.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/FileLock.h"
 #include "platform/text/FileSystem.h"
@@ -42,6 +43,10 @@ tagFileItem::tagCtlPort ReadCondition(const CString& strPiece) {
                : tagFileItem::kPortLow;
 }
 
+CString Text(const wchar_t* key) {
+    return CLang::Instance()->GetString(key);
+}
+
 bool IsBlank(wchar_t ch) {
     return ch == L' ' || ch == L'\t' || ch == L'\r' || ch == L'\n';
 }
@@ -55,13 +60,13 @@ bool IsControl(wchar_t ch) {
 CString NotAPlanText(const std::string& bytes) {
     const std::wstring text = DecodeText(bytes, DetectTextEncoding(bytes));
     if (text.find(L'\0') != std::wstring::npos) {
-        return L"文件含有 NUL 字节, 不是方案文本";
+        return Text(L"IDS_FILESMARK_PLAN_HAS_NUL");
     }
     if (std::any_of(text.begin(), text.end(), IsControl)) {
-        return L"文件含有二进制数据 (控制字符), 不是方案文本";
+        return Text(L"IDS_FILESMARK_PLAN_BINARY");
     }
     if (std::all_of(text.begin(), text.end(), IsBlank)) {
-        return L"文件为空, 不含方案";
+        return Text(L"IDS_FILESMARK_PLAN_EMPTY");
     }
     return CString();
 }
@@ -75,20 +80,20 @@ CString NotAPlanFile(const CString& strPath) {
     }
     // Looked at before reading: a huge file is refused without being held in memory.
     if (status.isFolder || status.size > kMaxProfileFileBytes) {
-        return status.isFolder ? L"此处是文件夹, 不是方案文件" : L"文件大于 16 MiB, 不是方案文件";
+        return Text(status.isFolder ? L"IDS_FILESMARK_PLAN_FOLDER"
+                                    : L"IDS_FILESMARK_PLAN_TOO_LARGE");
     }
     std::string bytes;
     if (!ReadFileBytes(strPath, bytes)) {
-        return L"文件无法读取";
+        return Text(L"IDS_FILESMARK_PLAN_UNREADABLE");
     }
     return NotAPlanText(bytes);
 }
 
-template <typename... Args>
-void AddProblem(std::vector<CString>& problems, const wchar_t* format, const Args&... args) {
-    CString text;
-    text.Format(format, args...);
-    problems.push_back(text);
+// A finding as "where: what": the section and key as the file spells them, then the language's
+// text of what is wrong with them.
+void AddProblem(std::vector<CString>& problems, const CString& strWhere, const CString& strWhat) {
+    problems.push_back(strWhere + L": " + strWhat);
 }
 
 void AppendLine(std::wstring& text, const wchar_t* key, const CString& value) {
@@ -140,32 +145,37 @@ tagPlanFileContent ReadPlanFile(const CString& strPath) {
     const CIniFile store(strPath, true);
     content.m_nStartPort = store.GetInt(kBasSection, kKeyStartPort, 0);
     if (content.m_nStartPort < -1 || content.m_nStartPort > kHighestInput) {
-        AddProblem(content.m_problems, L"[BAS] MARKIO=%d: 无效的输入端口, 已改为 NULL",
-                   content.m_nStartPort);
+        AddProblem(content.m_problems, WinFormat(L"[BAS] MARKIO=%d", content.m_nStartPort).c_str(),
+                   Text(L"IDS_FILESMARK_PLAN_BAD_START_INPUT"));
         content.m_nStartPort = -1;
     }
     const int nCount = store.GetInt(kBasSection, kKeyItemCount, 0);
     if (nCount < 0) {
-        AddProblem(content.m_problems, L"[BAS] ITEMNUM=%d: 无效的项数", nCount);
+        AddProblem(content.m_problems, WinFormat(L"[BAS] ITEMNUM=%d", nCount).c_str(),
+                   Text(L"IDS_FILESMARK_PLAN_BAD_COUNT"));
     }
     const std::vector<int> present = PresentItemSections(strPath, nCount);
     if (nCount > 0 && static_cast<long long>(present.size()) < nCount) {
-        AddProblem(content.m_problems, L"[BAS] ITEMNUM=%d: 缺少 %d 个项节", nCount,
-                   nCount - static_cast<int>(present.size()));
+        CString missing;
+        missing.Format(Text(L"IDS_FILESMARK_PLAN_MISSING_ITEMS").GetString(),
+                       nCount - static_cast<int>(present.size()));
+        AddProblem(content.m_problems, WinFormat(L"[BAS] ITEMNUM=%d", nCount).c_str(), missing);
     }
     for (int nIndex : present) {
         const CString section = PlanItemSection(nIndex);
         tagFileItem item;
         item.m_strFileName = store.GetString(section, kKeyFileName, L"");
         if (item.m_strFileName.IsEmpty()) {
-            AddProblem(content.m_problems, L"[%s] FILENAME 为空, 已跳过", section);
+            AddProblem(content.m_problems, L"[" + section + L"] FILENAME",
+                       Text(L"IDS_FILESMARK_PLAN_ITEM_SKIPPED"));
             continue;
         }
         const CString ports = store.GetString(section, kKeyPorts, L"");
         const std::vector<CString> pieces = SplitString(ports, L",");
         // "," alone holds no condition either: such an item would match any inputs.
         if (pieces.empty()) {
-            AddProblem(content.m_problems, L"[%s] PORTS 为空, 已跳过", section);
+            AddProblem(content.m_problems, L"[" + section + L"] PORTS",
+                       Text(L"IDS_FILESMARK_PLAN_ITEM_SKIPPED"));
             continue;
         }
         for (const CString& piece : pieces) {

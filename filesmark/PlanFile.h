@@ -26,7 +26,8 @@ struct tagPlanFileContent {
 // is empty or its "PORTS" holds no value (empty, or only commas); each "PORTS" value is read as
 // _wtoi reads it, and every value other than -1 (ignored) and 1 (high) asks for a low input, so
 // conditions are always -1, 0 or 1. Sections that "ITEMNUM" promises but the file lacks are
-// counted; a "MARKIO" outside -1..7 reads as -1. Each such finding adds a line to m_problems.
+// counted; a "MARKIO" outside -1..7 reads as -1. Each such finding adds a line to m_problems:
+// the section and key as the file spells them, then what is wrong in the language's text.
 // The time taken grows with the file's size, not with the count the file claims. Items come
 // without alias and document.
 tagPlanFileContent ReadPlanFile(const CString& strPath);

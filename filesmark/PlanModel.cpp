@@ -66,23 +66,37 @@ bool tagFileItem::LoadItemDocument(const CString& strPath) {
     for (size_t i = first; i < loaded.size(); ++i) {
         m_shapes.emplace_back(loaded[i]);
     }
+    m_strDocumentPath = strPath;
     return true;
 }
 
-bool tagFileItem::SaveItemDocument() const {
+bool tagFileItem::SaveItemDocument() {
     if (m_strFileName.IsEmpty()) {
         return false;
     }
     auto record = std::make_unique<CDocParam>();
     record->SetDefaultPen(static_cast<uint8_t>(m_nDefaultPen));
     record->SetPenList(m_pens);
-    return CFileUtil::SaveOrz(m_strFileName, record.get(), ShapePointers());
+    if (!CFileUtil::SaveOrz(m_strFileName, record.get(), ShapePointers())) {
+        return false;
+    }
+    if (m_strDocumentPath.CompareNoCase(m_strFileName) == 0) {
+        m_bDocumentAdvanced = false;
+    }
+    return true;
+}
+
+bool tagFileItem::HoldsAdvancedDocument() const {
+    return m_bDocumentAdvanced && !m_strFileName.IsEmpty() &&
+           m_strDocumentPath.CompareNoCase(m_strFileName) == 0;
 }
 
 void tagFileItem::ReleaseDocument() {
     m_shapes.clear();
     m_nDefaultPen = 0;
     m_pens.clear();
+    m_strDocumentPath.Empty();
+    m_bDocumentAdvanced = false;
 }
 
 std::vector<CBaseShape*> tagFileItem::ShapePointers() const {

@@ -47,6 +47,10 @@ struct tagFileItem {
     // Why the plan check left the item unarmed (its card or parameter set is unknown), one line
     // naming the item; empty when it may be marked. Not stored and not copied.
     CString m_strNotArmed;
+    // The file the document held was read from (empty when none is held), and whether marks
+    // advanced its serial numbers since it was read or saved. Neither is stored nor copied.
+    CString m_strDocumentPath;
+    bool m_bDocumentAdvanced = false;
 
     // A new item with this item's device, alias, parameter set, conditions, path and count, and
     // no document.
@@ -64,8 +68,12 @@ struct tagFileItem {
     // (the item then holds no document).
     bool LoadItemDocument(const CString& strPath);
     // Writes the shapes back to the document path, led by a parameter record of the item's
-    // default pen and pens. False for an empty path or a failed write.
-    bool SaveItemDocument() const;
+    // default pen and pens; the file then holds what the document advanced to. False for an
+    // empty path or a failed write.
+    bool SaveItemDocument();
+    // The document held was read from the item's file and marks advanced it since: reading the
+    // file again would take back the numbers the parts were marked with.
+    bool HoldsAdvancedDocument() const;
     // Releases the document read: shapes, default pen and pens.
     void ReleaseDocument();
 

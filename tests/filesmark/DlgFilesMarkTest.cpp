@@ -464,6 +464,51 @@ TEST_F(DlgFilesMarkTest, EachTriggeredPartTakesTheNextSerialNumber) {
     }
 }
 
+// The commands that check the plan again between runs (Save plan, Modify) keep the numbers the
+// parts took: the documents marked are not read back from their files, which still hold
+// "SN 998", so three parts carry 998, 000 and 002 and the document shows 004 next.
+TEST_F(DlgFilesMarkTest, CheckingThePlanBetweenRunsKeepsTheSerialNumbersThePartsTook) {
+    const CString serial = Path(L"docs\\serial.orzx");
+    const std::string onDisk = Bytes(serial);
+    UsePlan("[BAS]\r\nMARKIO=0\r\nITEMNUM=1\r\n[ITEM_1_0]\r\nFILENAME=" + Narrow(serial) +
+            "\r\nPARNAME=Default\r\nPORTS=0,1\r\nRELEVANT_DEV=SIM-CARD-1\r\n");
+    Card(L"SIM-CARD-1").SetInputs(kIdle);
+    CDlgFilesMark dialog;
+    CDlgFilesMarkTestApi api(dialog);
+    auto shown = [&] { return SerialText(api.Items()[0].ShapePointers()); };
+    // One part marked in a run of its own, then the number the document shows next.
+    auto markOnePart = [&](int nPart, const wchar_t* next) {
+        SCOPED_TRACE(nPart);
+        Deliver(input::Key(kDialog, VK_F2));
+        ASSERT_TRUE(api.IsRunning());
+        Card(L"SIM-CARD-1").SetInputs(kStart);
+        EXPECT_TRUE(markui::WaitFor([&] {
+            return Card(L"SIM-CARD-1").GetMarkCount() == nPart && shown() == next;
+        })) << "got "
+            << CString(shown().c_str()).StdString();
+        Card(L"SIM-CARD-1").SetInputs(kIdle);
+        markui::WaitFor([] { return false; }, 100);  // the idle level is seen
+        Deliver(input::Key(kDialog, VK_ESCAPE));
+    };
+    WhileOpen([&] {
+        Deliver(input::ListClick(kDialog, IDC_LIST_FILE_PLAN, 0, 0));
+        ASSERT_EQ(shown(), L"SN 998");
+        markOnePart(1, L"SN 000");
+        Deliver(input::Click(kDialog, IDC_BTN_SAVE_PLAN));
+        EXPECT_EQ(shown(), L"SN 000") << "Save plan kept the number";
+        markOnePart(2, L"SN 002");
+        Deliver(input::ListClick(kDialog, IDC_LIST_FILE_PLAN, 0, 0));
+        const markui::InputResult modify = input::Click(kDialog, IDC_BUTTON_MODIFY);
+        Deliver(input::Click(kItemDialog, IDOK));
+        EXPECT_TRUE(modify->Delivered()) << modify->Reason();
+        EXPECT_EQ(shown(), L"SN 002") << "Modify kept the number";
+        markOnePart(3, L"SN 004");
+        input::Click(kDialog, IDCANCEL);
+    });
+    EXPECT_EQ(Run(dialog), IDCANCEL);
+    EXPECT_EQ(Bytes(serial), onDisk) << "no document is saved that the operator did not save";
+}
+
 TEST_F(DlgFilesMarkTest, AnOpenDoorIsReportedAndStoppingReturnsToIdle) {
     Card(L"SIM-CARD-1").SetInputs(kIdle);
     Card(L"SIM-CARD-1").SetDoorClosed(false);
@@ -849,6 +894,57 @@ TEST_F(DlgFilesMarkEnglishTest, ThePlansProblemsAndTheDownloadsRefusalSpeakTheSt
     const std::wstring damaged = m_operator.Transcript()[0].text;
     EXPECT_TRUE(SpeaksEnglish(damaged.substr(0, damaged.find(L'\n'))));
     EXPECT_TRUE(SpeaksEnglish(m_operator.Transcript()[1].text));
+}
+
+// Every finding of the plan file's reader, the section and key it names kept as the file spells
+// them, speaks the station's language.
+TEST_F(DlgFilesMarkEnglishTest, WhatThePlanFileReaderFindsSpeaksTheStationsLanguage) {
+    const std::string good =
+        "[ITEM_1_2]\r\nFILENAME=$DOCS$plate.orzx\r\nPARNAME=Default\r\nPORTS=0,0\r\n"
+        "RELEVANT_DEV=SIM-CARD-1\r\n";
+    const struct {
+        const char* name;
+        std::string text;  // empty with bFolder: a folder stands where the plan is
+        std::vector<const wchar_t*> said;
+        bool bFolder = false;
+    } cases[] = {
+        {"damaged plan",
+         "[BAS]\r\nMARKIO=9\r\nITEMNUM=4\r\n[ITEM_1_0]\r\nPORTS=0\r\n[ITEM_1_1]\r\n"
+         "FILENAME=$DOCS$logo.orz\r\nPORTS=,\r\n" +
+             good,
+         {L"[BAS] MARKIO=9: not an input; read as NULL",
+          L"[BAS] ITEMNUM=4: 1 item sections are missing",
+          L"[ITEM_1_0] FILENAME: holds nothing; the item is skipped",
+          L"[ITEM_1_1] PORTS: holds nothing; the item is skipped"}},
+        {"negative count",
+         "[BAS]\r\nITEMNUM=-2\r\n" + good,
+         {L"[BAS] ITEMNUM=-2: not an item count"}},
+        {"empty file", "\r\n \r\n", {L"The file is empty"}},
+        {"NUL bytes", "[BAS]\r\nITEMNUM=1\r\n" + std::string(4, '\0'), {L"NUL bytes"}},
+        {"binary data", "[BAS]\r\nITEMNUM=1\x01\x02\r\n", {L"binary data"}},
+        {"a folder", "", {L"This is a folder"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CString plan = UsePlan(c.text);
+        if (c.bFolder) {
+            ASSERT_TRUE(RemoveFile(plan) && CreateFolder(plan));
+        }
+        const size_t nAskedBefore = m_operator.Transcript().size();
+        m_operator.ExpectMessageBox(L"The plan file [", IDOK);
+        CDlgFilesMark dialog;
+        input::Click(kDialog, IDCANCEL);
+        EXPECT_EQ(Run(dialog), IDCANCEL);
+        if (c.bFolder) {
+            RemoveFolder(plan);
+        }
+        ASSERT_EQ(m_operator.Transcript().size(), nAskedBefore + 1);
+        const std::wstring text = m_operator.Transcript().back().text;
+        EXPECT_TRUE(SpeaksEnglish(text)) << CString(text.c_str()).StdString();
+        for (const wchar_t* line : c.said) {
+            EXPECT_NE(text.find(line), std::wstring::npos) << CString(line).StdString();
+        }
+    }
 }
 
 // A shape that only has a rectangle.

@@ -9,9 +9,9 @@ class CDlgFilesMarkTestApi {
 public:
     explicit CDlgFilesMarkTestApi(CDlgFilesMark& dialog) : m_dialog(dialog) {}
 
-    const std::vector<tagFileItem>& Items() const { return m_dialog.m_items; }
-    const CString& PlanPath() const { return m_dialog.m_strPlanPath; }
-    bool IsModified() const { return m_dialog.m_bModified; }
+    const std::vector<tagFileItem>& Items() const { return m_dialog.m_plan.m_items; }
+    const CString& PlanPath() const { return m_dialog.m_plan.m_strPath; }
+    bool IsModified() const { return m_dialog.m_plan.m_bModified; }
     bool IsRunning() const { return m_dialog.m_run.IsRunning(); }
     double Zoom() const { return m_dialog.m_preview.Zoom(); }
     CPoint Pan() const { return m_dialog.m_preview.Pan(); }
