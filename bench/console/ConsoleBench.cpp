@@ -12,6 +12,7 @@
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
+#include <functional>
 
 #include <algorithm>
 #include <chrono>
@@ -282,8 +283,10 @@ double Percentile(std::vector<double> values, double p) {
     return values[index];
 }
 
-// A card's input goes high or low; the time until the page's state shows it.
-void BM_CardChangeToPage(benchmark::State& state) {
+// A card's input goes high or low `changes` times, each after `pause` (given the random
+// generator); the time until the page's state shows each change.
+void MeasureCardChanges(benchmark::State& state, int changes,
+                        const std::function<std::chrono::milliseconds(std::mt19937&)>& pause) {
     CSimMarkMgr service;
     SimCardConfig config;
     config.m_strDevID = L"SIM-1";
@@ -295,10 +298,12 @@ void BM_CardChangeToPage(benchmark::State& state) {
         return cards.empty() ? -1LL : cards[0].value("inputs", -1LL);
     });
     reader.WaitFor(0);
+    std::mt19937 random(31);
     std::vector<double> latencies;
     for (auto _ : state) {
         latencies.clear();
-        for (int i = 0; i < 1000; ++i) {
+        for (int i = 0; i < changes; ++i) {
+            std::this_thread::sleep_for(pause(random));
             const bool high = i % 2 == 0;
             const Clock::time_point changed = Clock::now();
             card->SetInput(0, high);
@@ -315,44 +320,19 @@ void BM_CardChangeToPage(benchmark::State& state) {
     state.counters["p99_ms"] = Percentile(latencies, 0.99);
     state.counters["max_ms"] = Percentile(latencies, 1.0);
 }
+
+// Changes back to back.
+void BM_CardChangeToPage(benchmark::State& state) {
+    MeasureCardChanges(state, 1000, [](std::mt19937&) { return std::chrono::milliseconds(0); });
+}
 BENCHMARK(BM_CardChangeToPage)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// As above, but each change comes once the console went quiet (two seconds without a change),
-// at a random moment of its quiet: what an operator sees who changes an input now and then.
+// Each change once the console went quiet (two seconds without a change), at a random moment
+// of its quiet: what an operator sees who changes an input now and then.
 void BM_CardChangeToPageWhenQuiet(benchmark::State& state) {
-    CSimMarkMgr service;
-    SimCardConfig config;
-    config.m_strDevID = L"SIM-1";
-    CSimCard* card = service.AddCard(config);
-    CSimulatorPanel panel(service);
-    CConsoleRig rig([&](CConsoleBridge& bridge) { bridge.AddPanel(panel); });
-    CStreamReader reader(rig.Server().Port(), rig.Server().Guard().Token(), [](const json& s) {
-        const json cards = s.value("/panels/simulator/cards"_json_pointer, json::array());
-        return cards.empty() ? -1LL : cards[0].value("inputs", -1LL);
+    MeasureCardChanges(state, 16, [](std::mt19937& random) {
+        return std::chrono::milliseconds(2000 + std::uniform_int_distribution<int>(0, 400)(random));
     });
-    reader.WaitFor(0);
-    std::mt19937 random(31);
-    std::uniform_int_distribution<int> phase(0, 400);
-    std::vector<double> latencies;
-    for (auto _ : state) {
-        latencies.clear();
-        for (int i = 0; i < 16; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2000 + phase(random)));
-            const bool high = i % 2 == 0;
-            const Clock::time_point changed = Clock::now();
-            card->SetInput(0, high);
-            const std::optional<Clock::time_point> seen = reader.WaitFor(high ? 1 : 0);
-            if (!seen) {
-                state.SkipWithError("a change never reached the page");
-                return;
-            }
-            latencies.push_back(std::chrono::duration<double, std::milli>(*seen - changed).count());
-        }
-    }
-    rig.Server().Stop();  // ends the reader's stream
-    state.counters["median_ms"] = Percentile(latencies, 0.5);
-    state.counters["p99_ms"] = Percentile(latencies, 0.99);
-    state.counters["max_ms"] = Percentile(latencies, 1.0);
 }
 BENCHMARK(BM_CardChangeToPageWhenQuiet)
     ->Iterations(1)
