@@ -22,28 +22,14 @@
 #include <vector>
 
 #include "console/ConsoleServer.h"
+#include "tests/support/LoopbackConnect.h"
 
 using nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
-int ConnectFrom(int from, int port) {
-    const int sock = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(0x7F000000u | static_cast<uint32_t>(from));
-    sockaddr_in server{};
-    server.sin_family = AF_INET;
-    server.sin_port = htons(static_cast<uint16_t>(port));
-    server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (bind(sock, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
-        connect(sock, reinterpret_cast<sockaddr*>(&server), sizeof server) != 0) {
-        close(sock);
-        return -1;
-    }
-    return sock;
-}
+using markui_test::ConnectFrom;
 
 // Connections from 127.0.0.`first` on, `each` per address: idle, or sending a request's headers
 // a byte every 50 ms (reconnecting when the server closes one), or a scrape left open.

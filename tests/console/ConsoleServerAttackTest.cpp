@@ -2,6 +2,7 @@
 // from many loopback addresses that only wait, Host names that merely start like the station's,
 // credentials other servers of the machine could see, streams opened by foreign pages.
 #include "console/ConsoleServer.h"
+#include "tests/support/LoopbackConnect.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -21,24 +22,7 @@ using nlohmann::json;
 
 namespace {
 
-// A TCP connection to the server on 127.0.0.1:port from the loopback address 127.0.0.`from`
-// (any local process may use the whole 127.0.0.0/8 range), -1 when it cannot be made.
-int ConnectFrom(int from, int port) {
-    const int sock = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(0x7F000000u | static_cast<uint32_t>(from));
-    sockaddr_in server{};
-    server.sin_family = AF_INET;
-    server.sin_port = htons(static_cast<uint16_t>(port));
-    server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (bind(sock, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
-        connect(sock, reinterpret_cast<sockaddr*>(&server), sizeof server) != 0) {
-        close(sock);
-        return -1;
-    }
-    return sock;
-}
+using markui_test::ConnectFrom;
 
 // Sends `request` (headers, maybe part of a body: never the rest) and returns what the server
 // answers within `waitMs`, up to its close.
