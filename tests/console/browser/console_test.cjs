@@ -20,7 +20,8 @@ const assert = require("node:assert/strict");
 const http = require("node:http");
 
 const shared = require("./station.cjs");
-const { kStepMs, startStation, stopStation, pageAct, launchChromium } = shared;
+const { kStepMs, startStation, stopStation, pageAct, launchChromium, reportFailure,
+        closeAndStop } = shared;
 
 const [station, outDir] = process.argv.slice(2);
 shared.station = station;
@@ -451,20 +452,9 @@ async function main() {
     await checkConfiguredLanguage(context, scratch);
     for (const what of skipped) console.log("skipped: " + what);
   } catch (e) {
-    console.error(e);
-    console.error("station output:\n" + run.log());
-    if (context) {
-      await context.pages()[0]?.screenshot({ path: path.join(outDir, "console-failed.png") })
-        .catch(() => {});
-    }
-    process.exitCode = 1;
+    await reportFailure(e, run, context, path.join(outDir, "console-failed.png"));
   } finally {
-    if (context) await context.close();
-    const status = await stopStation(run);
-    if (status !== 0) {
-      console.error(`the station did not stop cleanly on SIGTERM (${status}):\n${run.log()}`);
-      process.exitCode = 1;
-    }
+    await closeAndStop(context, run);
   }
   try {
     if (token) checkProfileKeepsNoToken(path.join(scratch, "profile"), token);

@@ -11,7 +11,7 @@ const os = require("node:os");
 const path = require("node:path");
 const assert = require("node:assert/strict");
 const shared = require("./station.cjs");
-const { kStepMs, startStation, stopStation, pageAct, launchChromium } = shared;
+const { kStepMs, startStation, pageAct, launchChromium, reportFailure, closeAndStop } = shared;
 
 const [station, outDir] = process.argv.slice(2);
 shared.station = station;
@@ -151,20 +151,9 @@ async function main() {
     await page.waitForFunction(() =>
       window.markuiConsole.state.panels.document.docs.every((d) => !d.modified));
   } catch (e) {
-    console.error(e);
-    console.error("station output:\n" + run.log());
-    if (context) {
-      await context.pages()[0]?.screenshot({ path: path.join(outDir, "console-run-failed.png") })
-        .catch(() => {});
-    }
-    process.exitCode = 1;
+    await reportFailure(e, run, context, path.join(outDir, "console-run-failed.png"));
   } finally {
-    if (context) await context.close();
-    const status = await stopStation(run);
-    if (status !== 0) {
-      console.error(`the station did not stop cleanly on SIGTERM (${status}):\n${run.log()}`);
-      process.exitCode = 1;
-    }
+    await closeAndStop(context, run);
   }
   fs.rmSync(scratch, { recursive: true, force: true });
   if (process.exitCode !== 1) console.log("console during-run test: passed");

@@ -8,7 +8,7 @@ const os = require("node:os");
 const path = require("node:path");
 const assert = require("node:assert/strict");
 const shared = require("./station.cjs");
-const { kStepMs, startStation, stopStation, pageAct, launchChromium } = shared;
+const { kStepMs, startStation, pageAct, launchChromium, reportFailure, closeAndStop } = shared;
 
 const [station, outDir] = process.argv.slice(2);
 shared.station = station;
@@ -107,20 +107,9 @@ async function main() {
     assert.match(lines[0], /^id,seq,station,/);
     assert.ok(lines[1].includes(serial) && lines[1].includes("line-7"), lines[1]);
   } catch (e) {
-    console.error(e);
-    console.error("station output:\n" + run.log());
-    if (context) {
-      await context.pages()[0]?.screenshot({ path: path.join(outDir, "production-failed.png") })
-        .catch(() => {});
-    }
-    process.exitCode = 1;
+    await reportFailure(e, run, context, path.join(outDir, "production-failed.png"));
   } finally {
-    if (context) await context.close();
-    const status = await stopStation(run);
-    if (status !== 0) {
-      console.error(`the station did not stop cleanly on SIGTERM (${status}):\n${run.log()}`);
-      process.exitCode = 1;
-    }
+    await closeAndStop(context, run);
   }
   fs.rmSync(scratch, { recursive: true, force: true });
   if (process.exitCode !== 1) console.log("production page test: passed");

@@ -101,5 +101,26 @@ async function launchChromium(chromium, profile) {
   });
 }
 
+// A test that failed: its error, the station's output and a picture of the page in `screenshot`.
+async function reportFailure(error, run, context, screenshot) {
+  console.error(error);
+  console.error("station output:\n" + run.log());
+  if (context) {
+    await context.pages()[0]?.screenshot({ path: screenshot }).catch(() => {});
+  }
+  process.exitCode = 1;
+}
+
+// Closes the browser and stops the station; a station that does not stop cleanly on SIGTERM
+// fails the test.
+async function closeAndStop(context, run) {
+  if (context) await context.close();
+  const status = await stopStation(run);
+  if (status !== 0) {
+    console.error(`the station did not stop cleanly on SIGTERM (${status}):\n${run.log()}`);
+    process.exitCode = 1;
+  }
+}
+
 module.exports = { station: "", kStepMs, chromiumPath, startStation, stopStation, pageAct,
-                   launchChromium };
+                   launchChromium, reportFailure, closeAndStop };
