@@ -135,20 +135,6 @@ uint32_t MainWindowHandle() {
     return main != nullptr ? HwndId(main->GetSafeHwnd()) : 0;
 }
 
-// The resource names of the controls, by template id ("0": the dialog results every dialog
-// shares), so the page can show each control's name beside its number.
-json ControlNames() {
-    json names = json::object();
-    for (const markui::SResourceName& entry : markui::ResourceNames()) {
-        json& dialog = names[std::to_string(entry.dialog)];
-        const std::string id = std::to_string(entry.id);
-        if (!dialog.contains(id)) {
-            dialog[id] = entry.name;
-        }
-    }
-    return names;
-}
-
 // Input from the page or another client may name its window, control and menu command as a
 // scenario does; the input door takes handles and numbers. The names are looked up in the
 // state the page sees.

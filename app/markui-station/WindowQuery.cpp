@@ -288,3 +288,15 @@ long long NodeId(const json& node) {
     auto found = node.find(kId);
     return found != node.end() && found->is_number_integer() ? found->get<long long>() : -1;
 }
+
+nlohmann::json ControlNames() {
+    nlohmann::json names = nlohmann::json::object();
+    for (const markui::SResourceName& entry : markui::ResourceNames()) {
+        nlohmann::json& dialog = names[std::to_string(entry.dialog)];
+        const std::string id = std::to_string(entry.id);
+        if (!dialog.contains(id)) {
+            dialog[id] = entry.name;
+        }
+    }
+    return names;
+}

@@ -23,6 +23,10 @@ const nlohmann::json* FindWindowNode(const nlohmann::json& snapshot, const std::
 const nlohmann::json* FindControlNode(const nlohmann::json& window, const std::string& name,
                                       const nlohmann::json** owner = nullptr);
 
+// The resource names of the controls, by template id ("0": the dialog results every dialog
+// shares), so that the page can show each control's name beside its number.
+nlohmann::json ControlNames();
+
 // A menu command named by its id or its resource name ("ID_PENMENU_EDIT"); nothing when the
 // word is neither.
 std::optional<long long> MenuCommandId(const std::string& name);

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "app/markui-station/Station.h"
+#include "app/markui-station/WindowQuery.h"
 #include "console/ConsoleBridge.h"
 #include "console/ConsoleServer.h"
 #include "platform/runtime/Thread.h"
@@ -59,18 +60,6 @@ void WriteScheme(const std::string& home, int cards) {
         }
         scheme << "\r\nDevAliasName=card " << i + 1 << "\r\nParamName=Default\r\n";
     }
-}
-
-json ControlNames() {
-    json names = json::object();
-    for (const markui::SResourceName& entry : markui::ResourceNames()) {
-        json& dialog = names[std::to_string(entry.dialog)];
-        const std::string id = std::to_string(entry.id);
-        if (!dialog.contains(id)) {
-            dialog[id] = entry.name;
-        }
-    }
-    return names;
 }
 
 }  // namespace
